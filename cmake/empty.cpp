@@ -1,0 +1,1 @@
+// Placeholder translation unit so the core library is never empty while modules are being added.
