@@ -1,0 +1,22 @@
+// The two images carried inside the program as PCX bytes; read by the start-up code and the tools.
+//
+// The arrays are generated at build time from assets/picture.pcx and assets/font_strip.pcx and
+// live in static storage for the whole process; nothing frees or writes them.
+#pragma once
+
+#include <cstdint>
+
+namespace tessora {
+
+extern const uint8_t embedded_picture[];     // the picture, a PCX file of embedded_picture_size bytes
+extern const uint8_t embedded_font_strip[];  // the font strip, a PCX file of embedded_font_strip_size bytes
+
+inline constexpr int32_t embedded_picture_size = 139367;   // bytes
+inline constexpr int32_t embedded_font_strip_size = 4021;  // bytes
+
+inline constexpr int32_t picture_width = 640;     // pixels
+inline constexpr int32_t picture_height = 480;    // pixels
+inline constexpr int32_t font_strip_width = 600;  // pixels (also the strip's row stride)
+inline constexpr int32_t font_strip_height = 19;  // pixels; row 0 is the marker row
+
+}  // namespace tessora

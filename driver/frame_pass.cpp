@@ -1,0 +1,45 @@
+// One pass of the intro's frame loop (see frame_pass.h).
+#include "driver/frame_pass.h"
+
+#include <bit>
+
+#include "effect/source_feedback.h"
+
+namespace tessora {
+namespace {
+
+// The trigger's thresholds, single precision, given by their bit patterns.
+constexpr float quiet_threshold = std::bit_cast<float>(0x3727C5ACu);  // 0.00001f
+constexpr float loud_threshold = std::bit_cast<float>(0x399D4952u);   // 0.0003f
+
+constexpr char title[] = "tess";
+constexpr int32_t title_x[] = {280, 300, 320, 340};  // a fixed 20-pixel step, whatever the glyphs
+constexpr int32_t title_y = 230;
+
+}  // namespace
+
+bool flash_triggered(const float* spectrum) {
+    if (spectrum[20] < quiet_threshold) {
+        return true;
+    }
+    // Like the level of the swarm, the sum of the two bins is a real computed in double precision;
+    // only the threshold is single precision.
+    const double loud = static_cast<double>(spectrum[20]) + static_cast<double>(spectrum[300]);
+    return loud > static_cast<double>(loud_threshold);
+}
+
+void run_frame_pass(LineSwarm& swarm, const BitmapFont& font, IntroBuffers& buffers,
+                    const BarFlags& bars, int32_t elapsed_ms) {
+    swarm.update(buffers.frame, buffers.source, buffers.spectrum, elapsed_ms, 0);
+    if (flash_triggered(buffers.spectrum)) {
+        flash_source(buffers.source, buffers.frame);
+    }
+    update_letterbox_bars(buffers.source, buffers.frame, elapsed_ms, bars.top, bars.bottom);
+    if (elapsed_ms > title_after_ms) {
+        for (int i = 0; i < 4; ++i) {
+            font.draw_char(title_x[i], title_y, title[i], buffers.font_strip, buffers.frame);
+        }
+    }
+}
+
+}  // namespace tessora

@@ -1,0 +1,48 @@
+// One pass of the intro's frame loop, without clock, display or keys; used by the intro and tessora-render.
+//
+// The caller owns every buffer and object (IntroBuffers is 2.4 MiB: static storage or the heap),
+// reads its clock and fills the spectrum before the call, and presents the frame and polls its
+// keys after it. A pass allocates nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "effect/line_swarm.h"
+#include "font/bitmap_font.h"
+
+namespace tessora {
+
+inline constexpr int32_t intro_width = 640;            // frame and source layer, pixels
+inline constexpr int32_t intro_height = 480;
+inline constexpr int32_t intro_strip_width = 600;      // font strip, pixels
+inline constexpr int32_t intro_strip_height = 19;
+inline constexpr int32_t spectrum_bins = 1024;
+inline constexpr int32_t title_after_ms = 98000;       // the title is drawn when elapsed > this
+inline constexpr int32_t run_length_ms = 118000;       // the run ends after the first pass reading >= this
+
+// The intro's shared buffers; all zero when value-initialised, as the program's static buffers are.
+struct IntroBuffers {
+    uint32_t frame[intro_width * intro_height];    // the picture, 0x00RRGGBB (top byte may be set)
+    uint32_t source[intro_width * intro_height];   // source layer: the picture's grey levels, then feedback
+    int32_t font_strip[intro_strip_width * intro_strip_height];  // decoded font strip, 0..255, 0 = ink
+    float spectrum[spectrum_bins];                 // this pass's spectrum magnitudes
+};
+
+// The two letterbox flags of the driver's options; the Up and Down keys flip them between passes.
+struct BarFlags {
+    bool top = true;      // rows 0..59 of the source layer fed from the frame (else zero)
+    bool bottom = false;  // rows 420..479 likewise
+};
+
+// The flash trigger: spectrum[20] < 0.00001f, or else spectrum[20] + spectrum[300] > 0.0003f,
+// both strict. Like every real of the effect the sum is formed in double precision (not rounded
+// to float) and compared with the single-precision threshold; NaN bins never fire.
+bool flash_triggered(const float* spectrum);
+
+// One pass, in this order: swarm.update(frame, source, spectrum, elapsed_ms, 0); flash_source when
+// flash_triggered(spectrum); update_letterbox_bars with `bars`; the title "tess" at x = 280, 300,
+// 320, 340, y = 230 when elapsed_ms > 98000. The font must be prepared (intro_setup.h).
+void run_frame_pass(LineSwarm& swarm, const BitmapFont& font, IntroBuffers& buffers,
+                    const BarFlags& bars, int32_t elapsed_ms);
+
+}  // namespace tessora

@@ -1,0 +1,78 @@
+// The intro's whole run; see intro.h.
+#include "driver/intro.h"
+
+#include "display/vostik.h"
+#include "driver/intro_setup.h"
+#include "driver/launcher.h"
+#include "driver/options.h"
+
+namespace tessora {
+namespace {
+
+void note(const IntroServices& services, const char* line) {
+    if (services.notes != nullptr) {
+        std::fputs(line, services.notes);
+        std::fputc('\n', services.notes);
+        std::fflush(services.notes);
+    }
+}
+
+// The frame loop: one pass per frame until Esc or the first pass that reads 118000 ms or more.
+void run_frame_loop(const IntroServices& services, IntroState& state, std::uint32_t stream,
+                    std::uint32_t start_stamp) {
+    IntroOptions& options = intro_options();
+    platform::Desktop& desktop = services.desktop;
+    for (;;) {
+        // A 32-bit wrap-around difference read as a signed number.
+        const auto elapsed = static_cast<std::int32_t>(desktop.milliseconds() - start_stamp);
+        services.audio.fetch_data(stream, state.buffers.spectrum, kDataFft2048);
+        run_frame_pass(state.swarm, state.font, state.buffers, options.bars, elapsed);
+        vostik_present(state.buffers.frame);
+        if (desktop.key_pressed(platform::Key::down)) options.bars.bottom = !options.bars.bottom;
+        if (desktop.key_pressed(platform::Key::up)) options.bars.top = !options.bars.top;
+        if (desktop.key_pressed(platform::Key::escape)) break;
+        if (elapsed >= run_length_ms) break;
+    }
+}
+
+}  // namespace
+
+std::int32_t run_intro(const IntroServices& services, IntroState& state) {
+    platform::Desktop& desktop = services.desktop;
+    AudioLibrary& audio = services.audio;
+    IntroOptions& options = intro_options();
+
+    options = IntroOptions{};                              // 1. option defaults
+    prepare_intro_assets(state.buffers, state.font);       // 2-4. picture, font strip, font
+
+    if (audio.version_word() != kAudioLibraryVersion) {    // 5. the audio library's version
+        desktop.message_box(platform::WindowHandle::none, kVersionMessage, kVersionCaption,
+                            platform::kMessageBoxOk);
+        return 0;
+    }
+    audio.init_output(kDefaultDevice, kOutputRate, 0,      // 6. audio output
+                      reinterpret_cast<void*>(static_cast<std::uintptr_t>(desktop.foreground_window())));
+    const std::uint32_t stream = audio.create_file_stream(kMusicFileName, 0, 0, 0);  // 7. the music
+    if (stream == 0) note(services, "tessora: tess.ogg could not be played; the intro runs silent");
+
+    const std::intptr_t launched = desktop.dialog_box(     // 8. the launcher
+        platform::ModuleHandle::none, kLauncherTemplateId, platform::WindowHandle::none, launcher_dialog_proc, 0);
+    if (launched == 0) return 1;
+
+    if (!options.sound) audio.set_output_volume(0.0f);    // 9. mute
+    if (vostik_open("", intro_width, intro_height, options.fullscreen ? 1 : 0) == 0) {  // 10. display
+        note(services, "tessora: the display could not be opened; the music plays without a picture");
+    }
+    audio.play(stream, false);                             // 11. music
+    const std::uint32_t start_stamp = desktop.milliseconds();  // 12. start stamp
+    start_swarm(state.swarm);                              // 13. the swarm
+
+    run_frame_loop(services, state, stream, start_stamp);  // 14. the frame loop
+
+    audio.stop_output();                                   // shutdown
+    audio.release();
+    vostik_close();
+    return 0;
+}
+
+}  // namespace tessora

@@ -1,0 +1,41 @@
+// The intro's whole run: start-up, launcher, frame loop and shutdown; called by the entry point (main.cpp) and the driver tests.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "audio/audio_library.h"
+#include "driver/frame_pass.h"
+#include "effect/line_swarm.h"
+#include "font/bitmap_font.h"
+#include "platform/desktop.h"
+
+namespace tessora {
+
+// Everything a run owns besides the options: the buffers, the font and the swarm. About 2.5 MiB:
+// give it static storage or put it on the heap. Value-initialise it so the buffers start at zero.
+struct IntroState {
+    IntroBuffers buffers{};
+    BitmapFont font;
+    LineSwarm swarm;
+};
+
+// The services a run uses. All borrowed for the call. The display library uses the window system
+// installed with platform::install_window_system(), which the caller installs beforehand.
+struct IntroServices {
+    platform::Desktop& desktop;   // clock, keys, message box, launcher dialog
+    AudioLibrary& audio;          // music and spectrum
+    std::FILE* notes = nullptr;   // one line each when the music or the display cannot be had; null: silent
+};
+
+inline constexpr const char* kMusicFileName = "tess.ogg";
+inline constexpr const char* kVersionMessage = "BASS version 2.1 was not loaded";
+inline constexpr const char* kVersionCaption = "Incorrect BASS.DLL";
+inline constexpr std::uint32_t kOutputRate = 44100;    // Hz
+
+// Runs the intro once and returns the process exit code: 0 after a run (Esc or the end of the
+// timeline) and after the audio library version message, 1 when the launcher is cancelled.
+// Resets intro_options() to the defaults first. Allocates nothing inside the frame loop.
+std::int32_t run_intro(const IntroServices& services, IntroState& state);
+
+}  // namespace tessora

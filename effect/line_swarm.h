@@ -1,0 +1,105 @@
+// The line swarm: 3000 jittering segments painted into the frame once per pass; driven by the driver.
+//
+// One LineSwarm lives for the whole run (the object is about 48 KiB: keep it in static storage or
+// inside a heap object, not on a small stack). The driver calls init(640, 480) once and then
+// update(frame, source, spectrum, elapsed, 0) in every pass; update draws every segment with the
+// stop-on-match rasteriser in the colours of the source layer, moves it, may start a burst from the
+// music level, and always ends with the in-place feedback blur. Modes other than 0 re-place
+// segments and may fade the frame. The swarm never looks at the clock: `time` has no effect.
+//
+// Random numbers come from the object's own generator (Draws, by default LcgRandom: never seeded,
+// state 1 at construction), in the order the operations below document; the same draws and inputs
+// give the same frame and state. Tests instantiate BasicLineSwarm with a scripted Draws (include
+// effect/line_swarm_impl.h for that); everything else uses LineSwarm.
+//
+// Numbers: doubles throughout, rounded to float only when stored into a coordinate or `level`;
+// reals become integers by trunc_to_int32 (effect/number_rules.h). Pixels are unsigned 32-bit.
+// Buffers passed to any operation are borrowed: frame (read and written) and source (read only)
+// hold width x height words, row-major; spectrum holds 1024 floats, of which bins 12 and 500 are read.
+#pragma once
+
+#include <cstdint>
+
+#include "effect/random.h"
+
+namespace tessora {
+
+// One segment of the swarm, in pixels (x to the right, y downwards); not bounded: segments may
+// drift far outside the frame, where they are still moved but not drawn.
+struct Segment {
+    float x1;  // start point
+    float y1;
+    float x2;  // end point
+    float y2;
+};
+
+inline constexpr int32_t swarm_segments = 3000;  // segments per swarm
+
+// Draws: any type with `int32_t next()` returning 0 .. 32767, default-constructible or passed in.
+template <class Draws>
+class BasicLineSwarm {
+public:
+    BasicLineSwarm() = default;
+    explicit BasicLineSwarm(const Draws& draws) : draws_(draws) {}
+
+    // The six virtual operations, in this slot order. There is no destructor slot: the object
+    // holds no resources (do not delete it through a pointer to a derived class).
+
+    // Slot 0. Stores the frame size, resets count/level/threshold/burst, and places every segment
+    // at random inside the frame (four draws per segment: x1, y1, x2, y2). Called once, first.
+    virtual void init(int32_t width, int32_t height);
+
+    // Slot 1. One step of the swarm: level from the spectrum, the segment loop of `mode` (0: kicks,
+    // draw, jitter, burst test; 1: draw, jitter, re-place in x; 2: as 1 and in y, fade test; any
+    // other value: draw, re-place, fade test), then blur_feedback(frame, source, 1.0).
+    virtual void update(uint32_t* frame, const uint32_t* source, const float* spectrum,
+                        int32_t time, int32_t mode);
+
+    // Slots 2 to 4: the in-place blur passes over the frame interior (effect/blur_passes.h).
+    virtual void blur_overlay(uint32_t* frame, const uint32_t* source, float factor);
+    virtual void blur_accumulate(uint32_t* frame, const uint32_t* source, float factor);  // factor unused
+    virtual void blur_feedback(uint32_t* frame, const uint32_t* source, float factor);
+
+    // Slot 5. The stop-on-match rasteriser (effect/line_raster.h); `colour` is not used.
+    virtual void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour,
+                           uint32_t* frame, const uint32_t* source);
+
+    // Fields, in this order.
+    uint32_t* cursor = nullptr;  // scan position of the blur passes and the fade while they run
+    int32_t width = 0;           // frame width in pixels (640), set by init
+    int32_t height = 0;          // frame height in pixels (480), set by init
+    int32_t count = 0;           // segments in use, 3000 after init; bound of every segment loop
+    Segment segments[swarm_segments] = {};
+    float level = 0.0f;          // music level of the latest update; at most 1.0, no lower bound
+    double threshold = 0.0;      // burst/fade threshold: 0.2 after init, only grows
+    int32_t burst = 0;           // segments still to kick: 1 after init, 0..15 when a burst starts
+
+    // The generator, for tests and diagnostics.
+    Draws& draws() { return draws_; }
+    const Draws& draws() const { return draws_; }
+
+private:
+    struct Extents {
+        int32_t dx;  // |trunc(x1 - x2)| before the jitter; INT32_MIN for out-of-range extents
+        int32_t dy;  // |trunc(y1 - y2)| likewise
+    };
+
+    void update_level(const float* spectrum);
+    void update_bursting(uint32_t* frame, const uint32_t* source);              // mode 0
+    void update_replacing(uint32_t* frame, const uint32_t* source, bool in_y);  // modes 1, 2
+    void update_scattering(uint32_t* frame, const uint32_t* source);            // other modes
+    void kick(Segment& s);
+    void draw_segment(const Segment& s, uint32_t* frame, const uint32_t* source);
+    Extents jitter(Segment& s);
+    void burst_test();
+    void fade_test(uint32_t* frame);
+    float random_x();
+    float random_y();
+
+    Draws draws_;
+};
+
+using LineSwarm = BasicLineSwarm<LcgRandom>;
+extern template class BasicLineSwarm<LcgRandom>;
+
+}  // namespace tessora

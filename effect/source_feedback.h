@@ -1,0 +1,29 @@
+// Feedback of the frame into the source layer (flash and letterbox bars); called by the frame pass.
+//
+// Both steps work on the 640 x 480 frame and source layer of the intro (row-major, 307200 words
+// each): they read the frame, write the source layer and keep no state between calls.
+#pragma once
+
+#include <cstdint>
+
+namespace tessora {
+
+inline constexpr int32_t layer_width = 640;                           // pixels
+inline constexpr int32_t layer_height = 480;                          // pixels
+inline constexpr int32_t layer_pixels = layer_width * layer_height;   // 307200
+inline constexpr int32_t bar_rows = 60;                               // rows per letterbox band
+inline constexpr int32_t bar_pixels = bar_rows * layer_width;         // 38400
+inline constexpr int32_t bottom_bar_first = layer_pixels - bar_pixels;  // 268800: row 420, column 0
+
+// source[k] = frame[k] << 16 (unsigned, the top 16 bits lost) for all 307200 pixels:
+// 0x00RRGGBB becomes 0xGGBB0000. The driver calls it in passes whose spectrum trigger fires.
+void flash_source(uint32_t* source, const uint32_t* frame);
+
+// Rewrites rows 0..59 (top band) and 420..479 (bottom band) of the source layer: where the band's
+// flag is on, source[k] = frame[k] * m mod 2^32 with m = (elapsed_ms rem 32) + 1 (remainder
+// truncated toward zero, so m is 1..32 for elapsed_ms >= 0 and -30..1 below 0); where it is off,
+// 0. Rows 60..419 are not touched. The driver calls it in every pass, after the flash.
+void update_letterbox_bars(uint32_t* source, const uint32_t* frame, int32_t elapsed_ms,
+                           bool top_bar, bool bottom_bar);
+
+}  // namespace tessora

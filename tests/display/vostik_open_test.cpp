@@ -1,0 +1,233 @@
+// Tests of vostik_open over the scripted window system: call order per mode, depth fallback, failures, formats, the cleared flip chain.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "scripted_display_fixture.h"
+
+namespace tessora::test {
+namespace {
+
+using platform::kErrorFailed;
+using platform::kErrorInvalidMode;
+using platform::PixelFormat;
+using platform::pixel_format_for_depth;
+
+const std::string kRegisterClass =
+    "register_class(vostik, style=3, procedure=set, extra=0/0, instance=0, cursor=0x10003)";
+
+TEST_F(ScriptedDisplay, FullScreenOpenMakesItsCallsInOrder) {
+    ASSERT_EQ(vostik_open("", kWidth, kHeight, 1), 1);
+    const std::vector<std::string> want = {
+        "module_handle(null)",
+        "load_library(ddraw.dll)",
+        "find_function(DirectDrawCreate)",
+        "create_device(null, null)",
+        "load_cursor(0, 32512)",
+        kRegisterClass,
+        "create_window(0, vostik, \"\", 0x90000000, 0, 0, 640, 480, none, 4194304, null) = w1",
+        "set_foreground_window(w1)",
+        "set_display_mode(640, 480, 32)",
+        "set_cooperative_level(w1, 0x11)",
+        "show_cursor(0)",
+        "create_surface(size=108, flags=0x21, caps=0x4218, back_buffers=1)",
+        "primary.get_attached_surface(0x4)",
+        // The clear of the flip chain, twice.
+        "primary.restore",
+        "back.lock(null, size=108, flags=1)",
+        "back.unlock",
+        "primary.flip(null, flags=1)",
+        "primary.restore",
+        "back.lock(null, size=108, flags=1)",
+        "back.unlock",
+        "primary.flip(null, flags=1)",
+        "primary.get_pixel_format(size=32)",
+    };
+    EXPECT_EQ(system.calls, want);
+    EXPECT_EQ(vostik_state().converter, &convert_32);
+    EXPECT_EQ(vostik_state().active, 1);
+}
+
+TEST_F(ScriptedDisplay, WindowedOpenMakesItsCallsInOrderWithAClientAreaOfTheFrameSize) {
+    ASSERT_EQ(vostik_open("tess", kWidth, kHeight, 0), 1);
+    const std::vector<std::string> want = {
+        "module_handle(null)",
+        "load_library(ddraw.dll)",
+        "find_function(DirectDrawCreate)",
+        "create_device(null, null)",
+        "adjust_window_rect(0,0,640,480, 0x00cf0000, 0)",
+        "load_cursor(0, 32512)",
+        kRegisterClass,
+        "create_window(0, vostik, \"tess\", 0x10cf0000, 0, 0, 648, 507, none, 4194304, null) = w1",
+        "set_foreground_window(w1)",
+        "set_cooperative_level(w1, 0x8)",
+        "create_surface(size=108, flags=0x1, caps=0x200)",
+        "create_surface(size=108, flags=0x7, caps=0x40, width=640, height=480)",
+        "create_clipper(0)",
+        "clipper.set_window(0, w1)",
+        "primary.set_clipper(clipper)",
+        "primary.get_pixel_format(size=32)",
+    };
+    EXPECT_EQ(system.calls, want);
+    EXPECT_EQ(system.cursor_count(), 0) << "a windowed open leaves the pointer alone";
+
+    // The outer frame starts at 0, 0 and the client area measures exactly 640 x 480.
+    const platform::WindowHandle window = vostik_state().window;
+    EXPECT_EQ(system.window_rect(window), (platform::Rect{0, 0, 648, 507}));
+    platform::Rect client;
+    ASSERT_TRUE(system.get_client_rect(window, &client));
+    EXPECT_EQ(client, (platform::Rect{0, 0, kWidth, kHeight}));
+}
+
+TEST_F(ScriptedDisplay, FullScreenDepthFallsBackFrom32To24To16AndNoFurther) {
+    struct Case {
+        std::vector<std::uint32_t> refused;
+        std::vector<std::string> modes_tried;
+        RowConverter converter;  // null: the open fails
+    };
+    const Case cases[] = {
+        {{}, {"set_display_mode(640, 480, 32)"}, &convert_32},
+        {{32}, {"set_display_mode(640, 480, 32)", "set_display_mode(640, 480, 24)"}, &convert_24},
+        {{32, 24},
+         {"set_display_mode(640, 480, 32)", "set_display_mode(640, 480, 24)", "set_display_mode(640, 480, 16)"},
+         &convert_565},
+        {{32, 24, 16},
+         {"set_display_mode(640, 480, 32)", "set_display_mode(640, 480, 24)", "set_display_mode(640, 480, 16)"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.refused.size() << " depths refused");
+        platform::ScriptedWindowSystem local;
+        local.script.refused_depths = c.refused;
+        platform::install_window_system(&local);
+
+        EXPECT_EQ(vostik_open("", kWidth, kHeight, 1), c.converter ? 1 : 0);
+        std::vector<std::string> modes;
+        for (const auto& call : local.calls) {
+            if (call.rfind("set_display_mode", 0) == 0) modes.push_back(call);
+        }
+        EXPECT_EQ(modes, c.modes_tried);
+        EXPECT_EQ(vostik_state().converter, c.converter);
+        if (c.converter == nullptr) {
+            // Fails before the cooperative level; the window stays.
+            EXPECT_EQ(local.calls.back(), "set_display_mode(640, 480, 16)");
+            EXPECT_TRUE(local.window_alive(vostik_state().window));
+            EXPECT_EQ(vostik_state().active, 0);
+        }
+        vostik_close();
+        platform::install_window_system(&system);
+    }
+}
+
+TEST_F(ScriptedDisplay, EachFailingStepEndsTheOpenAtOnceWithZero) {
+    struct Case {
+        const char* what;
+        std::int32_t fullscreen;
+        std::function<void(platform::ScriptedWindowSystem::Script&)> arrange;
+        std::string last_call;
+    };
+    const Case cases[] = {
+        {"no display system", 1, [](auto& s) { s.library_missing = true; }, "load_library(ddraw.dll)"},
+        {"no entry point", 1, [](auto& s) { s.function_missing = true; }, "find_function(DirectDrawCreate)"},
+        {"no device", 0, [](auto& s) { s.create_result = kErrorFailed; }, "create_device(null, null)"},
+        {"cooperative level refused", 1, [](auto& s) { s.cooperative_result = kErrorFailed; },
+         "set_cooperative_level(w1, 0x11)"},
+        {"no flip chain", 1, [](auto& s) { s.failing_surface_creation = 1; },
+         "create_surface(size=108, flags=0x21, caps=0x4218, back_buffers=1)"},
+        {"no windowed primary", 0, [](auto& s) { s.failing_surface_creation = 1; },
+         "create_surface(size=108, flags=0x1, caps=0x200)"},
+        {"no back buffer", 1, [](auto& s) { s.attached_result = kErrorFailed; }, "primary.get_attached_surface(0x4)"},
+        {"no off-screen surface", 0, [](auto& s) { s.failing_surface_creation = 2; },
+         "create_surface(size=108, flags=0x7, caps=0x40, width=640, height=480)"},
+        {"format without the RGB flag", 0,
+         [](auto& s) {
+             s.desktop_format = pixel_format_for_depth(32);
+             s.desktop_format.flags = platform::kPixelFormatFourCC;
+         },
+         "primary.get_pixel_format(size=32)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::ScriptedWindowSystem local;
+        c.arrange(local.script);
+        platform::install_window_system(&local);
+
+        EXPECT_EQ(vostik_open("", kWidth, kHeight, c.fullscreen), 0);
+        EXPECT_EQ(local.calls.back(), c.last_call);
+        EXPECT_EQ(vostik_state().converter, nullptr);
+        EXPECT_EQ(vostik_state().active, 0);
+
+        // A failed open leaves a display that presents nothing.
+        const std::size_t mark = local.calls.size();
+        vostik_present(frame.data());
+        EXPECT_EQ(local.calls.size(), mark) << "present after a failed open touched the platform";
+        vostik_close();
+        platform::install_window_system(&system);
+    }
+}
+
+TEST_F(ScriptedDisplay, WindowedDesktopFormatDecidesTheConverter) {
+    PixelFormat rgb8 = pixel_format_for_depth(8);
+    rgb8.flags = platform::kPixelFormatRgb;  // 8 bits that claim direct colour: refused by the converter choice
+    rgb8.red_mask = 0xE0;
+    rgb8.green_mask = 0x1C;
+    rgb8.blue_mask = 0x03;
+    PixelFormat masks555on16 = pixel_format_for_depth(15);
+    masks555on16.rgb_bit_count = 16;
+    struct Case {
+        const char* what;
+        PixelFormat format;
+        RowConverter converter;
+    };
+    const Case cases[] = {
+        {"32 bits", pixel_format_for_depth(32), &convert_32},
+        {"24 bits", pixel_format_for_depth(24), &convert_24},
+        {"16 bits 5-6-5", pixel_format_for_depth(16), &convert_565},
+        {"16 bits with 5-5-5 masks", masks555on16, &convert_565},
+        {"15 bits", pixel_format_for_depth(15), &convert_555},
+        {"8 bits palette (fails at the format test)", pixel_format_for_depth(8), nullptr},
+        {"8 bits with the RGB flag (fails at the converter choice)", rgb8, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::ScriptedWindowSystem local;
+        local.script.desktop_format = c.format;
+        platform::install_window_system(&local);
+
+        EXPECT_EQ(vostik_open("", kWidth, kHeight, 0), c.converter ? 1 : 0);
+        EXPECT_EQ(vostik_state().converter, c.converter);
+        EXPECT_EQ(vostik_state().pixel_format, c.format) << "the format is read once, whole";
+        EXPECT_EQ(local.calls.back(), "primary.get_pixel_format(size=32)");
+        vostik_close();
+        platform::install_window_system(&system);
+    }
+}
+
+TEST_F(ScriptedDisplay, FullScreenOpenLeavesBothBuffersBlackPointerHiddenAndActive) {
+    system.script.pitch_padding = 24;
+    // A deactivation while the window is being created does not keep the display inactive.
+    system.script.messages.push_back({"create_window", platform::kMessageActivateApp, 0, 0, false});
+    for (const std::uint32_t depth : {32u, 24u, 16u}) {
+        SCOPED_TRACE(testing::Message() << depth << " bits");
+        platform::ScriptedWindowSystem local;
+        local.script = system.script;
+        for (std::uint32_t refused : {32u, 24u}) {
+            if (refused > depth) local.script.refused_depths.push_back(refused);
+        }
+        platform::install_window_system(&local);
+
+        ASSERT_EQ(vostik_open("", kWidth, kHeight, 1), 1);
+        EXPECT_NE(std::find(local.calls.begin(), local.calls.end(), "deliver(w1, 0x001c, 0)"), local.calls.end());
+        EXPECT_EQ(vostik_state().active, 1);
+        EXPECT_EQ(local.cursor_count(), -1) << "the pointer is hidden";
+        ASSERT_NE(local.front_buffer(), nullptr);
+        EXPECT_EQ(local.front_buffer()->bytes_per_pixel, depth / 8);
+        EXPECT_TRUE(black_with_untouched_padding(local.front_buffer()));
+        EXPECT_TRUE(black_with_untouched_padding(local.back_buffer()));
+        vostik_close();
+        platform::install_window_system(&system);
+    }
+}
+
+}  // namespace
+}  // namespace tessora::test

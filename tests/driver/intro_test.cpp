@@ -1,0 +1,192 @@
+// Tests of the intro's run against scripted platform services: start-up order, exits, timeline, keys.
+#include "intro_fixture.h"
+
+#include "driver/launcher.h"
+
+namespace tessora::testing {
+namespace {
+
+using Input = platform::ScriptedDesktop::DialogInput;
+
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::size_t kTitlePixel = 230 * 640 + 280;  // the title's first letter paints its own corner
+
+TEST_F(IntroTest, StartUpRunsInItsOrderAndShutsDownAfterTheLoop) {
+    EXPECT_EQ(run({0, 118000}), 0);
+    const auto& l = full_log();
+    const std::vector<std::string> order = {
+        "audio.version_word",
+        "desktop.foreground_window",
+        "audio.init_output 1 44100 0",
+        "audio.create_file_stream tess.ogg 0 0 0",
+        "desktop.dialog_box 101 owner=0 param=0",
+        "display.load_library",
+        "display.create_window",
+        "audio.play 7 continue",
+        "desktop.milliseconds",
+        "audio.fetch_data 7 2147483650",
+        "display.back.lock",
+        "desktop.key_pressed down",
+        "desktop.key_pressed up",
+        "desktop.key_pressed escape",
+        "audio.stop_output",
+        "audio.release",
+        "display.destroy_window",
+    };
+    std::size_t at = 0;
+    for (const std::string& step : order) {
+        const auto it = std::find_if(l.begin() + static_cast<std::ptrdiff_t>(at), l.end(),
+                                     [&](const std::string& s) { return s.rfind(step, 0) == 0; });
+        ASSERT_NE(it, l.end()) << "missing or out of order: " << step;
+        at = static_cast<std::size_t>(it - l.begin()) + 1;
+    }
+    EXPECT_EQ(count("audio.set_output_volume"), 0u);  // sound stays on
+    // The images and the font were ready before the version check.
+    EXPECT_EQ(state->font.glyph_count, 31);
+    // The start stamp is read after play and before any pass.
+    EXPECT_LT(first("audio.play"), first("desktop.milliseconds"));
+    EXPECT_EQ(count("audio.fetch_data"), 2u);
+}
+
+TEST_F(IntroTest, WrongAudioVersionShowsTheBoxAndStopsWithZero) {
+    for (std::uint32_t version : {0u, 0x00010001u, 0x00010003u, 0x00020004u, 0x01010002u, 0xFFFFFFFFu}) {
+        log.clear();
+        audio.calls.clear();
+        windows.calls.clear();
+        desktop.calls.clear();
+        audio.version = version;
+        EXPECT_EQ(run({0}), 0) << std::hex << version;
+        EXPECT_EQ(count("desktop.message_box owner=0 text=\"BASS version 2.1 was not loaded\" "
+                        "caption=\"Incorrect BASS.DLL\" style=0"),
+                  1u);
+        EXPECT_EQ(count("desktop.dialog_box"), 0u);
+        EXPECT_EQ(count("audio.init_output"), 0u);
+        EXPECT_EQ(count("audio.create_file_stream"), 0u);
+        EXPECT_TRUE(windows.calls.empty());
+        EXPECT_EQ(state->font.glyph_count, 31);  // decoded before the check
+    }
+}
+
+TEST_F(IntroTest, CancelledLauncherEndsWithOneAndNothingShownOrPlayed) {
+    for (Input::Kind kind : {Input::Kind::escape, Input::Kind::close}) {
+        windows.calls.clear();
+        audio.calls.clear();
+        desktop.script.dialog_input = {{kind, 0}};
+        EXPECT_EQ(run({0}), 1);
+        EXPECT_TRUE(windows.calls.empty());
+        EXPECT_EQ(std::count(audio.calls.begin(), audio.calls.end(), "audio.play 7 continue"), 0);
+        EXPECT_EQ(audio.calls.back(), "audio.create_file_stream tess.ogg 0 0 0");
+    }
+}
+
+TEST_F(IntroTest, ClickOnTheButtonAndAFailedDialogBothStartTheRun) {
+    desktop.script.dialog_input = {{Input::Kind::click, 1}};
+    EXPECT_EQ(run({0, 118000}), 0);
+    EXPECT_EQ(count("audio.play"), 1u);
+    log.clear();
+    desktop.script.dialog_fails = true;
+    EXPECT_EQ(run({0, 118000}), 0);
+    EXPECT_EQ(count("audio.play"), 1u);
+}
+
+TEST_F(IntroTest, EscHeldAtTheStartComputesAndPresentsExactlyOneFrame) {
+    desktop.script.keys = [](platform::Key key, std::uint64_t) { return key == platform::Key::escape; };
+    EXPECT_EQ(run({0}), 0);
+    EXPECT_EQ(count("audio.fetch_data"), 1u);
+    // Two flips clear the chain at open; the one frame adds one more.
+    EXPECT_EQ(count("display.primary.flip"), 3u);
+    EXPECT_EQ(count("audio.stop_output"), 1u);
+}
+
+TEST_F(IntroTest, TitleAppearsOnlyAfter98000) {
+    desktop.script.keys = [](platform::Key key, std::uint64_t) { return key == platform::Key::escape; };
+    run({98000});
+    EXPECT_NE(state->buffers.frame[kTitlePixel], kRed);
+    state = std::make_unique<IntroState>();
+    run({98001});
+    EXPECT_EQ(state->buffers.frame[kTitlePixel], kRed);
+}
+
+TEST_F(IntroTest, ThePassReading118000IsPresentedAndIsTheLast) {
+    EXPECT_EQ(run({0, 117999, 118000, 118001}), 0);
+    EXPECT_EQ(count("audio.fetch_data"), 3u);
+    EXPECT_EQ(count("display.primary.flip"), 2u + 3u);
+    EXPECT_GT(first("audio.stop_output"), first("display.primary.flip"));
+}
+
+TEST_F(IntroTest, ClockWrapAndBackwardJumpsAreReadAsSignedDifferences) {
+    // Start stamp just below 2^32: readings wrap past zero and still count up from the stamp.
+    EXPECT_EQ(run({0, 50, 117999, 118000}, 0xFFFFFF00u), 0);
+    EXPECT_EQ(count("audio.fetch_data"), 4u);
+    log.clear();
+    // A clock that jumps back gives negative elapsed times; the run goes on until 118000.
+    EXPECT_EQ(run({0, 0xFFFFF000u, 0xFFFFFFFFu, 118000}), 0);
+    EXPECT_EQ(count("audio.fetch_data"), 4u);
+}
+
+TEST_F(IntroTest, HeldUpKeyFlipsTheTopBarOncePerPass) {
+    desktop.script.keys = [](platform::Key key, std::uint64_t poll) { return key == platform::Key::up && poll < 5; };
+    run({0, 10, 20, 30, 40, 118000});
+    EXPECT_FALSE(intro_options().bars.top);  // five flips from on
+    EXPECT_FALSE(intro_options().bars.bottom);
+    desktop.script.keys = [](platform::Key key, std::uint64_t poll) {
+        return key == platform::Key::down && poll < 3;
+    };
+    run({0, 10, 20, 118000});
+    EXPECT_TRUE(intro_options().bars.bottom);  // three flips from off; options reset at each run
+    EXPECT_TRUE(intro_options().bars.top);
+}
+
+TEST_F(IntroTest, SilentSpectrumFlashesEveryPass) {
+    desktop.script.keys = [](platform::Key key, std::uint64_t) { return key == platform::Key::escape; };
+    run({0});
+    const IntroBuffers& b = state->buffers;
+    for (std::size_t k = 60 * 640; k < 420 * 640; ++k) {
+        ASSERT_EQ(b.source[k], b.frame[k] << 16) << k;
+    }
+}
+
+TEST_F(IntroTest, SoundOffMutesAndFullScreenOffOpensAWindow) {
+    // A launcher with both check boxes: clicking each unticks it and turns its option off.
+    DialogTemplate& t = desktop.script.dialog_template;
+    DialogItem box = t.items[0];
+    box.style = 0x50010003;  // automatic check box
+    box.window_class = DialogName{true, kDialogClassButton, {}};
+    box.id = kSoundCheckBoxId;
+    box.y = 20;
+    t.items.push_back(box);
+    box.id = kFullscreenCheckBoxId;
+    box.y = 40;
+    t.items.push_back(box);
+    t.cy = 60;
+    desktop.script.dialog_input = {{Input::Kind::click, kSoundCheckBoxId},
+                                   {Input::Kind::click, kFullscreenCheckBoxId},
+                                   {Input::Kind::enter, 0}};
+    EXPECT_EQ(run({0, 118000}), 0);
+    EXPECT_EQ(count("audio.set_output_volume 0"), 1u);
+    EXPECT_LT(first("audio.set_output_volume"), first("display.load_library"));
+    EXPECT_EQ(count("display.create_window(0, vostik, \"\", 0x10cf0000"), 1u);
+    EXPECT_EQ(count("display.set_display_mode"), 0u);
+}
+
+TEST_F(IntroTest, MissingMusicAndDisplayAreNotedAndTheRunStillEnds) {
+    audio.stream_handle = 0;
+    windows.script.library_missing = true;
+    std::FILE* notes = std::tmpfile();
+    ASSERT_NE(notes, nullptr);
+    desktop.script.clock = [](std::uint64_t call) -> std::uint32_t { return call == 0 ? 0 : 118000; };
+    EXPECT_EQ(run_intro(IntroServices{desktop, audio, notes}, *state), 0);
+    std::rewind(notes);
+    char text[512] = {};
+    const std::size_t got = std::fread(text, 1, sizeof text - 1, notes);
+    std::fclose(notes);
+    const std::string s(text, got);
+    EXPECT_NE(s.find("tess.ogg"), std::string::npos) << s;
+    EXPECT_NE(s.find("display"), std::string::npos) << s;
+    EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 2);
+    EXPECT_EQ(count("audio.fetch_data 0"), 1u);
+    EXPECT_EQ(count("audio.release"), 1u);
+}
+
+}  // namespace
+}  // namespace tessora::testing

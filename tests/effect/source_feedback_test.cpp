@@ -1,0 +1,115 @@
+// Tests of the flash and the letterbox bars that feed the frame back into the source layer.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "effect/source_feedback.h"
+
+namespace tessora {
+namespace {
+
+constexpr uint32_t kGuard = 0xA5A5A5A5u;
+constexpr int32_t kPad = 16;  // guard words on each side of each buffer
+
+// A frame and a source layer with guard words around both, to catch writes and reads outside.
+struct Layers {
+    std::vector<uint32_t> frame_store = std::vector<uint32_t>(layer_pixels + 2 * kPad, kGuard);
+    std::vector<uint32_t> source_store = std::vector<uint32_t>(layer_pixels + 2 * kPad, kGuard);
+    uint32_t* frame = frame_store.data() + kPad;
+    uint32_t* source = source_store.data() + kPad;
+
+    void expect_guards() const {
+        for (int32_t i = 0; i < kPad; ++i) {
+            EXPECT_EQ(source_store[i], kGuard);
+            EXPECT_EQ(source_store[kPad + layer_pixels + i], kGuard);
+        }
+    }
+};
+
+TEST(FlashSource, ShiftsEveryFrameWordLeftBy16) {
+    Layers l;
+    for (int32_t k = 0; k < layer_pixels; ++k) {
+        l.frame[k] = 0x00123456u;
+        l.source[k] = 7u;
+    }
+    l.frame[1] = 0x00FFFFFFu;
+    l.frame[layer_pixels - 1] = 0xABCD0001u;  // the top 16 bits are lost
+    flash_source(l.source, l.frame);
+    EXPECT_EQ(l.source[0], 0x34560000u);
+    EXPECT_EQ(l.source[1], 0xFFFF0000u);
+    EXPECT_EQ(l.source[layer_pixels / 2], 0x34560000u);
+    EXPECT_EQ(l.source[layer_pixels - 1], 0x00010000u);
+    int32_t unchanged = 0;
+    for (int32_t k = 0; k < layer_pixels; ++k) {
+        unchanged += l.source[k] == 7u;
+    }
+    EXPECT_EQ(unchanged, 0);
+    EXPECT_EQ(l.frame[1], 0x00FFFFFFu);  // the frame is only read
+    l.expect_guards();
+}
+
+TEST(LetterboxBars, FactorCyclesWithTheClockAndWraps) {
+    struct Case {
+        int32_t elapsed;
+        uint32_t frame;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {0, 0x00123456u, 0x00123456u},      // m = 1: an exact copy
+        {31, 0x00FFFFFFu, 0x1FFFFFE0u},     // m = 32
+        {95, 0x00FFFFFFu, 0x1FFFFFE0u},     // m = 32
+        {32, 0x00FFFFFFu, 0x00FFFFFFu},     // m = 1
+        {15, 0x10000000u, 0x00000000u},     // m = 16: wraps to 0
+        {2, 0x80000001u, 0x80000003u},      // m = 3, modulo 2^32
+        {98031, 0x00000002u, 0x00000020u},  // m = 16
+        {-1, 0x00FFFFFFu, 0x00000000u},     // remainder -1: m = 0
+        {-31, 0x00000001u, 0xFFFFFFE2u},    // remainder -31: m = -30, modulo 2^32
+        {-2147483647 - 1, 0x00000005u, 0x00000005u},  // remainder 0: m = 1
+        {2147483647, 0x00000001u, 0x00000020u},       // remainder 31: m = 32
+    };
+    for (const Case& c : cases) {
+        Layers l;
+        for (int32_t k = 0; k < layer_pixels; ++k) {
+            l.frame[k] = c.frame;
+            l.source[k] = 9u;
+        }
+        update_letterbox_bars(l.source, l.frame, c.elapsed, true, true);
+        SCOPED_TRACE(c.elapsed);
+        EXPECT_EQ(l.source[0], c.expected);
+        EXPECT_EQ(l.source[bar_pixels - 1], c.expected);
+        EXPECT_EQ(l.source[bottom_bar_first], c.expected);
+        EXPECT_EQ(l.source[layer_pixels - 1], c.expected);
+        EXPECT_EQ(l.source[bar_pixels], 9u);
+        EXPECT_EQ(l.source[bottom_bar_first - 1], 9u);
+        l.expect_guards();
+    }
+}
+
+TEST(LetterboxBars, FlagsChooseBetweenFrameAndZeroAndRowsBetweenStayUntouched) {
+    const bool flags[][2] = {{true, false}, {false, true}, {false, false}, {true, true}};
+    for (const auto& flag : flags) {
+        Layers l;
+        for (int32_t k = 0; k < layer_pixels; ++k) {
+            l.frame[k] = static_cast<uint32_t>(k) * 2654435761u;
+            l.source[k] = 0xC0FFEEu;
+        }
+        update_letterbox_bars(l.source, l.frame, 3, flag[0], flag[1]);  // m = 4
+        int32_t wrong = 0;
+        for (int32_t k = 0; k < layer_pixels; ++k) {
+            const int32_t row = k / layer_width;
+            uint32_t expected = 0xC0FFEEu;
+            if (row < 60) {
+                expected = flag[0] ? l.frame[k] * 4u : 0u;
+            } else if (row >= 420) {
+                expected = flag[1] ? l.frame[k] * 4u : 0u;
+            }
+            wrong += l.source[k] != expected;
+        }
+        EXPECT_EQ(wrong, 0) << "top " << flag[0] << " bottom " << flag[1];
+        l.expect_guards();
+    }
+}
+
+}  // namespace
+}  // namespace tessora

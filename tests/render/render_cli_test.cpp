@@ -1,0 +1,292 @@
+// End-to-end tests of the tessora-render program: its frames against in-process passes, its errors.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/frame_pass.h"
+#include "driver/intro_setup.h"
+#include "tools/render/render_run.h"
+
+namespace tessora {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kFrameBytes = static_cast<std::size_t>(intro_width) * intro_height * 4;
+
+struct Outcome {
+    int exit_code;
+    std::string out;
+    std::string err;
+};
+
+// The bytes of a file from `offset` on (all of it by default); "" when it cannot be read.
+std::string read_file(const fs::path& path, std::size_t offset = 0) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        return "";
+    }
+    const std::size_t size = static_cast<std::size_t>(in.tellg());
+    if (offset >= size) {
+        return "";
+    }
+    std::string bytes(size - offset, '\0');
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class RenderCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("tessora-render-test-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the program with `args` (shell words) in the work directory, after the shell command
+    // `before` when given, and collects its exit code and output.
+    Outcome run(const std::string& args, const std::string& before = "") {
+        const fs::path out = dir / "stdout.txt";
+        const fs::path err = dir / "stderr.txt";
+        const std::string command = std::string("cd '") + dir.string() + "' && " + before + " '" +
+                                    TESSORA_RENDER_EXE + "' " + args + " > '" + out.string() + "' 2> '" +
+                                    err.string() + "'";
+        const int status = std::system(command.c_str());
+        Outcome o{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
+        fs::remove(out);
+        fs::remove(err);
+        return o;
+    }
+
+    // Names in the work directory other than the given ones.
+    std::vector<std::string> stray_files(const std::vector<std::string>& expected) {
+        std::vector<std::string> stray;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(expected.begin(), expected.end(), name) == expected.end()) {
+                stray.push_back(name);
+            }
+        }
+        return stray;
+    }
+
+    fs::path dir;
+};
+
+// The intro after start-up, stepped in this process.
+struct Reference {
+    IntroBuffers buffers{};
+    BitmapFont font;
+    LineSwarm swarm;
+    Reference() {
+        prepare_intro_assets(buffers, font);
+        start_swarm(swarm);
+    }
+};
+
+std::string frame_bytes(const uint32_t* frame) {
+    std::string bytes(kFrameBytes, '\0');
+    for (std::size_t k = 0; k < kFrameBytes / 4; ++k) {
+        for (int b = 0; b < 4; ++b) {
+            bytes[4 * k + b] = static_cast<char>((frame[k] >> (8 * b)) & 0xFFu);
+        }
+    }
+    return bytes;
+}
+
+// Spectrum values for pass n of a test file: flashes, quiet passes, bursts.
+float test_bin(int32_t n, int32_t bin) {
+    switch (bin) {
+        case 12: return n % 3 == 0 ? 0.3f : 0.0f;
+        case 20: return n % 2 == 0 ? 0.0f : 0.001f;
+        case 300: return n == 1 ? 0.2f : 0.0f;
+        case 500: return 0.01f * static_cast<float>(n);
+        default: return static_cast<float>(bin) * 1e-6f;
+    }
+}
+
+std::string little_endian(float v) {
+    uint32_t w;
+    std::memcpy(&w, &v, 4);
+    std::string s(4, '\0');
+    for (int b = 0; b < 4; ++b) {
+        s[b] = static_cast<char>((w >> (8 * b)) & 0xFFu);
+    }
+    return s;
+}
+
+TEST_F(RenderCli, RawFramesMatchInProcessPassesSilentAndWithASpectrumFile) {
+    // Two and a half passes of spectrum: pass 2 has bins 0..511 and zeros above, pass 3 is silent.
+    std::string spectrum;
+    for (int32_t n = 0; n < 3; ++n) {
+        for (int32_t bin = 0; bin < (n == 2 ? 512 : 1024); ++bin) {
+            spectrum += little_endian(test_bin(n, bin));
+        }
+    }
+    write_file(dir / "spectrum.bin", spectrum);
+
+    struct Case {
+        std::string args;
+        bool with_file;
+        BarFlags bars;
+        int32_t fps;
+    };
+    const Case cases[] = {
+        {"--frames 4 --raw frames.raw", false, BarFlags{}, 60},
+        {"--frames 4 --fps 25 --spectrum spectrum.bin --top-bar off --bottom-bar on --raw frames.raw", true,
+         BarFlags{false, true}, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome o = run(c.args);
+        ASSERT_EQ(o.exit_code, 0) << o.err;
+        EXPECT_EQ(o.out, "");
+        const std::string raw = read_file(dir / "frames.raw");
+        ASSERT_EQ(raw.size(), 4 * kFrameBytes);
+
+        auto ref = std::make_unique<Reference>();
+        for (int32_t n = 0; n < 4; ++n) {
+            for (int32_t bin = 0; bin < spectrum_bins; ++bin) {
+                const bool present = c.with_file && (n < 2 || (n == 2 && bin < 512));
+                ref->buffers.spectrum[bin] = present ? test_bin(n, bin) : 0.0f;
+            }
+            run_frame_pass(ref->swarm, ref->font, ref->buffers, c.bars, n * 1000 / c.fps);
+            EXPECT_TRUE(raw.compare(n * kFrameBytes, kFrameBytes, frame_bytes(ref->buffers.frame)) == 0)
+                << "pass " << n;
+        }
+        EXPECT_EQ(stray_files({"frames.raw", "spectrum.bin"}), std::vector<std::string>{});
+    }
+}
+
+TEST_F(RenderCli, RawToStandardOutput) {
+    const Outcome o = run("--frames 2 --raw -");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    ASSERT_EQ(o.out.size(), 2 * kFrameBytes);
+    auto ref = std::make_unique<Reference>();
+    for (int32_t n = 0; n < 2; ++n) {
+        run_frame_pass(ref->swarm, ref->font, ref->buffers, BarFlags{}, n * 1000 / 60);
+        EXPECT_TRUE(o.out.compare(n * kFrameBytes, kFrameBytes, frame_bytes(ref->buffers.frame)) == 0) << n;
+    }
+}
+
+TEST_F(RenderCli, TheTitleAppearsAfter98Seconds) {
+    // At 1 fps pass 98 reads 98000 ms (no title) and pass 99 reads 99000 ms (title).
+    const Outcome o = run("--frames 100 --fps 1 --raw frames.raw");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    const std::string last_two = read_file(dir / "frames.raw", 98 * kFrameBytes);
+    ASSERT_EQ(last_two.size(), 2 * kFrameBytes);
+    auto ref = std::make_unique<Reference>();
+    for (int32_t n = 0; n < 100; ++n) {
+        run_frame_pass(ref->swarm, ref->font, ref->buffers, BarFlags{}, n * 1000);
+        if (n == 98) {
+            EXPECT_TRUE(last_two.compare(0, kFrameBytes, frame_bytes(ref->buffers.frame)) == 0);
+        }
+    }
+    EXPECT_TRUE(last_two.compare(kFrameBytes, kFrameBytes, frame_bytes(ref->buffers.frame)) == 0);
+    const auto red_in_title = [](const std::string& bytes, std::size_t frame_offset) {
+        int32_t red = 0;
+        for (int32_t y = 230; y < 249; ++y) {
+            for (int32_t x = 280; x < 360; ++x) {
+                const std::size_t at = frame_offset + 4 * static_cast<std::size_t>(y * 640 + x);
+                red += bytes.compare(at, 4, std::string("\0\0\xff\0", 4)) == 0;
+            }
+        }
+        return red;
+    };
+    EXPECT_GT(red_in_title(last_two, kFrameBytes), 100);
+    EXPECT_LT(red_in_title(last_two, 0), 10);
+}
+
+TEST_F(RenderCli, PngEveryKthPassAndTheSummaryLine) {
+    const Outcome o = run("--frames 5 --png shots --every 2");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    for (const char* name : {"frame-000000.png", "frame-000002.png", "frame-000004.png"}) {
+        const std::string png = read_file(dir / "shots" / name);
+        ASSERT_GT(png.size(), 33u) << name;
+        EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << name;
+        EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xe0", 8)) << name;  // 640 x 480
+    }
+    EXPECT_FALSE(fs::exists(dir / "shots" / "frame-000001.png"));
+    EXPECT_FALSE(fs::exists(dir / "shots" / "frame-000003.png"));
+
+    const Outcome summary = run("--frames 3");
+    ASSERT_EQ(summary.exit_code, 0) << summary.err;
+    EXPECT_EQ(summary.out.rfind("3 passes, ", 0), 0u) << summary.out;
+    EXPECT_NE(summary.out.find(" ms per pass\n"), std::string::npos) << summary.out;
+
+    const Outcome help = run("--help");
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find("--spectrum"), std::string::npos);
+}
+
+TEST_F(RenderCli, FailuresGiveOneLineAnExitCodeAndNoOutput) {
+    write_file(dir / "odd.bin", std::string(4097, '\0'));
+    write_file(dir / "kept.raw", "old contents");
+    write_file(dir / "plain", "x");
+    struct Case {
+        std::string args;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {"--frames 2 --bogus", 2},
+        {"--fps 0 --raw out.raw", 2},
+        {"--every 3", 2},
+        {"--frames 2 --spectrum missing.bin --raw out.raw", 1},
+        {"--frames 2 --spectrum odd.bin --raw kept.raw", 1},
+        {"--frames 2 --spectrum . --raw out.raw", 1},
+        {"--frames 2 --raw no-such-dir/out.raw", 1},
+        {"--frames 2 --raw .", 1},
+        {"--frames 2 --png plain", 1},
+        {"--frames 2 --raw out.raw --png plain/sub", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.exit_code, c.exit_code);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err.rfind("tessora-render: ", 0), 0u) << o.err;
+        ASSERT_FALSE(o.err.empty());
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;  // exactly one line
+        EXPECT_EQ(read_file(dir / "kept.raw"), "old contents");
+        EXPECT_EQ(stray_files({"odd.bin", "kept.raw", "plain"}), std::vector<std::string>{});
+    }
+}
+
+TEST_F(RenderCli, AFailureInTheMiddleOfARunRemovesWhatItWrote) {
+    // A pipe delivers one and a half passes of spectrum and then ends inside a float32 value:
+    // pass 0 is rendered and written, pass 1 fails.
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    write_file(dir / "kept.raw", "old contents");
+    const Outcome o = run("--frames 5 --spectrum pipe --raw kept.raw --png shots",
+                          "{ head -c 6150 /dev/zero > pipe & } ;");
+    EXPECT_EQ(o.exit_code, 1);
+    EXPECT_NE(o.err.find("ends inside a float32 value"), std::string::npos) << o.err;
+    EXPECT_EQ(read_file(dir / "kept.raw"), "old contents");
+    EXPECT_EQ(stray_files({"pipe", "kept.raw", "shots"}), std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_empty(dir / "shots"));
+}
+
+}  // namespace
+}  // namespace tessora

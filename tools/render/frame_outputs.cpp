@@ -1,0 +1,158 @@
+// Frame outputs of tessora-render: the raw word stream and the PNG files.
+#include "tools/render/frame_outputs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "driver/frame_pass.h"
+#include "tools/images/png_writer.h"
+
+namespace tessora {
+namespace {
+
+constexpr std::size_t frame_words = static_cast<std::size_t>(intro_width) * intro_height;
+
+std::string describe_errno() { return errno != 0 ? std::strerror(errno) : "unknown error"; }
+
+}  // namespace
+
+RawOutput::~RawOutput() {
+    if (file_ != nullptr && !to_stdout_) {
+        std::fclose(file_);
+    }
+}
+
+std::unique_ptr<RawOutput> RawOutput::open(const std::string& path, std::string& error) {
+    std::unique_ptr<RawOutput> out(new RawOutput());
+    out->path_ = path;
+    out->bytes_.resize(frame_words * 4);
+    if (path == "-") {
+        out->to_stdout_ = true;
+        out->file_ = stdout;
+        return out;
+    }
+    struct stat info {};
+    const bool exists = ::stat(path.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) {
+        error = "cannot write raw frames to '" + path + "': it is a directory";
+        return nullptr;
+    }
+    if (exists && !S_ISREG(info.st_mode)) {
+        out->file_ = std::fopen(path.c_str(), "wb");  // a pipe or a device: written in place
+    } else {
+        out->temp_path_ = path + ".partial-" + std::to_string(::getpid());
+        out->file_ = std::fopen(out->temp_path_.c_str(), "wb");
+    }
+    if (out->file_ == nullptr) {
+        error = "cannot write raw frames to '" + path + "': " + describe_errno();
+        return nullptr;
+    }
+    return out;
+}
+
+bool RawOutput::write(int64_t, const uint32_t* frame, std::string& error) {
+    for (std::size_t k = 0; k < frame_words; ++k) {
+        const uint32_t w = frame[k];
+        bytes_[4 * k + 0] = static_cast<unsigned char>(w);
+        bytes_[4 * k + 1] = static_cast<unsigned char>(w >> 8);
+        bytes_[4 * k + 2] = static_cast<unsigned char>(w >> 16);
+        bytes_[4 * k + 3] = static_cast<unsigned char>(w >> 24);
+    }
+    if (std::fwrite(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size()) {
+        error = "cannot write raw frames to '" + path_ + "': " + describe_errno();
+        return false;
+    }
+    return true;
+}
+
+bool RawOutput::finish(std::string& error) {
+    errno = 0;
+    if (std::fflush(file_) != 0) {
+        error = "cannot write raw frames to '" + path_ + "': " + describe_errno();
+        return false;
+    }
+    if (to_stdout_) {
+        return true;
+    }
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0) {
+        error = "cannot write raw frames to '" + path_ + "': " + describe_errno();
+        return false;
+    }
+    if (!temp_path_.empty()) {
+        if (std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+            error = "cannot write raw frames to '" + path_ + "': " + describe_errno();
+            return false;
+        }
+        temp_path_.clear();
+    }
+    return true;
+}
+
+void RawOutput::abandon() {
+    if (file_ != nullptr && !to_stdout_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!temp_path_.empty()) {
+        std::remove(temp_path_.c_str());
+        temp_path_.clear();
+    }
+}
+
+std::unique_ptr<PngOutput> PngOutput::open(const std::string& dir, int64_t every, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir)) {
+        error = "cannot write PNG frames into '" + dir + "': " +
+                (ec ? ec.message() : std::string("it is not a directory"));
+        return nullptr;
+    }
+    if (::access(dir.c_str(), W_OK) != 0) {
+        error = "cannot write PNG frames into '" + dir + "': " + describe_errno();
+        return nullptr;
+    }
+    std::unique_ptr<PngOutput> out(new PngOutput(dir, every));
+    out->rgb_.resize(frame_words * 3);
+    return out;
+}
+
+std::string PngOutput::file_name(int64_t pass) {
+    char name[40];
+    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(pass));
+    return name;
+}
+
+bool PngOutput::write(int64_t pass, const uint32_t* frame, std::string& error) {
+    if (pass % every_ != 0) {
+        return true;
+    }
+    for (std::size_t k = 0; k < frame_words; ++k) {
+        rgb_[3 * k + 0] = static_cast<uint8_t>(frame[k] >> 16);
+        rgb_[3 * k + 1] = static_cast<uint8_t>(frame[k] >> 8);
+        rgb_[3 * k + 2] = static_cast<uint8_t>(frame[k]);
+    }
+    const std::string path = (std::filesystem::path(dir_) / file_name(pass)).string();
+    if (!write_png(path, rgb_.data(), intro_width, intro_height, PngFormat::rgb)) {
+        error = "cannot write PNG frame '" + path + "'";
+        return false;
+    }
+    written_.push_back(path);
+    return true;
+}
+
+bool PngOutput::finish(std::string&) { return true; }
+
+void PngOutput::abandon() {
+    for (const std::string& path : written_) {
+        std::remove(path.c_str());
+    }
+    written_.clear();
+}
+
+}  // namespace tessora

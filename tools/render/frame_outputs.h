@@ -1,0 +1,70 @@
+// Where tessora-render's frames go: a raw word stream or numbered PNG files.
+//
+// The renderer owns its outputs. For each pass it calls write with the frame after the title step
+// (640 x 480 words, borrowed for the call); after the last pass it calls finish; when the run
+// fails anywhere it calls abandon instead, which removes what this run wrote, so a failed run
+// never leaves a file that looks complete.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessora {
+
+class FrameOutput {
+public:
+    virtual ~FrameOutput() = default;
+    virtual bool write(int64_t pass, const uint32_t* frame, std::string& error) = 0;
+    virtual bool finish(std::string& error) = 0;
+    virtual void abandon() = 0;
+};
+
+// Each frame appended as 307200 little-endian uint32 words, the whole word (top byte included).
+// A regular file is written under a temporary name in the same directory and renamed over `path`
+// by finish; "-" writes to standard output, and other non-regular paths (a pipe, /dev/null) are
+// written in place.
+class RawOutput final : public FrameOutput {
+public:
+    ~RawOutput() override;
+    static std::unique_ptr<RawOutput> open(const std::string& path, std::string& error);
+
+    bool write(int64_t pass, const uint32_t* frame, std::string& error) override;
+    bool finish(std::string& error) override;
+    void abandon() override;
+
+private:
+    RawOutput() = default;
+
+    std::FILE* file_ = nullptr;  // owned unless it is stdout
+    bool to_stdout_ = false;
+    std::string path_;           // the final name
+    std::string temp_path_;      // "" when written in place
+    std::vector<unsigned char> bytes_;  // one frame, little-endian
+};
+
+// Passes 0, every, 2 * every, ... as 640 x 480 RGB PNG files dir/frame-NNNNNN.png (the pass
+// number, at least six digits); a word 0xAARRGGBB gives the colour RR GG BB, the top byte is
+// not colour. The directory is created when missing.
+class PngOutput final : public FrameOutput {
+public:
+    static std::unique_ptr<PngOutput> open(const std::string& dir, int64_t every, std::string& error);
+
+    bool write(int64_t pass, const uint32_t* frame, std::string& error) override;
+    bool finish(std::string& error) override;
+    void abandon() override;
+
+    static std::string file_name(int64_t pass);  // "frame-000042.png"
+
+private:
+    PngOutput(std::string dir, int64_t every) : dir_(std::move(dir)), every_(every) {}
+
+    std::string dir_;
+    int64_t every_;
+    std::vector<std::string> written_;  // files of this run, removed by abandon
+    std::vector<uint8_t> rgb_;          // one frame as RGB bytes
+};
+
+}  // namespace tessora

@@ -1,0 +1,23 @@
+// Entry point of tessora-render, the headless renderer of the intro's frames.
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "tools/render/render_options.h"
+#include "tools/render/render_run.h"
+
+int main(int argc, char** argv) {
+    // A closed pipe on --raw - is reported as a write error, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+    tessora::RenderOptions options;
+    std::string error;
+    if (tessora::parse_render_options(argc, argv, options, error) != tessora::ParseResult::ok) {
+        std::fprintf(stderr, "tessora-render: %s (try --help)\n", error.c_str());
+        return tessora::exit_usage_error;
+    }
+    if (options.help) {
+        std::fputs(tessora::render_usage("tessora-render").c_str(), stdout);
+        return tessora::exit_success;
+    }
+    return tessora::run_render(options);
+}

@@ -1,0 +1,219 @@
+// The option table and parser of tessora-render.
+#include "tools/render/render_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace tessora {
+namespace {
+
+// Parses a whole decimal integer in [low, high].
+bool parse_integer(const char* text, int64_t low, int64_t high, int64_t& value) {
+    if (text == nullptr || *text == '\0' || *text == ' ' || *text == '+') {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < low || parsed > high) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool parse_switch(const char* text, bool& value) {
+    if (std::strcmp(text, "on") == 0) {
+        value = true;
+        return true;
+    }
+    if (std::strcmp(text, "off") == 0) {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
+struct OptionRow {
+    const char* name;        // with the leading "--"
+    const char* value_name;  // nullptr for a flag without a value
+    const char* help;
+    // Applies the option; on a bad value returns false with `error` set.
+    bool (*apply)(RenderOptions& options, const char* value, std::string& error);
+};
+
+constexpr int64_t max_passes = std::numeric_limits<int32_t>::max();
+
+const OptionRow option_table[] = {
+    {"--fps", "F", "passes per second of the timeline, a whole number >= 1 (default 60)",
+     [](RenderOptions& o, const char* v, std::string& e) {
+         int64_t fps = 0;
+         if (!parse_integer(v, 1, 1000000, fps)) {
+             e = "--fps needs a whole number from 1 to 1000000, not '" + std::string(v) + "'";
+             return false;
+         }
+         o.fps = static_cast<int32_t>(fps);
+         return true;
+     }},
+    {"--frames", "N", "render N passes (default: until the elapsed time reaches 118000 ms)",
+     [](RenderOptions& o, const char* v, std::string& e) {
+         if (!parse_integer(v, 0, max_passes, o.frames)) {
+             e = "--frames needs a whole number from 0 to 2147483647, not '" + std::string(v) + "'";
+             return false;
+         }
+         return true;
+     }},
+    {"--silent", nullptr, "all-zero spectrum in every pass (the default)",
+     [](RenderOptions& o, const char*, std::string&) {
+         o.spectrum = SpectrumKind::silent;
+         o.spectrum_path.clear();
+         return true;
+     }},
+    {"--spectrum", "FILE", "1024 little-endian float32 bins per pass from FILE; zeros after its end",
+     [](RenderOptions& o, const char* v, std::string& e) {
+         if (*v == '\0') {
+             e = "--spectrum needs a file name";
+             return false;
+         }
+         o.spectrum = SpectrumKind::file;
+         o.spectrum_path = v;
+         return true;
+     }},
+    {"--raw", "FILE|-", "append every frame as 640x480 little-endian uint32 words (- : standard output)",
+     [](RenderOptions& o, const char* v, std::string& e) {
+         if (*v == '\0') {
+             e = "--raw needs a file name or -";
+             return false;
+         }
+         o.raw_path = v;
+         return true;
+     }},
+    {"--png", "DIR", "write frames as DIR/frame-NNNNNN.png (NNNNNN: the pass number)",
+     [](RenderOptions& o, const char* v, std::string& e) {
+         if (*v == '\0') {
+             e = "--png needs a directory";
+             return false;
+         }
+         o.png_dir = v;
+         return true;
+     }},
+    {"--every", "K", "with --png: write passes 0, K, 2K, ... (default 1)",
+     [](RenderOptions& o, const char* v, std::string& e) {
+         if (!parse_integer(v, 1, max_passes, o.every)) {
+             e = "--every needs a whole number from 1 to 2147483647, not '" + std::string(v) + "'";
+             return false;
+         }
+         return true;
+     }},
+    {"--top-bar", "on|off", "starting state of the top letterbox bar (default on)",
+     [](RenderOptions& o, const char* v, std::string& e) {
+         if (!parse_switch(v, o.bars.top)) {
+             e = "--top-bar needs on or off, not '" + std::string(v) + "'";
+             return false;
+         }
+         return true;
+     }},
+    {"--bottom-bar", "on|off", "starting state of the bottom letterbox bar (default off)",
+     [](RenderOptions& o, const char* v, std::string& e) {
+         if (!parse_switch(v, o.bars.bottom)) {
+             e = "--bottom-bar needs on or off, not '" + std::string(v) + "'";
+             return false;
+         }
+         return true;
+     }},
+    {"--help", nullptr, "print this help and exit",
+     [](RenderOptions& o, const char*, std::string&) {
+         o.help = true;
+         return true;
+     }},
+};
+
+const OptionRow* find_option(const std::string& name) {
+    for (const OptionRow& row : option_table) {
+        if (name == row.name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ParseResult parse_render_options(int argc, const char* const* argv, RenderOptions& options, std::string& error) {
+    bool every_given = false;
+    bool silent_given = false;
+    bool spectrum_given = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "-h") {
+            word = "--help";
+        }
+        if (word.rfind("--", 0) != 0 || word == "--") {
+            error = "unexpected argument '" + word + "'";
+            return ParseResult::usage_error;
+        }
+        std::string name = word;
+        const char* value = nullptr;
+        std::string inline_value;
+        const std::size_t equals = word.find('=');
+        if (equals != std::string::npos) {
+            name = word.substr(0, equals);
+            inline_value = word.substr(equals + 1);
+        }
+        const OptionRow* row = find_option(name);
+        if (row == nullptr) {
+            error = "unknown option '" + name + "'";
+            return ParseResult::usage_error;
+        }
+        if (row->value_name == nullptr) {
+            if (equals != std::string::npos) {
+                error = name + " takes no value";
+                return ParseResult::usage_error;
+            }
+        } else if (equals != std::string::npos) {
+            value = inline_value.c_str();
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            error = name + " needs a value (" + row->value_name + ")";
+            return ParseResult::usage_error;
+        }
+        if (!row->apply(options, value, error)) {
+            return ParseResult::usage_error;
+        }
+        every_given = every_given || name == "--every";
+        silent_given = silent_given || name == "--silent";
+        spectrum_given = spectrum_given || name == "--spectrum";
+    }
+    if (options.help) {
+        return ParseResult::ok;
+    }
+    if (every_given && options.png_dir.empty()) {
+        error = "--every needs --png";
+        return ParseResult::usage_error;
+    }
+    if (silent_given && spectrum_given) {
+        error = "--silent and --spectrum exclude each other";
+        return ParseResult::usage_error;
+    }
+    return ParseResult::ok;
+}
+
+std::string render_usage(const std::string& program) {
+    std::string text = "usage: " + program + " [options]\n"
+                       "Renders the intro's frames without a display or sound device.\n";
+    for (const OptionRow& row : option_table) {
+        std::string left = std::string("  ") + row.name;
+        if (row.value_name != nullptr) {
+            left += std::string(" ") + row.value_name;
+        }
+        left.resize(left.size() < 22 ? 22 : left.size() + 1, ' ');
+        text += left + row.help + "\n";
+    }
+    text += "Exit status: 0 success, 1 input or output error, 2 usage error.\n";
+    return text;
+}
+
+}  // namespace tessora

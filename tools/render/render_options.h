@@ -1,0 +1,43 @@
+// Command-line options of tessora-render and their parser; used by its main and by the tests.
+//
+// The parser is a table of options (render_options.cpp): to add one, add a field here and a row
+// there. Both "--name value" and "--name=value" are accepted; a repeated option keeps its last value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "driver/frame_pass.h"
+
+namespace tessora {
+
+enum class SpectrumKind {
+    silent,  // all zero for the whole run (the default)
+    file,    // 1024 little-endian float32 values per pass from spectrum_path
+};
+
+struct RenderOptions {
+    int32_t fps = 60;               // passes per second of the timeline, >= 1: elapsed = n * 1000 / fps
+    int64_t frames = -1;            // passes to render, >= 0; -1: until elapsed reaches 118000 ms
+    SpectrumKind spectrum = SpectrumKind::silent;
+    std::string spectrum_path;      // with SpectrumKind::file
+    std::string raw_path;           // "" none, "-" standard output, else a file (replaced)
+    std::string png_dir;            // "" none, else a directory (created when missing)
+    int64_t every = 1;              // with png_dir: passes 0, K, 2K, ... are written, K >= 1
+    BarFlags bars;                  // starting bar flags: top on, bottom off
+    bool help = false;              // --help: print the usage and exit 0
+
+    // Whether any frame goes anywhere (else the run prints its pass count and time per pass).
+    bool has_output() const { return !raw_path.empty() || !png_dir.empty(); }
+};
+
+enum class ParseResult { ok, usage_error };
+
+// Parses argv[1 .. argc - 1] into `options` (which starts at its defaults). On a usage error,
+// `error` holds one line without the program name or a trailing newline.
+ParseResult parse_render_options(int argc, const char* const* argv, RenderOptions& options, std::string& error);
+
+// The usage text, one option per line, ending with a newline.
+std::string render_usage(const std::string& program);
+
+}  // namespace tessora

@@ -1,0 +1,75 @@
+// Spectrum sources of tessora-render: silence and little-endian float32 files.
+#include "tools/render/spectrum_source.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "driver/frame_pass.h"
+
+namespace tessora {
+
+bool SilentSpectrum::fetch(int64_t, int32_t, float*, std::string&) { return true; }
+
+FileSpectrum::~FileSpectrum() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+std::unique_ptr<FileSpectrum> FileSpectrum::open(const std::string& path, std::string& error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        error = "cannot open spectrum file '" + path + "': " + std::strerror(errno);
+        return nullptr;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        error = "spectrum file '" + path + "' is a directory";
+        return nullptr;
+    }
+    if (S_ISREG(info.st_mode) && info.st_size % 4 != 0) {
+        error = "spectrum file '" + path + "' is " + std::to_string(info.st_size) +
+                " bytes long, not a whole number of float32 values";
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "cannot open spectrum file '" + path + "': " + std::strerror(errno);
+        return nullptr;
+    }
+    return std::unique_ptr<FileSpectrum>(new FileSpectrum(file, path));
+}
+
+bool FileSpectrum::fetch(int64_t, int32_t, float* spectrum, std::string& error) {
+    unsigned char bytes[spectrum_bins * 4];
+    std::size_t got = 0;
+    if (file_ != nullptr) {
+        got = std::fread(bytes, 1, sizeof bytes, file_);
+        if (got < sizeof bytes) {
+            if (std::ferror(file_)) {
+                error = "cannot read spectrum file '" + path_ + "': " + std::strerror(errno);
+                return false;
+            }
+            std::fclose(file_);  // the end: every later pass is silent
+            file_ = nullptr;
+            if (got % 4 != 0) {  // only possible for a stream whose length was not known up front
+                error = "spectrum file '" + path_ + "' ends inside a float32 value";
+                return false;
+            }
+        }
+    }
+    const std::size_t values = got / 4;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(spectrum_bins); ++i) {
+        uint32_t word = 0;
+        if (i < values) {
+            const unsigned char* b = bytes + 4 * i;
+            word = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                   static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+        }
+        spectrum[i] = std::bit_cast<float>(word);
+    }
+    return true;
+}
+
+}  // namespace tessora

@@ -1,0 +1,49 @@
+// Where tessora-render's per-pass spectrum comes from (silence, a file; later the music).
+//
+// The renderer owns one source and calls fetch once per pass, before the frame pass, with the
+// intro's 1024-bin spectrum buffer (owned by the renderer). A source that fails reports one line.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace tessora {
+
+class SpectrumSource {
+public:
+    virtual ~SpectrumSource() = default;
+
+    // Fills (or leaves) spectrum[0 .. 1023] for pass `pass` at `elapsed_ms`. Returns false with
+    // `error` set when the source cannot deliver (the run then fails).
+    virtual bool fetch(int64_t pass, int32_t elapsed_ms, float* spectrum, std::string& error) = 0;
+};
+
+// The spectrum stays as the caller's buffer holds it: all zero for the intro's buffers.
+class SilentSpectrum final : public SpectrumSource {
+public:
+    bool fetch(int64_t pass, int32_t elapsed_ms, float* spectrum, std::string& error) override;
+};
+
+// 1024 little-endian IEEE float32 values per pass, read in order; bins beyond the end of the
+// file are 0 (a short last block is padded with zeros, and every later pass is all zero).
+// A file whose length is not a multiple of 4 bytes is rejected: it holds a fragment of a value,
+// which is taken as a sign of a damaged or wrong file rather than guessed at.
+class FileSpectrum final : public SpectrumSource {
+public:
+    ~FileSpectrum() override;
+
+    // Opens `path`; checks a regular file's length up front. Returns null with `error` set.
+    static std::unique_ptr<FileSpectrum> open(const std::string& path, std::string& error);
+
+    bool fetch(int64_t pass, int32_t elapsed_ms, float* spectrum, std::string& error) override;
+
+private:
+    FileSpectrum(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+
+    std::FILE* file_;   // owned; null once the end has been reached
+    std::string path_;  // for messages
+};
+
+}  // namespace tessora
