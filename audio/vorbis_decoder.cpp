@@ -92,6 +92,9 @@ bool VorbisDecoder::open(const char* path, std::uint64_t offset, std::uint64_t l
   const ov_callbacks callbacks = {view_read, view_seek, view_close, view_tell};
   if (ov_open_callbacks(&s->view, &s->vf, nullptr, 0, callbacks) != 0) return false;
   s->vf_open = true;
+  // libvorbisfile 1.3.7 leaves a chained file positioned past its first link's audio: go back
+  // to the start explicitly (a failure leaves it where it is: the later links still play).
+  if (ov_seekable(&s->vf) != 0 && ov_streams(&s->vf) > 1) ov_pcm_seek(&s->vf, 0);
   const vorbis_info* info = ov_info(&s->vf, -1);
   if (info == nullptr || info->channels < 1 || info->rate < 1 ||
       info->rate > std::numeric_limits<int>::max()) {
