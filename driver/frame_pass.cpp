@@ -3,7 +3,7 @@
 
 #include <bit>
 
-#include "effect/source_feedback.h"
+#include "effect/source_feedback_fast.h"
 
 namespace tessora {
 namespace {
@@ -30,11 +30,12 @@ bool flash_triggered(const float* spectrum) {
 
 void run_frame_pass(LineSwarm& swarm, const BitmapFont& font, IntroBuffers& buffers,
                     const BarFlags& bars, int32_t elapsed_ms) {
+    // The vector versions of the flash and the bars: word for word those of source_feedback.h.
     swarm.update(buffers.frame, buffers.source, buffers.spectrum, elapsed_ms, 0);
     if (flash_triggered(buffers.spectrum)) {
-        flash_source(buffers.source, buffers.frame);
+        flash_source_fast(buffers.source, buffers.frame);
     }
-    update_letterbox_bars(buffers.source, buffers.frame, elapsed_ms, bars.top, bars.bottom);
+    update_letterbox_bars_fast(buffers.source, buffers.frame, elapsed_ms, bars.top, bars.bottom);
     if (elapsed_ms > title_after_ms) {
         for (int i = 0; i < 4; ++i) {
             font.draw_char(title_x[i], title_y, title[i], buffers.font_strip, buffers.frame);

@@ -12,6 +12,12 @@
 // give the same frame and state. Tests instantiate BasicLineSwarm with a scripted Draws (include
 // effect/line_swarm_impl.h for that); everything else uses LineSwarm.
 //
+// Two versions of the same swarm: LineSwarm (over LcgRandom) runs the fast code, the vector blur
+// passes (blur_passes_fast.h) and a tighter mode-0 segment loop (line_swarm_fast.cpp);
+// BasicLineSwarm over any other Draws, ReferenceLineSwarm included, runs the straightforward code
+// throughout. Both give the same frame, segments and draws bit for bit; the straightforward one is
+// the oracle that tests and benchmarks hold the fast one to.
+//
 // Numbers: doubles throughout, rounded to float only when stored into a coordinate or `level`;
 // reals become integers by trunc_to_int32 (effect/number_rules.h). Pixels are unsigned 32-bit.
 // Buffers passed to any operation are borrowed: frame (read and written) and source (read only)
@@ -19,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "effect/random.h"
 
@@ -74,6 +81,9 @@ public:
     double threshold = 0.0;      // burst/fade threshold: 0.2 after init, only grows
     int32_t burst = 0;           // segments still to kick: 1 after init, 0..15 when a burst starts
 
+    // True for LineSwarm: the blur operations use the vector passes and mode 0 its tight loop.
+    static constexpr bool fast_paths = std::is_same_v<Draws, LcgRandom>;
+
     // The generator, for tests and diagnostics.
     Draws& draws() { return draws_; }
     const Draws& draws() const { return draws_; }
@@ -86,6 +96,7 @@ private:
 
     void update_level(const float* spectrum);
     void update_bursting(uint32_t* frame, const uint32_t* source);              // mode 0
+    void update_bursting_fast(uint32_t* frame, const uint32_t* source);         // mode 0, LineSwarm only
     void update_replacing(uint32_t* frame, const uint32_t* source, bool in_y);  // modes 1, 2
     void update_scattering(uint32_t* frame, const uint32_t* source);            // other modes
     void kick(Segment& s);
@@ -99,7 +110,21 @@ private:
     Draws draws_;
 };
 
+// The program's generator under a name of its own: a swarm over it makes LineSwarm's draws but
+// runs the straightforward code; the oracle of LineSwarm in tests and benchmarks.
+struct ReferenceLcg {
+    LcgRandom lcg;
+    int32_t next() { return lcg.next(); }
+};
+
 using LineSwarm = BasicLineSwarm<LcgRandom>;
+using ReferenceLineSwarm = BasicLineSwarm<ReferenceLcg>;
+
+// Defined in line_swarm_fast.cpp; LineSwarm's update uses it in mode 0.
+template <>
+void BasicLineSwarm<LcgRandom>::update_bursting_fast(uint32_t* frame, const uint32_t* source);
+
 extern template class BasicLineSwarm<LcgRandom>;
+extern template class BasicLineSwarm<ReferenceLcg>;
 
 }  // namespace tessora

@@ -1,7 +1,10 @@
 // Member definitions of BasicLineSwarm; included by line_swarm.cpp and by tests that script draws.
 #pragma once
 
+#include <typeinfo>
+
 #include "effect/blur_passes.h"
+#include "effect/blur_passes_fast.h"
 #include "effect/frame_fade.h"
 #include "effect/line_raster.h"
 #include "effect/line_swarm.h"
@@ -50,19 +53,33 @@ void BasicLineSwarm<Draws>::update(uint32_t* frame, const uint32_t* source, cons
     blur_feedback(frame, source, 1.0f);
 }
 
+// The blur operations: the vector passes for LineSwarm, the straightforward ones otherwise
+// (the two give the same frame and cursor).
 template <class Draws>
 void BasicLineSwarm<Draws>::blur_overlay(uint32_t* frame, const uint32_t* source, float factor) {
-    blur_overlay_pass(frame, source, width, height, factor, cursor);
+    if constexpr (fast_paths) {
+        blur_overlay_pass_fast(frame, source, width, height, factor, cursor);
+    } else {
+        blur_overlay_pass(frame, source, width, height, factor, cursor);
+    }
 }
 
 template <class Draws>
 void BasicLineSwarm<Draws>::blur_accumulate(uint32_t* frame, const uint32_t* source, float) {
-    blur_accumulate_pass(frame, source, width, height, cursor);
+    if constexpr (fast_paths) {
+        blur_accumulate_pass_fast(frame, source, width, height, cursor);
+    } else {
+        blur_accumulate_pass(frame, source, width, height, cursor);
+    }
 }
 
 template <class Draws>
 void BasicLineSwarm<Draws>::blur_feedback(uint32_t* frame, const uint32_t* source, float factor) {
-    blur_feedback_pass(frame, source, width, height, factor, cursor);
+    if constexpr (fast_paths) {
+        blur_feedback_pass_fast(frame, source, width, height, factor, cursor);
+    } else {
+        blur_feedback_pass(frame, source, width, height, factor, cursor);
+    }
 }
 
 template <class Draws>
@@ -85,6 +102,15 @@ void BasicLineSwarm<Draws>::update_level(const float* spectrum) {
 // then the burst test.
 template <class Draws>
 void BasicLineSwarm<Draws>::update_bursting(uint32_t* frame, const uint32_t* source) {
+    if constexpr (fast_paths) {
+        // The fast loop calls the rasteriser directly instead of through the table. That is the
+        // same call only while this object is exactly a LineSwarm: a derived class might
+        // override draw_line, and then it takes this straightforward loop.
+        if (typeid(*this) == typeid(BasicLineSwarm)) {
+            update_bursting_fast(frame, source);
+            return;
+        }
+    }
     for (int32_t i = count - 1; i >= 0; --i) {
         Segment& s = segments[i];
         if (burst > 0) {

@@ -1,85 +1,144 @@
-// Benchmarks of one intro frame pass at 640 x 480 (after a warm-up) and of its parts.
+// Benchmarks of one intro frame pass at 640 x 480 (after a warm-up) and of its parts, each fast
+// version next to the straightforward one it must equal; memory_floor_bench.cpp is the yardstick.
+// Compare within one run (frame_pass_ratios.py turns a JSON run into ratios).
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <type_traits>
 
 #include "driver/frame_pass.h"
 #include "driver/intro_setup.h"
 #include "effect/blur_passes.h"
+#include "effect/blur_passes_fast.h"
+#include "effect/cpu_features.h"
 #include "effect/source_feedback.h"
+#include "effect/source_feedback_fast.h"
+#include "tests/effect/reference_frame_pass.h"
 
 namespace tessora {
 namespace {
 
 constexpr int32_t warm_up_passes = 300;
 
-// The intro after start-up and a warm-up of silent passes at 60 passes per second.
+int32_t elapsed_of(int32_t pass) { return pass * 1000 / 60; }
+
+// The intro after start-up and a warm-up of silent passes at 60 passes per second, with the fast
+// swarm (LineSwarm) or the straightforward one (ReferenceLineSwarm). Silent passes flash every time.
+template <class Swarm>
 struct WarmIntro {
     IntroBuffers buffers{};
     BitmapFont font;
-    LineSwarm swarm;
+    Swarm swarm;
     int32_t pass = 0;
 
     WarmIntro() {
         prepare_intro_assets(buffers, font);
-        start_swarm(swarm);
+        swarm.init(intro_width, intro_height);
         for (; pass < warm_up_passes; ++pass) {
-            run_frame_pass(swarm, font, buffers, BarFlags{}, pass * 1000 / 60);
+            run(elapsed_of(pass));
+        }
+    }
+
+    void run(int32_t elapsed_ms) {
+        if constexpr (std::is_same_v<Swarm, LineSwarm>) {
+            run_frame_pass(swarm, font, buffers, BarFlags{}, elapsed_ms);
+        } else {
+            testing::run_reference_frame_pass(swarm, font, buffers, BarFlags{}, elapsed_ms);
         }
     }
 };
 
+using FastIntro = WarmIntro<LineSwarm>;
+using ReferenceIntro = WarmIntro<ReferenceLineSwarm>;
+
+// The whole pass: update (3000 lines and the blur), flash, bars.
+template <class Intro>
 void BM_FramePass(benchmark::State& state) {
-    auto intro = std::make_unique<WarmIntro>();
+    auto intro = std::make_unique<Intro>();
     for (auto _ : state) {
-        run_frame_pass(intro->swarm, intro->font, intro->buffers, BarFlags{}, intro->pass * 1000 / 60);
+        intro->run(elapsed_of(intro->pass));
         ++intro->pass;
         benchmark::DoNotOptimize(intro->buffers.frame[0]);
     }
 }
-BENCHMARK(BM_FramePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramePass<FastIntro>)->Name("BM_FramePass/fast")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePass<ReferenceIntro>)->Name("BM_FramePass/reference")->Unit(benchmark::kMicrosecond);
 
 // The same with the title (elapsed time above 98000 ms).
 void BM_FramePassWithTitle(benchmark::State& state) {
-    auto intro = std::make_unique<WarmIntro>();
+    auto intro = std::make_unique<FastIntro>();
     for (auto _ : state) {
-        run_frame_pass(intro->swarm, intro->font, intro->buffers, BarFlags{}, 100000);
+        intro->run(100000);
         benchmark::DoNotOptimize(intro->buffers.frame[0]);
     }
 }
-BENCHMARK(BM_FramePassWithTitle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramePassWithTitle)->Name("BM_FramePassWithTitle/fast")->Unit(benchmark::kMicrosecond);
 
 // update alone: 3000 segments, their lines and the feedback blur.
+template <class Intro>
 void BM_SwarmUpdate(benchmark::State& state) {
-    auto intro = std::make_unique<WarmIntro>();
+    auto intro = std::make_unique<Intro>();
     for (auto _ : state) {
         intro->swarm.update(intro->buffers.frame, intro->buffers.source, intro->buffers.spectrum, 0, 0);
         benchmark::DoNotOptimize(intro->buffers.frame[0]);
     }
 }
-BENCHMARK(BM_SwarmUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwarmUpdate<FastIntro>)->Name("BM_SwarmUpdate/fast")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SwarmUpdate<ReferenceIntro>)->Name("BM_SwarmUpdate/reference")->Unit(benchmark::kMicrosecond);
 
-// The feedback blur alone over the warm frame.
-void BM_BlurFeedback(benchmark::State& state) {
-    auto intro = std::make_unique<WarmIntro>();
+// The feedback blur alone over the warm frame: straightforward, then each vector path (argument).
+void BM_BlurFeedbackReference(benchmark::State& state) {
+    auto intro = std::make_unique<FastIntro>();
     uint32_t* cursor = nullptr;
     for (auto _ : state) {
         blur_feedback_pass(intro->buffers.frame, intro->buffers.source, intro_width, intro_height, 1.0f, cursor);
         benchmark::DoNotOptimize(intro->buffers.frame[0]);
     }
 }
-BENCHMARK(BM_BlurFeedback)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlurFeedbackReference)->Name("BM_BlurFeedback/reference")->Unit(benchmark::kMicrosecond);
+
+void BM_BlurFeedbackOn(benchmark::State& state) {
+    const auto path = static_cast<VectorPath>(state.range(0));
+    if (!vector_path_supported(path)) {
+        state.SkipWithError("vector path not supported here");
+        return;
+    }
+    state.SetLabel(vector_path_name(path));
+    auto intro = std::make_unique<FastIntro>();
+    uint32_t* cursor = nullptr;
+    for (auto _ : state) {
+        blur_feedback_pass_on(path, intro->buffers.frame, intro->buffers.source, intro_width, intro_height,
+                              1.0f, cursor);
+        benchmark::DoNotOptimize(intro->buffers.frame[0]);
+    }
+}
+BENCHMARK(BM_BlurFeedbackOn)
+    ->Name("BM_BlurFeedback/path")
+    ->Arg(static_cast<int>(VectorPath::portable))
+    ->Arg(static_cast<int>(VectorPath::sse2))
+    ->Arg(static_cast<int>(VectorPath::avx2))
+    ->Unit(benchmark::kMicrosecond);
 
 // The flash and the bars, the source-layer steps of a silent pass.
-void BM_SourceFeedback(benchmark::State& state) {
-    auto intro = std::make_unique<WarmIntro>();
+void BM_SourceFeedbackReference(benchmark::State& state) {
+    auto intro = std::make_unique<FastIntro>();
     for (auto _ : state) {
         flash_source(intro->buffers.source, intro->buffers.frame);
         update_letterbox_bars(intro->buffers.source, intro->buffers.frame, 17, true, false);
         benchmark::DoNotOptimize(intro->buffers.source[0]);
     }
 }
-BENCHMARK(BM_SourceFeedback)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SourceFeedbackReference)->Name("BM_SourceFeedback/reference")->Unit(benchmark::kMicrosecond);
+
+void BM_SourceFeedbackFast(benchmark::State& state) {
+    auto intro = std::make_unique<FastIntro>();
+    for (auto _ : state) {
+        flash_source_fast(intro->buffers.source, intro->buffers.frame);
+        update_letterbox_bars_fast(intro->buffers.source, intro->buffers.frame, 17, true, false);
+        benchmark::DoNotOptimize(intro->buffers.source[0]);
+    }
+}
+BENCHMARK(BM_SourceFeedbackFast)->Name("BM_SourceFeedback/fast")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tessora

@@ -44,6 +44,9 @@ void write_fixture(const std::string& path, const std::vector<float>& interleave
 std::vector<unsigned char> read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::vector<unsigned char>& bytes);
 
+// A readable test name: every character that is not a letter or digit becomes '_'.
+std::string test_name(const std::string& text);
+
 // Index of the largest value among out[0..count).
 int peak_bin(const float* out, int count);
 

@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         MixCase{"5.1 LFE is dropped", {0, 0, 0, 0, 0, 1}, 0.0f, 0.0f},
         MixCase{"5.1 all full scale stays at full scale", {1, 1, 1, 1, 1, 1}, 1.0f, 1.0f},
         MixCase{"7.1 all full scale", {1, 1, 1, 1, 1, 1, 1, 1}, 1.0f, 1.0f},
-        MixCase{"ten channels: their mean", {1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, 0.5f, 0.5f}));
+        MixCase{"ten channels: their mean", {1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, 0.5f, 0.5f}),
+    [](const auto& info) { return testing::test_name(info.param.name); });
 
 // A source that hands out a prepared signal in uneven chunks at a stated rate.
 class ScriptedSource final : public StereoSource {
@@ -140,7 +141,8 @@ TEST_P(ConvertedPitch, ToneLandsInItsBin) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, ConvertedPitch,
                          ::testing::Values(RateCase{8000, 0.9}, RateCase{11025, 0.95}, RateCase{22050, 0.98},
-                                           RateCase{32000, 0.99}, RateCase{48000, 0.99}, RateCase{96000, 0.99}));
+                                           RateCase{32000, 0.99}, RateCase{48000, 0.99}, RateCase{96000, 0.99}),
+                         [](const auto& info) { return "from" + std::to_string(info.param.in_rate) + "Hz"; });
 
 }  // namespace
 }  // namespace tessora

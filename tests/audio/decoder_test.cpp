@@ -51,7 +51,10 @@ TEST_P(DecodesFormat, ExactLengthAndPitch) {
 INSTANTIATE_TEST_SUITE_P(Formats, DecodesFormat,
                          ::testing::Values(FormatCase{1, 8000}, FormatCase{1, 22050}, FormatCase{2, 44100},
                                            FormatCase{2, 48000}, FormatCase{3, 32000}, FormatCase{6, 44100},
-                                           FormatCase{8, 96000}));
+                                           FormatCase{8, 96000}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.channels) + "ch_" + std::to_string(info.param.rate) + "Hz";
+                         });
 
 // A damaged or foreign file: `opens` says whether it opens (and then plays what decodes).
 struct BadFileCase {
@@ -140,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"ogg of another codec", ogg_of_another_codec, false},
                       BadFileCase{"cut inside the headers", cut_in_headers, false},
                       BadFileCase{"cut in the music", cut_in_music, true},
-                      BadFileCase{"zeroed bytes in the music", hole_in_music, true}));
+                      BadFileCase{"zeroed bytes in the music", hole_in_music, true}),
+    [](const auto& info) { return testing::test_name(info.param.name); });
 
 TEST(VorbisDecoder, MissingFileDoesNotOpen) {
   ScratchDir dir;

@@ -76,7 +76,10 @@ TEST_P(DiskOutput, WritesTheDecodedMusicInOrderInRealTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Music, DiskOutput,
-                         ::testing::Values(DiskCase{2, 44100, 1.2}, DiskCase{1, 22050, 1.0}));
+                         ::testing::Values(DiskCase{2, 44100, 1.2}, DiskCase{1, 22050, 1.0}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.channels) + "ch_" + std::to_string(info.param.rate) + "Hz";
+                         });
 
 }  // namespace
 }  // namespace tessora

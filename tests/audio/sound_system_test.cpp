@@ -260,7 +260,8 @@ TEST_P(BadMusicFile, GivesHandleZeroAndASilentRun) {
 
 INSTANTIATE_TEST_SUITE_P(Files, BadMusicFile,
                          ::testing::Values(BadPathCase{"missing", nullptr}, BadPathCase{"empty", ""},
-                                           BadPathCase{"text", "OggS but not really a stream"}));
+                                           BadPathCase{"text", "OggS but not really a stream"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A file cut short plays what decodes, then the run goes on in silence.
 TEST_F(SoundSystemTest, TruncatedFilePlaysWhatDecodes) {

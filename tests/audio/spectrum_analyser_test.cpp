@@ -48,7 +48,8 @@ TEST_P(SineAtBinCentre, ReadsItsAmplitudeInItsBin) {
 
 INSTANTIATE_TEST_SUITE_P(Bins, SineAtBinCentre,
                          ::testing::Values(BinCase{12, 1.0}, BinCase{20, 0.5}, BinCase{300, 0.25},
-                                           BinCase{500, 1.0}, BinCase{3, 0.8}, BinCase{1000, 0.01}));
+                                           BinCase{500, 1.0}, BinCase{3, 0.8}, BinCase{1000, 0.01}),
+                         [](const auto& info) { return "bin" + std::to_string(info.param.bin); });
 
 // Half-way between two bins the Hann window reads 8 / (3 pi) of the amplitude in both, and ten
 // bins away almost nothing; a window without tapering would leak about 3 % that far.

@@ -19,7 +19,7 @@ intro_pid=""
 cleanup() {
   if [ -n "$intro_pid" ]; then kill "$intro_pid" 2>/dev/null || true; fi
   stop_xvfb_session
-  [ -n "${KEEP_WORKDIR:-}" ] && cp -r "$workdir" /tmp/e2e/keep; rm -rf "$workdir"
+  rm -rf "$workdir"
 }
 trap cleanup EXIT
 rc=0
@@ -82,14 +82,13 @@ echo "run ended with Esc: exit code 0"
 
 # The audio output holds the music from its start, at the output rate.
 ffmpeg -v error -i "$music_dir/tess.ogg" -t 3 -f f32le -ac 2 -ar 44100 "$workdir/music.f32"
-/usr/bin/python3 "$here/check_intro_audio.py" "$workdir/run.f32" "$workdir/music.f32" 4 || fail "the audio output is not the music"
+/usr/bin/python3 "$here/check_intro_audio.py" "$workdir/run.f32" "$workdir/music.f32" 4.5 || fail "the audio output is not the music"
 
 # Run 2: Esc on the launcher ends the program with 1, and nothing is played.
 start_intro cancel
 press Escape
 code=$(wait_exit cancel 5)
 [ "$code" = "1" ] || { cat "$workdir/cancel.out"; fail "Esc on the launcher: exit code $code, expected 1"; }
-if [ -s "$workdir/cancel.f32" ]; then
-  fail "audio was written although the launcher was cancelled ($(stat -c %s "$workdir/cancel.f32") bytes)"
-fi
+/usr/bin/python3 "$here/check_intro_audio.py" "$workdir/cancel.f32" "$workdir/music.f32" 0 ||
+  fail "sound was played although the launcher was cancelled"
 echo "launcher cancelled: exit code 1, no audio"

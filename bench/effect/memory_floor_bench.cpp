@@ -1,0 +1,50 @@
+// The memory floor of a frame pass: copies that move the bytes a silent pass must move, and no more.
+//
+// A silent pass reads and writes: the blur, the frame and the source layer read and the frame
+// written (memcpy into the frame reads its lines for ownership as the in-place blur does); the
+// flash, the frame read and the source layer written; the bars, the top band copied and the
+// bottom band zeroed. The swarm's scattered reads are not counted.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+
+#include "driver/frame_pass.h"
+#include "effect/source_feedback.h"
+
+namespace tessora {
+namespace {
+
+void BM_MemoryFloor(benchmark::State& state) {
+    auto buffers = std::make_unique<IntroBuffers>();
+    for (int32_t k = 0; k < layer_pixels; ++k) {
+        buffers->frame[k] = static_cast<uint32_t>(k) * 2654435761u;
+        buffers->source[k] = static_cast<uint32_t>(k) * 40503u;
+    }
+    constexpr std::size_t layer_bytes = sizeof buffers->frame;
+    constexpr std::size_t band_bytes = bar_pixels * sizeof(uint32_t);
+    for (auto _ : state) {
+        std::memcpy(buffers->frame, buffers->source, layer_bytes);  // the blur
+        benchmark::ClobberMemory();
+        std::memcpy(buffers->source, buffers->frame, layer_bytes);  // the flash
+        benchmark::ClobberMemory();
+        std::memcpy(buffers->source, buffers->frame, band_bytes);   // the top bar
+        std::memset(buffers->source + bottom_bar_first, 0, band_bytes);  // the bottom bar, off
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(5 * layer_bytes + 3 * band_bytes));
+}
+BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMicrosecond);
+
+// One copy of the frame, the yardstick of the presentation path (bench/display).
+void BM_MemcpyFrame(benchmark::State& state) {
+    auto buffers = std::make_unique<IntroBuffers>();
+    for (auto _ : state) {
+        std::memcpy(buffers->source, buffers->frame, sizeof buffers->frame);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tessora

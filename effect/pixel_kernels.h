@@ -1,0 +1,74 @@
+// The fast passes' inner loops, one table per vector path; used only by the fast passes in effect/.
+//
+// A kernel is a plain loop over whole rows or runs of words; the callers (blur_passes_fast.cpp,
+// source_feedback_fast.cpp) check the sizes, turn the threshold into an integer bound and set
+// the scan cursor. Each vector path lives in a translation unit of its own
+// (pixel_kernels_sse2.cpp, pixel_kernels_avx2.cpp; the latter compiled for AVX2 and entered
+// only when the processor has it). This header therefore declares data and functions only: an
+// inline function defined here could be compiled with AVX2 instructions in the AVX2 unit and
+// then picked by the linker for everybody.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "effect/cpu_features.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
+#define TESSORA_HAVE_SSE2_KERNELS 1
+#else
+#define TESSORA_HAVE_SSE2_KERNELS 0
+#endif
+
+// TESSORA_AVX2_KERNELS is defined by effect/CMakeLists.txt when it builds pixel_kernels_avx2.cpp.
+#if defined(TESSORA_AVX2_KERNELS) && TESSORA_HAVE_SSE2_KERNELS
+#define TESSORA_HAVE_AVX2_KERNELS 1
+#else
+#define TESSORA_HAVE_AVX2_KERNELS 0
+#endif
+
+namespace tessora {
+
+// The pixel rule of a blur pass (effect/blur_passes.h); p = diagonal average, b = source value.
+enum class BlurRule {
+    feedback,    // below: replicate(p + 2b); else replicate(b)
+    overlay,     // below: (p ^ b) + b;       else replicate(b)
+    accumulate,  // below: ((p + b) ^ b) + b; else replicate(b)
+};
+
+// One in-place blur pass over rows 1 .. height-2, columns 1 .. width-2, as the kernels see it.
+// The caller has turned the pass's threshold into `never_below` / `max_below`, so that
+// "b is below the threshold" is exactly !never_below && b <= max_below for every 32-bit b.
+// frame and source must not overlap.
+struct BlurJob {
+    uint32_t* frame;          // width x height words, row-major, read and written
+    const uint32_t* source;   // width x height words, read
+    ptrdiff_t width;          // pixels, 3 or more
+    ptrdiff_t height;         // pixels, 3 or more
+    BlurRule rule;
+    bool never_below;         // true: every pixel takes the replicate rule
+    uint32_t max_below;       // otherwise: the largest source value below the threshold
+};
+
+struct PixelKernels {
+    // The blur pass of `job`, row after row (each row depends only on the finished row above,
+    // the untouched row below and the source, never on its own left neighbour).
+    void (*blur_rows)(const BlurJob& job);
+    // dst[k] = src[k] << 16 (unsigned, top 16 bits lost) for k in 0 .. count-1; no overlap.
+    void (*shift_copy)(uint32_t* dst, const uint32_t* src, ptrdiff_t count);
+    // dst[k] = src[k] * factor mod 2^32 for k in 0 .. count-1; no overlap.
+    void (*scale_copy)(uint32_t* dst, const uint32_t* src, ptrdiff_t count, uint32_t factor);
+};
+
+extern const PixelKernels portable_kernels;
+#if TESSORA_HAVE_SSE2_KERNELS
+extern const PixelKernels sse2_kernels;
+#endif
+#if TESSORA_HAVE_AVX2_KERNELS
+extern const PixelKernels avx2_kernels;
+#endif
+
+// The table of `path`, which must be supported (vector_path_supported); others give the portable one.
+const PixelKernels& pixel_kernels(VectorPath path);
+
+}  // namespace tessora

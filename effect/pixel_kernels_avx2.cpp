@@ -1,0 +1,42 @@
+// The AVX2 kernels of the fast passes (8 words per instruction); compiled with -mavx2 and entered
+// only when the processor reports AVX2 (cpu_features.cpp). Includes nothing with inline functions
+// of external linkage, so no AVX2 code can leak into the rest of the program.
+#include "effect/pixel_kernels.h"
+
+#if TESSORA_HAVE_AVX2_KERNELS && defined(__AVX2__)
+
+#include <immintrin.h>
+
+namespace tessora {
+namespace {
+
+struct Avx2Lanes {
+    using Reg = __m256i;
+    static constexpr ptrdiff_t lanes = 8;
+
+    static Reg load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void store(uint32_t* p, Reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    static Reg splat(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+    static Reg add(Reg a, Reg b) { return _mm256_add_epi32(a, b); }
+    static Reg and_(Reg a, Reg b) { return _mm256_and_si256(a, b); }
+    static Reg andnot(Reg a, Reg b) { return _mm256_andnot_si256(a, b); }
+    static Reg or_(Reg a, Reg b) { return _mm256_or_si256(a, b); }
+    static Reg xor_(Reg a, Reg b) { return _mm256_xor_si256(a, b); }
+    static Reg shl8(Reg v) { return _mm256_slli_epi32(v, 8); }
+    static Reg shl16(Reg v) { return _mm256_slli_epi32(v, 16); }
+    static Reg shr2(Reg v) { return _mm256_srli_epi32(v, 2); }
+    static Reg gt(Reg a, Reg b) { return _mm256_cmpgt_epi32(a, b); }
+    static Reg mul(Reg a, Reg b) { return _mm256_mullo_epi32(a, b); }
+};
+
+#include "effect/pixel_kernels_body.h"
+
+}  // namespace
+
+const PixelKernels avx2_kernels = kernels_of<Avx2Lanes>();
+
+}  // namespace tessora
+
+#elif TESSORA_HAVE_AVX2_KERNELS
+#error "pixel_kernels_avx2.cpp must be compiled with -mavx2"
+#endif

@@ -1,0 +1,231 @@
+// LineSwarm (fast loop, vector passes) and the whole fast frame pass against their straightforward
+// twins, over thousands of passes and over swarms in odd states.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "driver/frame_pass.h"
+#include "driver/intro_setup.h"
+#include "effect/line_swarm.h"
+#include "tests/effect/reference_frame_pass.h"
+
+namespace tessora::testing {
+namespace {
+
+// Everything but the generator type must match: fields, segments bit for bit, and the draws.
+template <class A, class B>
+::testing::AssertionResult same_swarm(const A& a, const B& b, const uint32_t* frame_a, const uint32_t* frame_b) {
+    if (a.width != b.width || a.height != b.height || a.count != b.count || a.burst != b.burst) {
+        return ::testing::AssertionFailure() << "size, count or burst differ";
+    }
+    if (std::memcmp(a.segments, b.segments, sizeof a.segments) != 0) {
+        return ::testing::AssertionFailure() << "segments differ";
+    }
+    if (std::memcmp(&a.level, &b.level, sizeof a.level) != 0 || std::memcmp(&a.threshold, &b.threshold, sizeof a.threshold) != 0) {
+        return ::testing::AssertionFailure() << "level or threshold differ";
+    }
+    if (a.draws().state() != b.draws().lcg.state()) {
+        return ::testing::AssertionFailure() << "generator states differ";
+    }
+    const auto at = [](const uint32_t* cursor, const uint32_t* frame) {
+        return cursor == nullptr ? int64_t{-1} : cursor - frame;
+    };
+    if (at(a.cursor, frame_a) != at(b.cursor, frame_b)) {
+        return ::testing::AssertionFailure() << "cursors differ";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The intro after start-up, once with the fast swarm and once with the straightforward one.
+struct TwinIntros {
+    IntroBuffers fast_buffers{};
+    IntroBuffers reference_buffers{};
+    BitmapFont font;
+    LineSwarm fast;
+    ReferenceLineSwarm reference;
+
+    TwinIntros() {
+        prepare_intro_assets(fast_buffers, font);
+        std::memcpy(&reference_buffers, &fast_buffers, sizeof fast_buffers);
+        start_swarm(fast);
+        reference.init(intro_width, intro_height);
+    }
+
+    void set_spectrum(int32_t bin, float value) {
+        fast_buffers.spectrum[bin] = value;
+        reference_buffers.spectrum[bin] = value;
+    }
+};
+
+struct RunCase {
+    const char* name;
+    int32_t passes;
+    bool music;          // random spectra (bursts, quiet passes without a flash) instead of silence
+    int32_t first_ms;    // elapsed time of the first pass; 16 ms per pass after it
+};
+
+const RunCase kRuns[] = {
+    {"silence", 1500, false, 0},
+    {"music, bars flipping, into the title", 1500, true, 97000},
+};
+
+TEST(FastFramePass, MatchesTheStraightforwardPassForThousandsOfPasses) {
+    for (const RunCase& run : kRuns) {
+        SCOPED_TRACE(run.name);
+        auto twins = std::make_unique<TwinIntros>();
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> bin(0.0f, 0.12f);
+        int32_t bursts = 0;
+        int32_t flashes = 0;
+        for (int32_t n = 0; n < run.passes; ++n) {
+            BarFlags bars;
+            if (run.music) {
+                twins->set_spectrum(12, bin(rng));
+                twins->set_spectrum(500, rng() % 5 == 0 ? bin(rng) : 0.0f);
+                twins->set_spectrum(20, rng() % 3 == 0 ? 0.0f : bin(rng) * 0.01f);
+                twins->set_spectrum(300, bin(rng) * 0.002f);
+                bars.top = (n / 97) % 2 == 0;
+                bars.bottom = (n / 41) % 2 == 1;
+            }
+            const int32_t elapsed = run.first_ms + n * 16;
+            flashes += flash_triggered(twins->fast_buffers.spectrum);
+            const double threshold_before = twins->fast.threshold;
+            run_frame_pass(twins->fast, twins->font, twins->fast_buffers, bars, elapsed);
+            run_reference_frame_pass(twins->reference, twins->font, twins->reference_buffers, bars, elapsed);
+            bursts += twins->fast.threshold != threshold_before;
+            ASSERT_TRUE(std::equal(std::begin(twins->fast_buffers.frame), std::end(twins->fast_buffers.frame),
+                                   std::begin(twins->reference_buffers.frame)))
+                << "frame, pass " << n;
+            ASSERT_TRUE(std::equal(std::begin(twins->fast_buffers.source), std::end(twins->fast_buffers.source),
+                                   std::begin(twins->reference_buffers.source)))
+                << "source layer, pass " << n;
+            ASSERT_TRUE(same_swarm(twins->fast, twins->reference, twins->fast_buffers.frame,
+                                   twins->reference_buffers.frame))
+                << "pass " << n;
+        }
+        EXPECT_GT(flashes, 0);
+        if (run.music) {
+            EXPECT_GT(bursts, 10);                      // kicks were exercised
+            EXPECT_LT(flashes, run.passes);             // and passes without a flash
+        }
+    }
+}
+
+// Coordinates that no normal run reaches: the rasteriser's rejection and the truncation rules.
+const float kOddCoordinates[] = {
+    std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+    -std::numeric_limits<float>::infinity(), 3.4e38f, -3.4e38f, 2147483648.0f, -2147483648.0f,
+    2147483520.0f, -2147483520.0f, 4294967296.0f, -0.5f, -0.99999f, -1.0f, 0.0f, -0.0f, 1e-45f,
+    0.99999f, 1.0f, 2.5f, 3.0f, 4.0f, 16.99f, 17.0f, 1e7f, 16777216.0f, 16777215.5f};
+
+struct OddSwarmCase {
+    int32_t width;
+    int32_t height;
+    int32_t count;
+    int32_t burst;
+    int32_t mode;
+};
+
+const OddSwarmCase kOddSwarms[] = {
+    {3, 3, 3000, 0, 0},   {4, 4, 3000, 1, 0},    {5, 5, 3000, 15, 0},    {17, 17, 3000, 7, 0},
+    {17, 3, 17, 5000, 0}, {3, 17, 1, 1, 0},      {17, 17, 0, 3, 0},      {5, 4, 3000, -3, 0},
+    {640, 480, 3000, 15, 0}, {17, 5, 3000, 2, 1}, {17, 5, 3000, 2, 2},    {17, 5, 3000, 2, 3},
+    {0, 0, 3000, 4, 0},   {-4, 6, 3000, 4, 0},
+};
+
+TEST(FastSwarm, MatchesTheStraightforwardSwarmInOddStates) {
+    static LineSwarm fast;  // 48 KiB each: not on the stack
+    static ReferenceLineSwarm reference;
+    uint32_t seed = 11;
+    for (const OddSwarmCase& c : kOddSwarms) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << ", count " << c.count << ", burst "
+                                          << c.burst << ", mode " << c.mode);
+        std::mt19937 rng(++seed);
+        fast = LineSwarm{};
+        reference = ReferenceLineSwarm{};
+        fast.init(c.width, c.height);
+        reference.init(c.width, c.height);
+        for (int32_t i = 0; i < swarm_segments; ++i) {
+            float* f = &fast.segments[i].x1;
+            float* r = &reference.segments[i].x1;
+            for (int k = 0; k < 4; ++k) {
+                if (rng() % 2 == 0) {  // half the coordinates odd, the rest random about the frame
+                    f[k] = kOddCoordinates[rng() % std::size(kOddCoordinates)];
+                } else {
+                    f[k] = std::uniform_real_distribution<float>(-3.0f, 20.0f)(rng);
+                }
+                r[k] = f[k];
+            }
+        }
+        fast.count = reference.count = c.count;
+        fast.burst = reference.burst = c.burst;
+        const std::size_t cells = c.width > 0 && c.height > 0 ? static_cast<std::size_t>(c.width) * c.height : 1;
+        std::vector<uint32_t> source(cells);
+        std::vector<uint32_t> fast_frame(cells);
+        for (std::size_t k = 0; k < cells; ++k) {
+            source[k] = rng() % 4 == 0 ? static_cast<uint32_t>(rng()) : rng() % 300u;
+            fast_frame[k] = rng() % 2 == 0 ? static_cast<uint32_t>(rng()) : 0u;
+        }
+        std::vector<uint32_t> reference_frame = fast_frame;
+        std::vector<float> spectrum(1024, 0.0f);
+        for (int32_t n = 0; n < 6; ++n) {
+            spectrum[12] = std::uniform_real_distribution<float>(0.0f, 0.3f)(rng);
+            spectrum[500] = n == 3 ? std::numeric_limits<float>::quiet_NaN() : 0.0f;
+            fast.update(fast_frame.data(), source.data(), spectrum.data(), n, c.mode);
+            reference.update(reference_frame.data(), source.data(), spectrum.data(), n, c.mode);
+            ASSERT_EQ(fast_frame, reference_frame) << "update " << n;
+            ASSERT_TRUE(same_swarm(fast, reference, fast_frame.data(), reference_frame.data())) << "update " << n;
+        }
+        // The other two blur operations of the table, at a fractional factor.
+        fast.blur_overlay(fast_frame.data(), source.data(), 0.7f);
+        reference.blur_overlay(reference_frame.data(), source.data(), 0.7f);
+        fast.blur_accumulate(fast_frame.data(), source.data(), 0.7f);
+        reference.blur_accumulate(reference_frame.data(), source.data(), 0.7f);
+        ASSERT_EQ(fast_frame, reference_frame);
+        ASSERT_TRUE(same_swarm(fast, reference, fast_frame.data(), reference_frame.data()));
+    }
+}
+
+// A class derived from LineSwarm that overrides draw_line: update must still reach the override
+// through the table for every segment (the fast loop calls the rasteriser directly only for an
+// object that is exactly a LineSwarm).
+struct CountingLineSwarm : LineSwarm {
+    int32_t lines = 0;
+    void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour, uint32_t* frame,
+                   const uint32_t* source) override {
+        ++lines;
+        LineSwarm::draw_line(x1, y1, x2, y2, colour, frame, source);
+    }
+};
+
+TEST(FastSwarm, ADerivedClassStillGetsEveryDrawLineCall) {
+    static CountingLineSwarm derived;
+    static ReferenceLineSwarm reference;
+    derived.init(64, 48);
+    reference.init(64, 48);
+    std::vector<uint32_t> source(64 * 48);
+    for (std::size_t k = 0; k < source.size(); ++k) {
+        source[k] = static_cast<uint32_t>(k * 7 % 256);
+    }
+    std::vector<uint32_t> derived_frame(64 * 48, 0u);
+    std::vector<uint32_t> reference_frame(64 * 48, 0u);
+    const std::vector<float> spectrum(1024, 0.0f);
+    for (int32_t n = 0; n < 3; ++n) {
+        derived.update(derived_frame.data(), source.data(), spectrum.data(), 0, 0);
+        reference.update(reference_frame.data(), source.data(), spectrum.data(), 0, 0);
+    }
+    EXPECT_EQ(derived.lines, 3 * 3000);
+    EXPECT_EQ(derived_frame, reference_frame);
+    EXPECT_TRUE(same_swarm(derived, reference, derived_frame.data(), reference_frame.data()));
+}
+
+}  // namespace
+}  // namespace tessora::testing
