@@ -1,9 +1,11 @@
 # Thin wrapper over CMake: `make run` builds and starts the intro, `make test` builds and runs every test.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: all run test build build-asan test-release test-asan deps-run deps-test clean
+.PHONY: all run test build build-asan test-release test-asan test-fuzz deps-run deps-test clean
 
 all: build
 
@@ -30,7 +32,11 @@ test-release: deps-test build
 test-asan: build-asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test: test-release test-asan
+# Every libFuzzer target, briefly, on a copy of its seed corpus (clang, ASan + UBSan).
+test-fuzz: deps-test
+	JOBS=$(JOBS) fuzz/run_all.sh $(FUZZ_SECONDS) $(abspath $(FUZZ_BUILD))
+
+test: test-release test-asan test-fuzz
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -48,7 +48,9 @@ class AudioLibrary {
   // Opens an Ogg Vorbis file (path relative to the working directory) as a stream. offset and
   // length are byte positions of the stream inside the file (length 0: to the end of the file);
   // flags: none defined, pass 0. Returns a non-zero handle, or 0 when the output is not started
-  // or the file is missing, empty or not Ogg Vorbis. The path is copied; the caller keeps it.
+  // or the file is missing, empty or not Ogg Vorbis. A file cut short (its data ends without the
+  // stream's last page) opens and plays up to the cut; the library says so once on stderr. The
+  // path is copied; the caller keeps it.
   virtual std::uint32_t create_file_stream(const char* path, std::uint64_t offset,
                                            std::uint64_t length, std::uint32_t flags) = 0;
 

@@ -8,32 +8,48 @@
 
 namespace tessora {
 
-bool DecodedMusic::load(const char* path, int rate) {
+bool DecodedMusic::load(const char* path, int rate, std::int64_t max_frames) {
   rate_ = 0;
   channels_ = 0;
+  cut_short_ = false;
   stereo_.clear();
   mono_.clear();
   VorbisDecoder decoder;
   if (!decoder.open(path)) return false;
   const int out_rate = rate > 0 ? rate : decoder.rate();
-  const std::int64_t expected = decoder.total_frames();
-  if (expected > 0) {
-    stereo_.reserve(static_cast<std::size_t>(
-        2 * (expected * out_rate / std::max(1, decoder.rate()) + 16)));
+  // The length the file claims (its last granule position) is only a hint: a damaged or hostile
+  // file may claim anything. Reserve for it only up to a bound; beyond, the vector grows as the
+  // frames really arrive.
+  constexpr std::int64_t kMaxReservedFrames = std::int64_t{1} << 24;  // 6 min at 44.1 kHz, 128 MiB
+  const std::int64_t claimed = decoder.total_frames();
+  if (claimed > 0) {
+    const double estimate = static_cast<double>(claimed) * out_rate / std::max(1, decoder.rate()) + 16.0;
+    std::int64_t reserve = estimate < static_cast<double>(kMaxReservedFrames)
+                               ? static_cast<std::int64_t>(estimate)
+                               : kMaxReservedFrames;
+    if (max_frames > 0) reserve = std::min(reserve, max_frames);
+    stereo_.reserve(static_cast<std::size_t>(2 * reserve));
   }
   LinearResampler resampler(out_rate);
   constexpr int kChunk = 4096;
   std::vector<float> chunk(2 * kChunk);
   for (;;) {
-    const int made = resampler.produce(decoder, chunk.data(), kChunk);
+    int want = kChunk;
+    if (max_frames > 0) {
+      const std::int64_t left = max_frames - static_cast<std::int64_t>(stereo_.size() / 2);
+      if (left <= 0) break;
+      want = static_cast<int>(std::min<std::int64_t>(left, kChunk));
+    }
+    const int made = resampler.produce(decoder, chunk.data(), want);
     stereo_.insert(stereo_.end(), chunk.begin(), chunk.begin() + 2 * made);
-    if (made < kChunk) break;
+    if (made < want) break;
   }
   const std::size_t frames = stereo_.size() / 2;
   mono_.resize(frames);
   for (std::size_t i = 0; i < frames; ++i) mono_[i] = 0.5f * (stereo_[2 * i] + stereo_[2 * i + 1]);
   rate_ = out_rate;
   channels_ = decoder.channels();
+  cut_short_ = decoder.cut_short();
   return true;
 }
 

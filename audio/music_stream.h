@@ -26,6 +26,9 @@ class MusicStream {
   // Opens the file (see VorbisDecoder::open). False: nothing playable.
   bool open(const char* path, std::uint64_t offset, std::uint64_t length);
 
+  // The file ends without its stream's last page (VorbisDecoder::cut_short).
+  bool cut_short() const { return decoder_.cut_short(); }
+
   // Playing streams are rendered; a new stream is not playing.
   bool playing() const { return playing_; }
   void set_playing(bool on) { playing_ = on; }

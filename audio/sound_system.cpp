@@ -58,6 +58,9 @@ std::uint32_t SoundSystem::create_file_stream(const char* path, std::uint64_t of
   // Opening and reading the headers happens outside the lock: playback goes on meanwhile.
   auto stream = std::make_unique<MusicStream>(rate_);
   if (!stream->open(path, offset, length)) return 0;
+  if (stream->cut_short()) {
+    std::fprintf(stderr, "tessora: %s is cut short (damaged or incomplete); it plays up to the cut\n", path);
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   for (Slot& slot : slots_) {
     if (slot.handle != 0) continue;

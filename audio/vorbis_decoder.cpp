@@ -3,12 +3,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
 #include "audio/channel_mix.h"
+#include "audio/vorbis_setup_check.h"
 
 namespace tessora {
 namespace {
@@ -54,6 +57,38 @@ long view_tell(void* source) { return static_cast<long>(static_cast<FileView*>(s
 
 int view_close(void*) { return 0; }  // the decoder closes the file itself
 
+// Whether bytes [begin, end) of the file end with a whole Ogg page marked as the end of its stream.
+// Looks only at the last 64 KiB (more than the largest page, 65307 bytes).
+bool ends_with_last_page(std::FILE* file, std::uint64_t begin, std::uint64_t end) {
+  const std::uint64_t size = end - begin;
+  const std::uint64_t tail = size < 65536 ? size : 65536;
+  std::vector<unsigned char> b(static_cast<std::size_t>(tail));
+  if (fseeko(file, static_cast<off_t>(end - tail), SEEK_SET) != 0 || std::fread(b.data(), 1, b.size(), file) != b.size()) {
+    return false;
+  }
+  for (std::size_t p = b.size() >= 4 ? b.size() - 4 + 1 : 0; p-- > 0;) {
+    if (std::memcmp(b.data() + p, "OggS", 4) != 0) continue;
+    if (p + 27 > b.size()) return false;                // a page header cut off
+    const std::size_t segments = b[p + 26];
+    if (p + 27 + segments > b.size()) return false;
+    std::size_t length = 27 + segments;
+    for (std::size_t i = 0; i < segments; ++i) length += b[p + 27 + i];
+    if (p + length > b.size()) return false;            // the page's body cut off
+    if (p + length < b.size()) continue;                // "OggS" inside a body: look further back
+    // The page ends exactly at the end: is it a real page (its checksum holds) and the last?
+    std::vector<unsigned char> header(b.begin() + static_cast<long>(p), b.begin() + static_cast<long>(p + 27 + segments));
+    ogg_page page;
+    page.header = header.data();
+    page.header_len = static_cast<long>(header.size());
+    page.body = b.data() + p + 27 + segments;
+    page.body_len = static_cast<long>(length - 27 - segments);
+    ogg_page_checksum_set(&page);
+    if (std::memcmp(header.data() + 22, b.data() + p + 22, 4) != 0) continue;
+    return (b[p + 5] & 4) != 0;
+  }
+  return false;
+}
+
 // The file holds the decoder's data; "damage" is a run of unreadable packets.
 constexpr int kMaxConsecutiveHoles = 64;
 
@@ -65,6 +100,7 @@ struct VorbisDecoder::State {
   bool vf_open = false;
   int link = -1;                 // bitstream link of the last read, -1 before the first
   ChannelMix mix{0};             // down-mix of the current link's layout
+  bool cut_short = false;        // the data ends without the stream's last page
   ~State() {
     if (vf_open) ov_clear(&vf);
     if (view.file != nullptr) std::fclose(view.file);
@@ -92,6 +128,11 @@ bool VorbisDecoder::open(const char* path, std::uint64_t offset, std::uint64_t l
   const ov_callbacks callbacks = {view_read, view_seek, view_close, view_tell};
   if (ov_open_callbacks(&s->view, &s->vf, nullptr, 0, callbacks) != 0) return false;
   s->vf_open = true;
+  // Refuse setup headers that would crash libvorbis once audio is decoded (vorbis_setup_check.h).
+  // One link: its headers are at the start; a chained file: every link's.
+  const bool every_link = ov_seekable(&s->vf) == 0 || ov_streams(&s->vf) > 1;
+  if (!vorbis_setup_headers_safe(s->view.file, s->view.begin, s->view.end, every_link)) return false;
+  s->cut_short = !ends_with_last_page(s->view.file, s->view.begin, s->view.end);
   // libvorbisfile 1.3.7 leaves a chained file positioned past its first link's audio: go back
   // to the start explicitly (a failure leaves it where it is: the later links still play).
   if (ov_seekable(&s->vf) != 0 && ov_streams(&s->vf) > 1) ov_pcm_seek(&s->vf, 0);
@@ -121,6 +162,8 @@ std::int64_t VorbisDecoder::total_frames() const {
   const ogg_int64_t total = ov_pcm_total(&state_->vf, -1);
   return total < 0 ? -1 : total;
 }
+
+bool VorbisDecoder::cut_short() const { return state_ && state_->cut_short; }
 
 bool VorbisDecoder::rewind() {
   if (!state_) return false;

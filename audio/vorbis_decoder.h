@@ -31,6 +31,9 @@ class VorbisDecoder final : public StereoSource {
   int channels() const;          // of the first link, 1..255; 0 when closed
   int rate() const;              // of the first link, Hz; 0 when closed
   std::int64_t total_frames() const;  // frames of all links as the file claims them; -1 unknown
+  // True when the file ends without its stream's last page: the end of the data is inside a page,
+  // or the last page is not marked as the stream's end. What comes before the cut still plays.
+  bool cut_short() const;
 
   // Back to the first frame. False when the file cannot seek; the decoder then stays where it was.
   bool rewind();

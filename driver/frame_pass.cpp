@@ -3,7 +3,6 @@
 
 #include <bit>
 
-#include "effect/source_feedback_fast.h"
 
 namespace tessora {
 namespace {
@@ -30,12 +29,14 @@ bool flash_triggered(const float* spectrum) {
 
 void run_frame_pass(LineSwarm& swarm, const BitmapFont& font, IntroBuffers& buffers,
                     const BarFlags& bars, int32_t elapsed_ms) {
-    // The vector versions of the flash and the bars: word for word those of source_feedback.h.
-    swarm.update(buffers.frame, buffers.source, buffers.spectrum, elapsed_ms, 0);
-    if (flash_triggered(buffers.spectrum)) {
-        flash_source_fast(buffers.source, buffers.frame);
-    }
-    update_letterbox_bars_fast(buffers.source, buffers.frame, elapsed_ms, bars.top, bars.bottom);
+    // update in mode 0, the flash when triggered, then the bars: the swarm runs the three as one
+    // sweep over the buffers (the update only reads the spectrum, so the trigger may be read first).
+    SourceFeedbackStep feedback;
+    feedback.flash = flash_triggered(buffers.spectrum);
+    feedback.elapsed_ms = elapsed_ms;
+    feedback.top_bar = bars.top;
+    feedback.bottom_bar = bars.bottom;
+    swarm.update_and_feed_source(buffers.frame, buffers.source, buffers.spectrum, elapsed_ms, 0, feedback);
     if (elapsed_ms > title_after_ms) {
         for (int i = 0; i < 4; ++i) {
             font.draw_char(title_x[i], title_y, title[i], buffers.font_strip, buffers.frame);

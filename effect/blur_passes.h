@@ -11,6 +11,9 @@
 // frame and source are borrowed, each width x height words, row-major (stride = width).
 // `cursor` is the caller's scan-position field: it points at the pixel being rewritten while the
 // pass runs and at the last pixel rewritten afterwards (unchanged when nothing was rewritten).
+//
+// These are the straightforward passes, pixel by pixel; blur_passes_fast.h has the same passes a
+// row at a time with vector instructions (LineSwarm uses those), held to these by the tests.
 #pragma once
 
 #include <cstdint>

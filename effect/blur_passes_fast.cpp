@@ -7,12 +7,11 @@
 #include "effect/pixel_kernels.h"
 
 namespace tessora {
-namespace {
 
 // "b < t" for the unsigned 32-bit b and the double t, as an integer bound. The b that pass are
 // exactly 0 .. n - 1 with n = ceil(t) for 0 < t <= 2^32 - 1 (for an integer b, b < t if and only
 // if b < ceil(t)); none for t <= 0 or NaN; all 2^32 of them for t > 2^32 - 1 (infinity too).
-void set_bound(BlurJob& job, double t) {
+void set_blur_threshold(BlurJob& job, double t) {
     if (!(t > 0.0)) {
         job.never_below = true;
         job.max_below = 0u;
@@ -25,6 +24,8 @@ void set_bound(BlurJob& job, double t) {
     }
 }
 
+namespace {
+
 // The traversal and cursor of the straightforward walk; the rows themselves go to the kernels.
 void run(VectorPath path, BlurJob job, int32_t width, int32_t height, uint32_t*& cursor) {
     if (static_cast<int64_t>(height) - 1 <= 1 || static_cast<int64_t>(width) - 1 <= 1) {
@@ -32,6 +33,8 @@ void run(VectorPath path, BlurJob job, int32_t width, int32_t height, uint32_t*&
     }
     job.width = width;
     job.height = height;
+    job.first_row = 1;
+    job.end_row = height - 1;
     pixel_kernels(path).blur_rows(job);
     // The straightforward walk leaves the cursor on the last pixel it rewrote.
     cursor = job.frame + (static_cast<ptrdiff_t>(height) - 2) * width + (width - 2);
@@ -50,14 +53,14 @@ BlurJob job_for(uint32_t* frame, const uint32_t* source, BlurRule rule) {
 void blur_feedback_pass_on(VectorPath path, uint32_t* frame, const uint32_t* source, int32_t width,
                            int32_t height, float factor, uint32_t*& cursor) {
     BlurJob job = job_for(frame, source, BlurRule::feedback);
-    set_bound(job, static_cast<double>(factor) * 255.0);  // the same T as blur_feedback_pass
+    set_blur_threshold(job, static_cast<double>(factor) * 255.0);  // the same T as blur_feedback_pass
     run(path, job, width, height, cursor);
 }
 
 void blur_overlay_pass_on(VectorPath path, uint32_t* frame, const uint32_t* source, int32_t width,
                           int32_t height, float factor, uint32_t*& cursor) {
     BlurJob job = job_for(frame, source, BlurRule::overlay);
-    set_bound(job, static_cast<double>(factor) * 112.0);  // the same T as blur_overlay_pass
+    set_blur_threshold(job, static_cast<double>(factor) * 112.0);  // the same T as blur_overlay_pass
     run(path, job, width, height, cursor);
 }
 

@@ -14,6 +14,14 @@ bool processor_has_avx2() {
 #endif
 }
 
+bool processor_has_avx512() {
+#if TESSORA_HAVE_AVX512_KERNELS
+    return __builtin_cpu_supports("avx512f") && processor_has_avx2();
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 bool vector_path_supported(VectorPath path) {
@@ -24,12 +32,15 @@ bool vector_path_supported(VectorPath path) {
             return TESSORA_HAVE_SSE2_KERNELS != 0;
         case VectorPath::avx2:
             return processor_has_avx2();
+        case VectorPath::avx512:
+            return processor_has_avx512();
     }
     return false;
 }
 
 VectorPath best_vector_path() {
-    static const VectorPath best = vector_path_supported(VectorPath::avx2)   ? VectorPath::avx2
+    static const VectorPath best = vector_path_supported(VectorPath::avx512) ? VectorPath::avx512
+                                   : vector_path_supported(VectorPath::avx2) ? VectorPath::avx2
                                    : vector_path_supported(VectorPath::sse2) ? VectorPath::sse2
                                                                              : VectorPath::portable;
     return best;
@@ -43,6 +54,8 @@ const char* vector_path_name(VectorPath path) {
             return "sse2";
         case VectorPath::avx2:
             return "avx2";
+        case VectorPath::avx512:
+            return "avx512";
     }
     return "unknown";
 }

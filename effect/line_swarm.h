@@ -28,17 +28,10 @@
 #include <type_traits>
 
 #include "effect/random.h"
+#include "effect/segment.h"
+#include "effect/source_feedback_fast.h"
 
 namespace tessora {
-
-// One segment of the swarm, in pixels (x to the right, y downwards); not bounded: segments may
-// drift far outside the frame, where they are still moved but not drawn.
-struct Segment {
-    float x1;  // start point
-    float y1;
-    float x2;  // end point
-    float y2;
-};
 
 inline constexpr int32_t swarm_segments = 3000;  // segments per swarm
 
@@ -61,6 +54,16 @@ public:
     // other value: draw, re-place, fade test), then blur_feedback(frame, source, 1.0).
     virtual void update(uint32_t* frame, const uint32_t* source, const float* spectrum,
                         int32_t time, int32_t mode);
+
+    // Not in the table: update(frame, source, spectrum, time, mode), then the source-layer steps
+    // of a frame pass (source_feedback.h): flash_source(source, frame) when feedback.flash, then
+    // update_letterbox_bars(source, frame, feedback.elapsed_ms, feedback.top_bar,
+    // feedback.bottom_bar). Called by the frame pass once per pass; frame and source must be the
+    // 640 x 480 buffers. A LineSwarm of 640 x 480 (exactly that class, so that the table would
+    // reach its own update and blur_feedback) runs the tail blur and the two steps as one sweep
+    // (blur_feedback_then_feed_source), with the same result word for word.
+    void update_and_feed_source(uint32_t* frame, uint32_t* source, const float* spectrum, int32_t time,
+                                int32_t mode, const SourceFeedbackStep& feedback);
 
     // Slots 2 to 4: the in-place blur passes over the frame interior (effect/blur_passes.h).
     virtual void blur_overlay(uint32_t* frame, const uint32_t* source, float factor);
@@ -94,6 +97,7 @@ private:
         int32_t dy;  // |trunc(y1 - y2)| likewise
     };
 
+    void advance(uint32_t* frame, const uint32_t* source, const float* spectrum, int32_t mode);
     void update_level(const float* spectrum);
     void update_bursting(uint32_t* frame, const uint32_t* source);              // mode 0
     void update_bursting_fast(uint32_t* frame, const uint32_t* source);         // mode 0, LineSwarm only

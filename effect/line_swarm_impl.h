@@ -9,6 +9,7 @@
 #include "effect/line_raster.h"
 #include "effect/line_swarm.h"
 #include "effect/number_rules.h"
+#include "effect/source_feedback.h"
 
 namespace tessora {
 
@@ -33,6 +34,31 @@ template <class Draws>
 void BasicLineSwarm<Draws>::update(uint32_t* frame, const uint32_t* source, const float* spectrum,
                                    int32_t time, int32_t mode) {
     static_cast<void>(time);  // the swarm advances per call, never by the clock
+    advance(frame, source, spectrum, mode);
+    blur_feedback(frame, source, 1.0f);
+}
+
+template <class Draws>
+void BasicLineSwarm<Draws>::update_and_feed_source(uint32_t* frame, uint32_t* source, const float* spectrum,
+                                                   int32_t time, int32_t mode, const SourceFeedbackStep& feedback) {
+    if constexpr (fast_paths) {
+        if (typeid(*this) == typeid(BasicLineSwarm) && width == layer_width && height == layer_height) {
+            advance(frame, source, spectrum, mode);
+            blur_feedback_then_feed_source(frame, source, cursor, feedback);
+            return;
+        }
+    }
+    update(frame, source, spectrum, time, mode);
+    if (feedback.flash) {
+        flash_source(source, frame);
+    }
+    update_letterbox_bars(source, frame, feedback.elapsed_ms, feedback.top_bar, feedback.bottom_bar);
+}
+
+// Everything update does before its tail blur: the level, then the segment loop of the mode.
+template <class Draws>
+void BasicLineSwarm<Draws>::advance(uint32_t* frame, const uint32_t* source, const float* spectrum,
+                                    int32_t mode) {
     update_level(spectrum);
     switch (mode) {
         case 0:
@@ -50,7 +76,6 @@ void BasicLineSwarm<Draws>::update(uint32_t* frame, const uint32_t* source, cons
             fade_test(frame);
             break;
     }
-    blur_feedback(frame, source, 1.0f);
 }
 
 // The blur operations: the vector passes for LineSwarm, the straightforward ones otherwise

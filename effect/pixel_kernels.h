@@ -3,8 +3,8 @@
 // A kernel is a plain loop over whole rows or runs of words; the callers (blur_passes_fast.cpp,
 // source_feedback_fast.cpp) check the sizes, turn the threshold into an integer bound and set
 // the scan cursor. Each vector path lives in a translation unit of its own
-// (pixel_kernels_sse2.cpp, pixel_kernels_avx2.cpp; the latter compiled for AVX2 and entered
-// only when the processor has it). This header therefore declares data and functions only: an
+// (pixel_kernels_sse2.cpp, pixel_kernels_avx2.cpp, pixel_kernels_avx512.cpp; the last two
+// compiled for their instruction sets and entered only when the processor has them). This header therefore declares data and functions only: an
 // inline function defined here could be compiled with AVX2 instructions in the AVX2 unit and
 // then picked by the linker for everybody.
 #pragma once
@@ -20,11 +20,17 @@
 #define TESSORA_HAVE_SSE2_KERNELS 0
 #endif
 
-// TESSORA_AVX2_KERNELS is defined by effect/CMakeLists.txt when it builds pixel_kernels_avx2.cpp.
+// TESSORA_AVX2_KERNELS and TESSORA_AVX512_KERNELS are defined by effect/CMakeLists.txt when it
+// builds the AVX2 and AVX-512 units.
 #if defined(TESSORA_AVX2_KERNELS) && TESSORA_HAVE_SSE2_KERNELS
 #define TESSORA_HAVE_AVX2_KERNELS 1
 #else
 #define TESSORA_HAVE_AVX2_KERNELS 0
+#endif
+#if defined(TESSORA_AVX512_KERNELS) && TESSORA_HAVE_AVX2_KERNELS
+#define TESSORA_HAVE_AVX512_KERNELS 1
+#else
+#define TESSORA_HAVE_AVX512_KERNELS 0
 #endif
 
 namespace tessora {
@@ -36,22 +42,29 @@ enum class BlurRule {
     accumulate,  // below: ((p + b) ^ b) + b; else replicate(b)
 };
 
-// One in-place blur pass over rows 1 .. height-2, columns 1 .. width-2, as the kernels see it.
-// The caller has turned the pass's threshold into `never_below` / `max_below`, so that
-// "b is below the threshold" is exactly !never_below && b <= max_below for every 32-bit b.
-// frame and source must not overlap.
+// An in-place blur pass, or the rows first_row .. end_row - 1 of one (a pass runs its rows 1 ..
+// height - 2 in increasing order; it may be cut into consecutive ranges), columns 1 .. width-2,
+// as the kernels see it. The caller has turned the pass's threshold into `never_below` /
+// `max_below` (set_blur_threshold), so that "b is below the threshold" is exactly
+// !never_below && b <= max_below for every 32-bit b. frame and source must not overlap.
 struct BlurJob {
     uint32_t* frame;          // width x height words, row-major, read and written
     const uint32_t* source;   // width x height words, read
     ptrdiff_t width;          // pixels, 3 or more
     ptrdiff_t height;         // pixels, 3 or more
+    ptrdiff_t first_row;      // first row to rewrite, 1 or more
+    ptrdiff_t end_row;        // one past the last row to rewrite, at most height - 1
     BlurRule rule;
     bool never_below;         // true: every pixel takes the replicate rule
     uint32_t max_below;       // otherwise: the largest source value below the threshold
 };
 
+// Sets never_below / max_below so that the test above is exactly "double(b) < t" (t may be any
+// double: fractional, negative, NaN, infinite). Defined in blur_passes_fast.cpp.
+void set_blur_threshold(BlurJob& job, double t);
+
 struct PixelKernels {
-    // The blur pass of `job`, row after row (each row depends only on the finished row above,
+    // The rows of `job`, one after the other (each row depends only on the finished row above,
     // the untouched row below and the source, never on its own left neighbour).
     void (*blur_rows)(const BlurJob& job);
     // dst[k] = src[k] << 16 (unsigned, top 16 bits lost) for k in 0 .. count-1; no overlap.
@@ -66,6 +79,9 @@ extern const PixelKernels sse2_kernels;
 #endif
 #if TESSORA_HAVE_AVX2_KERNELS
 extern const PixelKernels avx2_kernels;
+#endif
+#if TESSORA_HAVE_AVX512_KERNELS
+extern const PixelKernels avx512_kernels;
 #endif
 
 // The table of `path`, which must be supported (vector_path_supported); others give the portable one.

@@ -1,11 +1,13 @@
-// The vector kernels' loops, written once over a lane type; included by pixel_kernels_sse2.cpp and
-// pixel_kernels_avx2.cpp inside their anonymous namespace (so every function here is private to
-// the including unit and compiled for its instruction set only).
+// The vector kernels' loops, written once over a lane type; included by the per-path units
+// (pixel_kernels_sse2.cpp, _avx2.cpp, _avx512.cpp) inside their anonymous namespace, so every
+// function here is private to the including unit and compiled for its instruction set only.
 //
 // `Lanes` supplies: `Reg` (a register of `lanes` unsigned 32-bit words), load/store (unaligned),
-// splat, add, mul (low 32 bits), and_, andnot (~a & b), or_, xor_, shl8, shl16, shr2 (logical),
-// and gt (signed 32-bit a > b, all ones or all zeros per lane). All word arithmetic wraps modulo
-// 2^32, exactly as the scalar code's uint32_t arithmetic does.
+// splat, add, xor_, mul (low 32 bits), shl16, shr2 (logical), replicate (v | v << 8 | v << 16),
+// and the threshold test "b <= max_below" (unsigned) as a `Mask` of the path's own form:
+// limit(max_below) prepares the bound, threshold_mask(b, limit) makes the mask, add_below(m, a, b)
+// is a + (below ? b : 0) and select_below(m, x, y) is below ? x : y, lane by lane. All word arithmetic wraps modulo 2^32, exactly as the scalar
+// code's uint32_t arithmetic does.
 //
 // Why the blur is exact. The straightforward pass (blur_passes.cpp) rewrites pixel (x, y) from
 // its four diagonal neighbours in rows y - 1 and y + 1 and from source (x, y); it never reads
@@ -15,62 +17,58 @@
 // vector of a row is moved left to end on column width - 2; the columns it computes twice get
 // the same value twice, since nothing it reads has changed. Columns 0 and width - 1 are never
 // stored. The threshold test "b < T" (T a double) arrives as the integer bound "b <= max_below"
-// (see blur_passes_fast.cpp), compared unsigned by flipping the top bit of both sides.
+// (set_blur_threshold in blur_passes_fast.cpp).
 #pragma once
 
-template <class Lanes>
-inline typename Lanes::Reg replicate_lanes(typename Lanes::Reg v) {
-    return Lanes::or_(Lanes::or_(v, Lanes::shl8(v)), Lanes::shl16(v));
-}
-
-// One vector of the rule; `above` is all ones in the lanes where b is not below the threshold.
+// One vector of the rule.
 template <class Lanes, BlurRule rule>
-inline typename Lanes::Reg blur_lanes(typename Lanes::Reg p, typename Lanes::Reg b, typename Lanes::Reg above) {
+inline typename Lanes::Reg blur_lanes(typename Lanes::Reg p, typename Lanes::Reg b, typename Lanes::Mask mask) {
     using L = Lanes;
     if constexpr (rule == BlurRule::feedback) {
         // replicate(below ? p + 2b : b) = replicate(b + (below ? p + b : 0))
-        return replicate_lanes<L>(L::add(b, L::andnot(above, L::add(p, b))));
+        return L::replicate(L::add_below(mask, b, L::add(p, b)));
     } else {
         const typename L::Reg below_value = rule == BlurRule::overlay
                                                 ? L::add(L::xor_(p, b), b)
                                                 : L::add(L::xor_(L::add(p, b), b), b);
-        return L::or_(L::and_(above, replicate_lanes<L>(b)), L::andnot(above, below_value));
+        return L::select_below(mask, below_value, L::replicate(b));
     }
 }
 
-// The pass of `job` for rows of at least Lanes::lanes interior pixels (width - 2 >= lanes).
+// One vector of row `row` at column x: from the finished row above, the untouched row below and
+// the source row.
+template <class Lanes, BlurRule rule, bool never_below>
+[[gnu::always_inline]] inline void blur_vector(uint32_t* row, const uint32_t* up, const uint32_t* down,
+                                               const uint32_t* src, ptrdiff_t x, typename Lanes::Reg limit) {
+    using L = Lanes;
+    using Reg = typename L::Reg;
+    const Reg b = L::load(src + x);
+    if constexpr (never_below) {
+        L::store(row + x, L::replicate(b));
+    } else {
+        const Reg sum = L::add(L::add(L::load(up + x - 1), L::load(up + x + 1)),
+                               L::add(L::load(down + x - 1), L::load(down + x + 1)));
+        L::store(row + x, blur_lanes<L, rule>(L::shr2(sum), b, L::threshold_mask(b, limit)));
+    }
+}
+
+// The rows of `job`, whose rows hold at least Lanes::lanes interior pixels (width - 2 >= lanes).
 template <class Lanes, BlurRule rule, bool never_below>
 void blur_rows_lanes(const BlurJob& job) {
     using L = Lanes;
-    using Reg = typename L::Reg;
     const ptrdiff_t w = job.width;
     const ptrdiff_t last = w - 1 - L::lanes;  // first column of the row's last vector
-    const Reg top_bit = L::splat(0x80000000u);
-    const Reg limit = L::splat(job.max_below ^ 0x80000000u);
-    for (ptrdiff_t y = 1; y <= job.height - 2; ++y) {
+    const typename L::Reg limit = L::limit(job.max_below);
+    for (ptrdiff_t y = job.first_row; y < job.end_row; ++y) {
         uint32_t* row = job.frame + y * w;
         const uint32_t* up = row - w;    // finished in this pass
         const uint32_t* down = row + w;  // not yet touched by this pass
         const uint32_t* src = job.source + y * w;
-        for (ptrdiff_t x = 1;; x += L::lanes) {
-            if (x > last) {
-                x = last;
-            }
-            const Reg b = L::load(src + x);
-            Reg result;
-            if constexpr (never_below) {
-                result = replicate_lanes<L>(b);
-            } else {
-                const Reg sum = L::add(L::add(L::load(up + x - 1), L::load(up + x + 1)),
-                                       L::add(L::load(down + x - 1), L::load(down + x + 1)));
-                const Reg above = L::gt(L::xor_(b, top_bit), limit);
-                result = blur_lanes<L, rule>(L::shr2(sum), b, above);
-            }
-            L::store(row + x, result);
-            if (x == last) {
-                break;
-            }
+#pragma GCC unroll 2
+        for (ptrdiff_t x = 1; x < last; x += L::lanes) {
+            blur_vector<L, rule, never_below>(row, up, down, src, x, limit);
         }
+        blur_vector<L, rule, never_below>(row, up, down, src, last, limit);  // ends on column w - 2
     }
 }
 

@@ -25,7 +25,7 @@ uint32_t blur_pixel(uint32_t p, uint32_t b, bool below) {
 template <BlurRule rule>
 void blur_rows_with(const BlurJob& job) {
     const ptrdiff_t w = job.width;
-    for (ptrdiff_t y = 1; y <= job.height - 2; ++y) {
+    for (ptrdiff_t y = job.first_row; y < job.end_row; ++y) {
         uint32_t* row = job.frame + y * w;
         const uint32_t* up = row - w;    // finished in this pass
         const uint32_t* down = row + w;  // not yet touched by this pass
@@ -82,6 +82,13 @@ const PixelKernels& pixel_kernels(VectorPath path) {
 #if TESSORA_HAVE_AVX2_KERNELS
             if (vector_path_supported(VectorPath::avx2)) {
                 return avx2_kernels;
+            }
+#endif
+            break;
+        case VectorPath::avx512:
+#if TESSORA_HAVE_AVX512_KERNELS
+            if (vector_path_supported(VectorPath::avx512)) {
+                return avx512_kernels;
             }
 #endif
             break;

@@ -2,6 +2,9 @@
 //
 // Both steps work on the 640 x 480 frame and source layer of the intro (row-major, 307200 words
 // each): they read the frame, write the source layer and keep no state between calls.
+//
+// These are the straightforward loops; source_feedback_fast.h has vector versions (and one fused
+// with the blur) that the frame pass uses, held to these by the tests.
 #pragma once
 
 #include <cstdint>

@@ -9,14 +9,33 @@
 namespace tessora {
 namespace {
 
+// m = (elapsed rem 32) + 1, as update_letterbox_bars computes it; a negative m wraps modulo 2^32.
+uint32_t bars_factor(int32_t elapsed_ms) { return static_cast<uint32_t>(elapsed_ms % 32 + 1); }
+
+// `count` words of a band from `first`: frame * factor where the band is on, zeros where it is off.
 void write_band(const PixelKernels& kernels, uint32_t* source, const uint32_t* frame, int32_t first,
-                bool on, uint32_t factor) {
+                int32_t count, bool on, uint32_t factor) {
     if (on) {
-        kernels.scale_copy(source + first, frame + first, bar_pixels, factor);
+        kernels.scale_copy(source + first, frame + first, count, factor);
     } else {
-        std::fill_n(source + first, bar_pixels, 0u);
+        std::fill_n(source + first, count, 0u);
     }
 }
+
+// The final value of source row y after the flash (if any) and the bars, from the final frame.
+void feed_source_row(const PixelKernels& kernels, uint32_t* source, const uint32_t* frame, int32_t y,
+                     const SourceFeedbackStep& step, uint32_t factor) {
+    const int32_t first = y * layer_width;
+    if (y < bar_rows) {
+        write_band(kernels, source, frame, first, layer_width, step.top_bar, factor);
+    } else if (first >= bottom_bar_first) {
+        write_band(kernels, source, frame, first, layer_width, step.bottom_bar, factor);
+    } else if (step.flash) {
+        kernels.shift_copy(source + first, frame + first, layer_width);
+    }
+}
+
+constexpr int32_t sweep_rows = 4;  // rows blurred before their source rows are fed (20 KiB of both layers)
 
 }  // namespace
 
@@ -26,10 +45,36 @@ void flash_source_on(VectorPath path, uint32_t* source, const uint32_t* frame) {
 
 void update_letterbox_bars_on(VectorPath path, uint32_t* source, const uint32_t* frame,
                               int32_t elapsed_ms, bool top_bar, bool bottom_bar) {
-    const uint32_t factor = static_cast<uint32_t>(elapsed_ms % 32 + 1);  // as update_letterbox_bars
+    const uint32_t factor = bars_factor(elapsed_ms);
     const PixelKernels& kernels = pixel_kernels(path);
-    write_band(kernels, source, frame, 0, top_bar, factor);
-    write_band(kernels, source, frame, bottom_bar_first, bottom_bar, factor);
+    write_band(kernels, source, frame, 0, bar_pixels, top_bar, factor);
+    write_band(kernels, source, frame, bottom_bar_first, bar_pixels, bottom_bar, factor);
+}
+
+void blur_feedback_then_feed_source_on(VectorPath path, uint32_t* frame, uint32_t* source,
+                                       uint32_t*& cursor, const SourceFeedbackStep& step) {
+    const PixelKernels& kernels = pixel_kernels(path);
+    const uint32_t factor = bars_factor(step.elapsed_ms);
+    BlurJob job{};
+    job.frame = frame;
+    job.source = source;
+    job.width = layer_width;
+    job.height = layer_height;
+    job.rule = BlurRule::feedback;
+    set_blur_threshold(job, static_cast<double>(1.0f) * 255.0);  // update's blur_feedback(..., 1.0)
+
+    feed_source_row(kernels, source, frame, 0, step, factor);  // frame row 0 is never rewritten
+    for (int32_t first = 1; first < layer_height - 1; first += sweep_rows) {
+        const int32_t end = std::min(first + sweep_rows, layer_height - 1);
+        job.first_row = first;
+        job.end_row = end;
+        kernels.blur_rows(job);
+        for (int32_t y = first; y < end; ++y) {
+            feed_source_row(kernels, source, frame, y, step, factor);
+        }
+    }
+    feed_source_row(kernels, source, frame, layer_height - 1, step, factor);
+    cursor = frame + (layer_height - 2) * layer_width + (layer_width - 2);  // as the blur leaves it
 }
 
 void flash_source_fast(uint32_t* source, const uint32_t* frame) {
@@ -39,6 +84,11 @@ void flash_source_fast(uint32_t* source, const uint32_t* frame) {
 void update_letterbox_bars_fast(uint32_t* source, const uint32_t* frame, int32_t elapsed_ms,
                                 bool top_bar, bool bottom_bar) {
     update_letterbox_bars_on(best_vector_path(), source, frame, elapsed_ms, top_bar, bottom_bar);
+}
+
+void blur_feedback_then_feed_source(uint32_t* frame, uint32_t* source, uint32_t*& cursor,
+                                    const SourceFeedbackStep& step) {
+    blur_feedback_then_feed_source_on(best_vector_path(), frame, source, cursor, step);
 }
 
 }  // namespace tessora

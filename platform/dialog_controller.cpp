@@ -24,6 +24,7 @@ void fill(std::uint32_t* pixels, std::int32_t pitch, std::int32_t width, std::in
     r.top = std::max(r.top, 0);
     r.right = std::min(r.right, width);
     r.bottom = std::min(r.bottom, height);
+    if (r.left >= r.right) return;  // empty or inverted (a control narrower than its bevel)
     for (std::int32_t y = r.top; y < r.bottom; ++y) {
         std::fill(pixels + static_cast<std::ptrdiff_t>(y) * pitch + r.left,
                   pixels + static_cast<std::ptrdiff_t>(y) * pitch + r.right, colour);

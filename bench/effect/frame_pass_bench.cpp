@@ -117,6 +117,7 @@ BENCHMARK(BM_BlurFeedbackOn)
     ->Arg(static_cast<int>(VectorPath::portable))
     ->Arg(static_cast<int>(VectorPath::sse2))
     ->Arg(static_cast<int>(VectorPath::avx2))
+    ->Arg(static_cast<int>(VectorPath::avx512))
     ->Unit(benchmark::kMicrosecond);
 
 // The flash and the bars, the source-layer steps of a silent pass.

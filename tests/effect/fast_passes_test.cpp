@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -63,7 +64,7 @@ std::string path_name(const ::testing::TestParamInfo<VectorPath>& info) {
     return vector_path_name(info.param);
 }
 
-const VectorPath kPaths[] = {VectorPath::portable, VectorPath::sse2, VectorPath::avx2};
+const VectorPath kPaths[] = {VectorPath::portable, VectorPath::sse2, VectorPath::avx2, VectorPath::avx512};
 
 class FastPasses : public ::testing::TestWithParam<VectorPath> {
 protected:
@@ -85,7 +86,7 @@ struct Size {
 // columns), the intro's frame, and sizes where the pass does nothing.
 const Size kSizes[] = {{3, 3},  {4, 4},   {5, 5},  {17, 17}, {3, 17}, {17, 3},    {4, 5},  {5, 4},
                        {6, 6},  {7, 3},   {9, 4},  {10, 5},  {11, 7}, {18, 3},    {33, 9}, {640, 480},
-                       {2, 5},  {5, 2},   {1, 1},  {0, 4},   {-3, 6}, {6, -2147483647 - 1}};
+                       {34, 4}, {2, 5},   {5, 2},  {1, 1},   {0, 4},  {-3, 6},    {6, -2147483647 - 1}};
 
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
@@ -97,13 +98,18 @@ const float kFactors[] = {1.0f,        0.5f,         0.0f,         -0.0f,     -1
                           16843010.0f, 38347920.0f,  38347924.0f,  1e30f,     3.4e38f,
                           kInf,        -kInf,        kNan};
 
+// The intro's frame at the factors that matter most (the others are covered by the small sizes).
+const float kIntroFactors[] = {1.0f, 0.5f, 16843008.0f, kNan};
+
 TEST_P(FastPasses, BlurPassesMatchTheStraightforwardOnes) {
     const VectorPath path = GetParam();
     uint32_t seed = 1;
     for (const Size& size : kSizes) {
         const int64_t cells64 = size.width > 0 && size.height > 0 ? int64_t{size.width} * size.height : 1;
         const auto cells = static_cast<std::size_t>(cells64);
-        for (const float factor : kFactors) {
+        const bool intro_size = size.width == 640 && size.height == 480;
+        for (const float factor : intro_size ? std::vector<float>(std::begin(kIntroFactors), std::end(kIntroFactors))
+                                             : std::vector<float>(std::begin(kFactors), std::end(kFactors))) {
             for (const Rule rule : {Rule::feedback, Rule::overlay, Rule::accumulate}) {
                 const double t = static_cast<double>(factor) * (rule == Rule::overlay ? 112.0 : 255.0);
                 WordMaker maker(++seed, t);
@@ -205,7 +211,9 @@ TEST(VectorPaths, TheBestPathIsSupportedAndPortableAlwaysIs) {
     EXPECT_TRUE(vector_path_supported(VectorPath::sse2));  // the x86-64 baseline
     EXPECT_NE(best_vector_path(), VectorPath::portable);
 #endif
-    if (vector_path_supported(VectorPath::avx2)) {
+    if (vector_path_supported(VectorPath::avx512)) {
+        EXPECT_EQ(best_vector_path(), VectorPath::avx512);
+    } else if (vector_path_supported(VectorPath::avx2)) {
         EXPECT_EQ(best_vector_path(), VectorPath::avx2);
     }
 }

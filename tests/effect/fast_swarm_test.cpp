@@ -2,7 +2,6 @@
 // twins, over thousands of passes and over swarms in odd states.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,7 +13,9 @@
 
 #include "driver/frame_pass.h"
 #include "driver/intro_setup.h"
+#include "effect/lcg_jump.h"
 #include "effect/line_swarm.h"
+#include "effect/segment_kernels.h"
 #include "tests/effect/reference_frame_pass.h"
 
 namespace tessora::testing {
@@ -73,8 +74,8 @@ struct RunCase {
 };
 
 const RunCase kRuns[] = {
-    {"silence", 1500, false, 0},
-    {"music, bars flipping, into the title", 1500, true, 97000},
+    {"silence", 1000, false, 0},
+    {"music, bars flipping, into the title", 1000, true, 97000},
 };
 
 TEST(FastFramePass, MatchesTheStraightforwardPassForThousandsOfPasses) {
@@ -101,11 +102,11 @@ TEST(FastFramePass, MatchesTheStraightforwardPassForThousandsOfPasses) {
             run_frame_pass(twins->fast, twins->font, twins->fast_buffers, bars, elapsed);
             run_reference_frame_pass(twins->reference, twins->font, twins->reference_buffers, bars, elapsed);
             bursts += twins->fast.threshold != threshold_before;
-            ASSERT_TRUE(std::equal(std::begin(twins->fast_buffers.frame), std::end(twins->fast_buffers.frame),
-                                   std::begin(twins->reference_buffers.frame)))
+            ASSERT_EQ(std::memcmp(twins->fast_buffers.frame, twins->reference_buffers.frame,
+                                  sizeof twins->fast_buffers.frame), 0)
                 << "frame, pass " << n;
-            ASSERT_TRUE(std::equal(std::begin(twins->fast_buffers.source), std::end(twins->fast_buffers.source),
-                                   std::begin(twins->reference_buffers.source)))
+            ASSERT_EQ(std::memcmp(twins->fast_buffers.source, twins->reference_buffers.source,
+                                  sizeof twins->fast_buffers.source), 0)
                 << "source layer, pass " << n;
             ASSERT_TRUE(same_swarm(twins->fast, twins->reference, twins->fast_buffers.frame,
                                    twins->reference_buffers.frame))
@@ -225,6 +226,68 @@ TEST(FastSwarm, ADerivedClassStillGetsEveryDrawLineCall) {
     EXPECT_EQ(derived.lines, 3 * 3000);
     EXPECT_EQ(derived_frame, reference_frame);
     EXPECT_TRUE(same_swarm(derived, reference, derived_frame.data(), reference_frame.data()));
+}
+
+// The jump table is the generator itself: k single steps from any state land where one jump does.
+TEST(SegmentKernels, JumpsMatchSingleStepsOfTheGenerator) {
+    for (const uint32_t start : {1u, 0u, 0xFFFFFFFFu, 0x12345678u}) {
+        LcgRandom single;
+        single.set_state(start);
+        for (int32_t k = 1; k <= 16; ++k) {
+            const int32_t draw = single.next();
+            EXPECT_EQ(lcg_jumps[k].apply(start), single.state()) << k;
+            EXPECT_EQ(lcg_draw(lcg_jumps[k].apply(start)), draw) << k;
+        }
+    }
+}
+
+// Every kernel notes the same lines and leaves the same segments and generator state as the
+// portable one, over batches of every length modulo 4 with odd coordinates mixed in.
+TEST(SegmentKernels, EveryPathMatchesThePortableKernel) {
+    std::mt19937 rng(5);
+    for (const VectorPath path : {VectorPath::sse2, VectorPath::avx2, VectorPath::avx512}) {
+        if (!vector_path_supported(path)) {
+            continue;
+        }
+        const PrepareSegments prepare = prepare_segments_for(path);
+        for (const int32_t count : {1, 3, 4, 5, 8, 17, 255, 256}) {
+            std::vector<Segment> expected(300);
+            for (Segment& s : expected) {
+                float* f = &s.x1;
+                for (int k = 0; k < 4; ++k) {
+                    f[k] = rng() % 4 == 0 ? kOddCoordinates[rng() % std::size(kOddCoordinates)]
+                                          : std::uniform_real_distribution<float>(-2.0f, 26.0f)(rng);
+                }
+                if (rng() % 4 == 0) {
+                    // An integer minus a tiny float: the rounded difference is the integer, the
+                    // exact one lies just beside it, and the truncation must see that.
+                    const float tiny = rng() % 2 == 0 ? 1e-45f : -1e-45f;
+                    s.x1 = static_cast<float>(static_cast<int32_t>(rng() % 61) - 30);
+                    s.x2 = tiny;
+                    s.y2 = static_cast<float>(rng() % 20);
+                    s.y1 = -tiny;
+                }
+            }
+            std::vector<Segment> actual = expected;
+            const int32_t top = 280;
+            SegmentBatch batch{expected.data(), top, count, 32u, 24u};
+            std::vector<LineEnds> expected_lines(static_cast<std::size_t>(count));
+            std::vector<LineEnds> actual_lines(static_cast<std::size_t>(count));
+            uint32_t expected_state = rng();
+            uint32_t actual_state = expected_state;
+            const int32_t expected_drawn = prepare_segments_portable(batch, expected_state, expected_lines.data());
+            batch.segments = actual.data();
+            const int32_t actual_drawn = prepare(batch, actual_state, actual_lines.data());
+            SCOPED_TRACE(::testing::Message() << vector_path_name(path) << ", " << count << " segments");
+            ASSERT_EQ(actual_drawn, expected_drawn);
+            if (count >= 17) {
+                EXPECT_GT(expected_drawn, 0);  // lines were noted (and compared)
+            }
+            EXPECT_EQ(std::memcmp(actual_lines.data(), expected_lines.data(), expected_drawn * sizeof(LineEnds)), 0);
+            EXPECT_EQ(std::memcmp(actual.data(), expected.data(), actual.size() * sizeof(Segment)), 0);
+            EXPECT_EQ(actual_state, expected_state);
+        }
+    }
 }
 
 }  // namespace

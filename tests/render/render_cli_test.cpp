@@ -18,103 +18,13 @@
 
 #include "driver/frame_pass.h"
 #include "driver/intro_setup.h"
+#include "render_test_support.h"
 #include "tools/render/render_run.h"
 
 namespace tessora {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr std::size_t kFrameBytes = static_cast<std::size_t>(intro_width) * intro_height * 4;
-
-struct Outcome {
-    int exit_code;
-    std::string out;
-    std::string err;
-};
-
-// The bytes of a file from `offset` on (all of it by default); "" when it cannot be read.
-std::string read_file(const fs::path& path, std::size_t offset = 0) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return "";
-    }
-    const std::size_t size = static_cast<std::size_t>(in.tellg());
-    if (offset >= size) {
-        return "";
-    }
-    std::string bytes(size - offset, '\0');
-    in.seekg(static_cast<std::streamoff>(offset));
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-class RenderCli : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tessora-render-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Runs the program with `args` (shell words) in the work directory, after the shell command
-    // `before` when given, and collects its exit code and output.
-    Outcome run(const std::string& args, const std::string& before = "") {
-        const fs::path out = dir / "stdout.txt";
-        const fs::path err = dir / "stderr.txt";
-        const std::string command = std::string("cd '") + dir.string() + "' && " + before + " '" +
-                                    TESSORA_RENDER_EXE + "' " + args + " > '" + out.string() + "' 2> '" +
-                                    err.string() + "'";
-        const int status = std::system(command.c_str());
-        Outcome o{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
-        fs::remove(out);
-        fs::remove(err);
-        return o;
-    }
-
-    // Names in the work directory other than the given ones.
-    std::vector<std::string> stray_files(const std::vector<std::string>& expected) {
-        std::vector<std::string> stray;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            const std::string name = entry.path().filename().string();
-            if (std::find(expected.begin(), expected.end(), name) == expected.end()) {
-                stray.push_back(name);
-            }
-        }
-        return stray;
-    }
-
-    fs::path dir;
-};
-
-// The intro after start-up, stepped in this process.
-struct Reference {
-    IntroBuffers buffers{};
-    BitmapFont font;
-    LineSwarm swarm;
-    Reference() {
-        prepare_intro_assets(buffers, font);
-        start_swarm(swarm);
-    }
-};
-
-std::string frame_bytes(const uint32_t* frame) {
-    std::string bytes(kFrameBytes, '\0');
-    for (std::size_t k = 0; k < kFrameBytes / 4; ++k) {
-        for (int b = 0; b < 4; ++b) {
-            bytes[4 * k + b] = static_cast<char>((frame[k] >> (8 * b)) & 0xFFu);
-        }
-    }
-    return bytes;
-}
+using namespace render_test;
 
 // Spectrum values for pass n of a test file: flashes, quiet passes, bursts.
 float test_bin(int32_t n, int32_t bin) {
@@ -245,9 +155,11 @@ TEST_F(RenderCli, FailuresGiveOneLineAnExitCodeAndNoOutput) {
     write_file(dir / "odd.bin", std::string(4097, '\0'));
     write_file(dir / "kept.raw", "old contents");
     write_file(dir / "plain", "x");
+    fs::create_directory(dir / "folder.mp4");
     struct Case {
         std::string args;
         int exit_code;
+        std::string before = "";
     };
     const Case cases[] = {
         {"--frames 2 --bogus", 2},
@@ -260,17 +172,26 @@ TEST_F(RenderCli, FailuresGiveOneLineAnExitCodeAndNoOutput) {
         {"--frames 2 --raw .", 1},
         {"--frames 2 --png plain", 1},
         {"--frames 2 --raw out.raw --png plain/sub", 1},
+        {"--frames 2 --music m.ogg --silent", 2},
+        {"--frames 2 --spectrum odd.bin --music m.ogg", 2},
+        {"--frames 2 --video out.avi", 2},
+        {"--frames 2 --video out.mp4.partial", 2},
+        {"--frames 0 --video out.mp4", 2},
+        {"--frames 2 --video no-such-dir/out.mp4", 1},
+        {"--frames 2 --video plain/out.webm", 1},
+        {"--frames 2 --video folder.mp4", 1},
+        {"--frames 2 --raw out.raw --video no-such-dir/out.mp4", 1},
+        {"--frames 2 --video out.mp4", 1, "PATH=/nonexistent"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const Outcome o = run(c.args);
+        const Outcome o = run(c.args, c.before);
         EXPECT_EQ(o.exit_code, c.exit_code);
         EXPECT_EQ(o.out, "");
-        EXPECT_EQ(o.err.rfind("tessora-render: ", 0), 0u) << o.err;
-        ASSERT_FALSE(o.err.empty());
-        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;  // exactly one line
+        one_line(o.err);
         EXPECT_EQ(read_file(dir / "kept.raw"), "old contents");
-        EXPECT_EQ(stray_files({"odd.bin", "kept.raw", "plain"}), std::vector<std::string>{});
+        EXPECT_EQ(stray_files({"odd.bin", "kept.raw", "plain", "folder.mp4"}), std::vector<std::string>{});
+        EXPECT_TRUE(fs::is_empty(dir / "folder.mp4"));
     }
 }
 

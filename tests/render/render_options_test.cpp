@@ -24,7 +24,7 @@ TEST(RenderOptions, DefaultsAreTheIntros) {
     ASSERT_EQ(parse({}, o, error), ParseResult::ok);
     EXPECT_EQ(o.fps, 60);
     EXPECT_EQ(o.frames, -1);
-    EXPECT_EQ(o.spectrum, SpectrumKind::silent);
+    EXPECT_EQ(o.spectrum, SpectrumKind::automatic);
     EXPECT_TRUE(o.bars.top);
     EXPECT_FALSE(o.bars.bottom);
     EXPECT_FALSE(o.has_output());
@@ -49,6 +49,14 @@ TEST(RenderOptions, AcceptsEveryOptionInBothForms) {
     EXPECT_TRUE(o.bars.bottom);
     EXPECT_TRUE(o.has_output());
 
+    RenderOptions music;
+    ASSERT_EQ(parse({"--music", "a b.ogg", "--video=out.WebM", "--frames", "1"}, music, error), ParseResult::ok)
+        << error;
+    EXPECT_EQ(music.spectrum, SpectrumKind::music);
+    EXPECT_EQ(music.music_path, "a b.ogg");
+    EXPECT_EQ(music.video_path, "out.WebM");
+    EXPECT_TRUE(music.has_output());
+
     RenderOptions silent;
     ASSERT_EQ(parse({"--silent", "--frames", "0", "--fps", "1"}, silent, error), ParseResult::ok);
     EXPECT_EQ(silent.spectrum, SpectrumKind::silent);
@@ -68,6 +76,10 @@ TEST(RenderOptions, RejectsBadUsageWithOneLine) {
         {"--every", "2"},      // without --png
         {"--top-bar", "yes"},  {"--bottom-bar", "ON"}, {"--bottom-bar"},
         {"--silent", "--spectrum", "f"}, {"--spectrum", "f", "--silent"},
+        {"--music", "m.ogg", "--silent"}, {"--silent", "--music", "m.ogg"}, {"--music", "m", "--spectrum", "f"},
+        {"--music", ""},       {"--music"},
+        {"--video", "out.avi"}, {"--video", "out"},    {"--video", ""},       {"--video", "mp4"},
+        {"--video", "a.mp4", "--frames", "0"},
         {"--spectrum", ""},    {"--raw", ""},         {"--png", ""},
         {"--silent=yes"},      {"--unknown"},         {"frames"},             {"-x"},
         {"--"},
@@ -88,7 +100,7 @@ TEST(RenderOptions, RejectsBadUsageWithOneLine) {
 TEST(RenderOptions, UsageListsEveryOption) {
     const std::string usage = render_usage("tessora-render");
     for (const char* name : {"--fps", "--frames", "--silent", "--spectrum", "--raw", "--png", "--every",
-                             "--top-bar", "--bottom-bar", "--help"}) {
+                             "--top-bar", "--bottom-bar", "--help", "--music", "--video", "tess.ogg"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
 }

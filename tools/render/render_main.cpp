@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/render/interrupt_flag.h"
 #include "tools/render/render_options.h"
 #include "tools/render/render_run.h"
 
@@ -19,5 +20,7 @@ int main(int argc, char** argv) {
         std::fputs(tessora::render_usage("tessora-render").c_str(), stdout);
         return tessora::exit_success;
     }
+    // Ctrl-C removes what the run has written instead of leaving half a file.
+    tessora::install_interrupt_handler();
     return tessora::run_render(options);
 }

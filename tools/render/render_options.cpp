@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "tools/render/ffmpeg_command.h"
+
 namespace tessora {
 namespace {
 
@@ -65,10 +67,21 @@ const OptionRow option_table[] = {
          }
          return true;
      }},
-    {"--silent", nullptr, "all-zero spectrum in every pass (the default)",
+    {"--music", "FILE", "the spectrum of Ogg Vorbis music at each pass's time, and its sound in --video",
+     [](RenderOptions& o, const char* v, std::string& e) {
+         if (*v == '\0') {
+             e = "--music needs a file name";
+             return false;
+         }
+         o.spectrum = SpectrumKind::music;
+         o.music_path = v;
+         return true;
+     }},
+    {"--silent", nullptr, "all-zero spectrum in every pass, no sound",
      [](RenderOptions& o, const char*, std::string&) {
          o.spectrum = SpectrumKind::silent;
          o.spectrum_path.clear();
+         o.music_path.clear();
          return true;
      }},
     {"--spectrum", "FILE", "1024 little-endian float32 bins per pass from FILE; zeros after its end",
@@ -79,6 +92,7 @@ const OptionRow option_table[] = {
          }
          o.spectrum = SpectrumKind::file;
          o.spectrum_path = v;
+         o.music_path.clear();
          return true;
      }},
     {"--raw", "FILE|-", "append every frame as 640x480 little-endian uint32 words (- : standard output)",
@@ -97,6 +111,16 @@ const OptionRow option_table[] = {
              return false;
          }
          o.png_dir = v;
+         return true;
+     }},
+    {"--video", "FILE", "encode the frames and the music into FILE.mp4 (H.264, AAC) or FILE.webm (VP9, Opus) with ffmpeg",
+     [](RenderOptions& o, const char* v, std::string& e) {
+         VideoFormat format{};
+         if (!video_format_of(v, format)) {
+             e = "--video needs a file name ending in .mp4 or .webm, not '" + std::string(v) + "'";
+             return false;
+         }
+         o.video_path = v;
          return true;
      }},
     {"--every", "K", "with --png: write passes 0, K, 2K, ... (default 1)",
@@ -145,6 +169,7 @@ ParseResult parse_render_options(int argc, const char* const* argv, RenderOption
     bool every_given = false;
     bool silent_given = false;
     bool spectrum_given = false;
+    bool music_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
         if (word == "-h") {
@@ -186,6 +211,7 @@ ParseResult parse_render_options(int argc, const char* const* argv, RenderOption
         every_given = every_given || name == "--every";
         silent_given = silent_given || name == "--silent";
         spectrum_given = spectrum_given || name == "--spectrum";
+        music_given = music_given || name == "--music";
     }
     if (options.help) {
         return ParseResult::ok;
@@ -194,8 +220,12 @@ ParseResult parse_render_options(int argc, const char* const* argv, RenderOption
         error = "--every needs --png";
         return ParseResult::usage_error;
     }
-    if (silent_given && spectrum_given) {
-        error = "--silent and --spectrum exclude each other";
+    if (static_cast<int>(silent_given) + static_cast<int>(spectrum_given) + static_cast<int>(music_given) > 1) {
+        error = "--music, --silent and --spectrum exclude each other";
+        return ParseResult::usage_error;
+    }
+    if (!options.video_path.empty() && options.frames == 0) {
+        error = "--video needs at least one frame";
         return ParseResult::usage_error;
     }
     return ParseResult::ok;
@@ -212,7 +242,8 @@ std::string render_usage(const std::string& program) {
         left.resize(left.size() < 22 ? 22 : left.size() + 1, ' ');
         text += left + row.help + "\n";
     }
-    text += "Exit status: 0 success, 1 input or output error, 2 usage error.\n";
+    text += "Without --music, --silent or --spectrum the music is tess.ogg in the working directory, if any.\n"
+            "Exit status: 0 success, 1 input or output error, 2 usage error, 130 interrupted.\n";
     return text;
 }
 

@@ -1,17 +1,24 @@
 // The render loop of tessora-render (see render_run.h).
 #include "tools/render/render_run.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
+#include "audio/decoded_music.h"
 #include "driver/frame_pass.h"
 #include "driver/intro_setup.h"
+#include "tools/render/ffmpeg_command.h"
 #include "tools/render/frame_outputs.h"
+#include "tools/render/interrupt_flag.h"
+#include "tools/render/music_file.h"
 #include "tools/render/progress_bar.h"
 #include "tools/render/spectrum_source.h"
+#include "tools/render/video_output.h"
 
 namespace tessora {
 namespace {
@@ -24,6 +31,43 @@ struct IntroState {
 };
 
 void report(const std::string& message) { std::fprintf(stderr, "tessora-render: %s\n", message.c_str()); }
+
+// The outputs of a run, abandoned together when anything fails.
+class Outputs {
+public:
+    ~Outputs() { abandon(); }
+    void add(std::unique_ptr<FrameOutput> output) { list_.push_back(std::move(output)); }
+    const std::vector<std::unique_ptr<FrameOutput>>& list() const { return list_; }
+    void abandon() {
+        for (auto& output : list_) {
+            output->abandon();
+        }
+        list_.clear();
+    }
+    // After every output has finished: they stay as they are.
+    void keep() { list_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<FrameOutput>> list_;
+};
+
+// The music the run takes: --music's file, or tess.ogg when nothing was said and it is there;
+// "" for a silent run (a default run without tess.ogg says so).
+std::string music_of_run(const RenderOptions& options) {
+    if (options.spectrum == SpectrumKind::music) {
+        return options.music_path;
+    }
+    if (options.spectrum != SpectrumKind::automatic) {
+        return "";
+    }
+    struct stat info {};
+    if (::stat(default_music_file, &info) == 0) {
+        return default_music_file;
+    }
+    report(std::string("no ") + default_music_file +
+           " in the working directory: rendering without music (--music FILE names one, --silent keeps quiet)");
+    return "";
+}
 
 }  // namespace
 
@@ -41,39 +85,64 @@ int64_t passes_of_run(const RenderOptions& options) {
 
 int run_render(const RenderOptions& options) {
     std::string error;
+    const int64_t passes = passes_of_run(options);
+    Outputs outputs;
+    const auto fail = [&outputs](const std::string& message) {
+        outputs.abandon();
+        report(message);
+        return exit_io_error;
+    };
+
+    // Everything that can be checked is checked before any work.
     std::unique_ptr<SpectrumSource> spectrum;
     if (options.spectrum == SpectrumKind::file) {
         spectrum = FileSpectrum::open(options.spectrum_path, error);
         if (!spectrum) {
-            report(error);
-            return exit_io_error;
+            return fail(error);
         }
-    } else {
-        spectrum = std::make_unique<SilentSpectrum>();
     }
-
-    std::vector<std::unique_ptr<FrameOutput>> outputs;
-    const auto abandon_all = [&outputs] {
-        for (auto& output : outputs) {
-            output->abandon();
-        }
-    };
     if (!options.raw_path.empty()) {
         std::unique_ptr<RawOutput> raw = RawOutput::open(options.raw_path, error);
         if (!raw) {
-            report(error);
-            return exit_io_error;
+            return fail(error);
         }
-        outputs.push_back(std::move(raw));
+        outputs.add(std::move(raw));
     }
     if (!options.png_dir.empty()) {
         std::unique_ptr<PngOutput> png = PngOutput::open(options.png_dir, options.every, error);
         if (!png) {
-            abandon_all();
-            report(error);
-            return exit_io_error;
+            return fail(error);
         }
-        outputs.push_back(std::move(png));
+        outputs.add(std::move(png));
+    }
+    VideoOutput* video = nullptr;
+    if (!options.video_path.empty()) {
+        std::unique_ptr<VideoOutput> prepared = VideoOutput::prepare(options.video_path, options.fps, passes, error);
+        if (!prepared) {
+            return fail(error);
+        }
+        video = prepared.get();
+        outputs.add(std::move(prepared));
+    }
+
+    // The music: decoded in full (what cannot be used is said in one line, and the run goes on).
+    const std::string music_path = music_of_run(options);
+    auto music = std::make_unique<DecodedMusic>();
+    if (!music_path.empty()) {
+        // Decoded as far as the run reaches: the last pass's window ends before passes / fps
+        // seconds, and so does the sound track.
+        const int64_t reach = passes * capture_audio_rate / options.fps + 2;
+        const std::string warning = load_music(music_path, *music, reach);
+        if (!warning.empty()) {
+            report(warning);
+        }
+        spectrum = std::make_unique<MusicSpectrum>(*music);
+    } else if (!spectrum) {
+        spectrum = std::make_unique<SilentSpectrum>();
+    }
+    // A video has a sound track exactly when the run has music: what decoded, silence for the rest.
+    if (video != nullptr && !video->start(music_path.empty() ? nullptr : &music->stereo(), error)) {
+        return fail(error);
     }
 
     // Start-up, as the intro makes it: options at their defaults (bars as given), the images
@@ -82,38 +151,42 @@ int run_render(const RenderOptions& options) {
     prepare_intro_assets(intro->buffers, intro->font);
     start_swarm(intro->swarm);
 
-    const int64_t passes = passes_of_run(options);
     ProgressBar progress(passes);
     double busy_ms = 0.0;
     for (int64_t n = 0; n < passes; ++n) {
         const int32_t elapsed = elapsed_of_pass(n, options.fps);
         if (!spectrum->fetch(n, elapsed, intro->buffers.spectrum, error)) {
             progress.clear();
-            abandon_all();
-            report(error);
-            return exit_io_error;
+            return fail(error);
         }
         const auto start = std::chrono::steady_clock::now();
         run_frame_pass(intro->swarm, intro->font, intro->buffers, options.bars, elapsed);
         busy_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        for (auto& output : outputs) {
+        bool written = true;
+        for (const auto& output : outputs.list()) {
             if (!output->write(n, intro->buffers.frame, error)) {
-                progress.clear();
-                abandon_all();
-                report(error);
-                return exit_io_error;
+                written = false;
+                break;
             }
+        }
+        if (interrupt_requested()) {
+            progress.clear();
+            fail("interrupted after " + std::to_string(n + 1) + " passes; nothing kept");
+            return exit_interrupted;
+        }
+        if (!written) {
+            progress.clear();
+            return fail(error);
         }
         progress.update(n + 1);
     }
     progress.clear();
-    for (auto& output : outputs) {
+    for (const auto& output : outputs.list()) {
         if (!output->finish(error)) {
-            abandon_all();
-            report(error);
-            return exit_io_error;
+            return fail(error);
         }
     }
+    outputs.keep();
     if (!options.has_output()) {
         std::printf("%lld passes, %.3f ms per pass\n", static_cast<long long>(passes),
                     passes > 0 ? busy_ms / static_cast<double>(passes) : 0.0);

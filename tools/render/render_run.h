@@ -7,7 +7,11 @@
 
 namespace tessora {
 
-enum ExitCode : int { exit_success = 0, exit_io_error = 1, exit_usage_error = 2 };
+enum ExitCode : int { exit_success = 0, exit_io_error = 1, exit_usage_error = 2, exit_interrupted = 130 };
+
+// The music a run takes when none of --music, --silent and --spectrum is given, from the
+// working directory; without it the run is silent and says so in one line.
+inline constexpr const char* default_music_file = "tess.ogg";
 
 // Elapsed time of pass n: n * 1000 / fps (integer division), as the intro's signed 32-bit clock
 // reads it (wrapping modulo 2^32 far beyond any real run).
@@ -17,8 +21,10 @@ int32_t elapsed_of_pass(int64_t pass, int32_t fps);
 // whose elapsed time reaches 118000 ms (7081 passes at 60 fps).
 int64_t passes_of_run(const RenderOptions& options);
 
-// Performs the intro's start-up and the run; reports failures as one line on stderr.
-// Returns an ExitCode.
+// Performs the intro's start-up and the run; reports failures as one line on stderr (and, at
+// most, one line of warning about the music before). Every output is checked before the music
+// is decoded and before the first pass; a run that fails or is interrupted removes what it
+// wrote. Returns an ExitCode.
 int run_render(const RenderOptions& options);
 
 }  // namespace tessora

@@ -1,4 +1,4 @@
-// Spectrum sources of tessora-render: silence and little-endian float32 files.
+// Spectrum sources of tessora-render: silence, little-endian float32 files, the music.
 #include "tools/render/spectrum_source.h"
 
 #include <bit>
@@ -6,11 +6,19 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "audio/decoded_music.h"
 #include "driver/frame_pass.h"
 
 namespace tessora {
 
 bool SilentSpectrum::fetch(int64_t, int32_t, float*, std::string&) { return true; }
+
+bool MusicSpectrum::fetch(int64_t, int32_t elapsed_ms, float* spectrum, std::string&) {
+    if (music_.loaded()) {
+        music_.spectrum_at(elapsed_ms, spectrum);
+    }
+    return true;
+}
 
 FileSpectrum::~FileSpectrum() {
     if (file_ != nullptr) {

@@ -1,4 +1,4 @@
-// Where tessora-render's per-pass spectrum comes from (silence, a file; later the music).
+// Where tessora-render's per-pass spectrum comes from: silence, a file, or the music.
 //
 // The renderer owns one source and calls fetch once per pass, before the frame pass, with the
 // intro's 1024-bin spectrum buffer (owned by the renderer). A source that fails reports one line.
@@ -10,6 +10,8 @@
 #include <string>
 
 namespace tessora {
+
+class DecodedMusic;
 
 class SpectrumSource {
 public:
@@ -44,6 +46,19 @@ private:
 
     std::FILE* file_;   // owned; null once the end has been reached
     std::string path_;  // for messages
+};
+
+// The music's spectrum at each pass's elapsed time: the analysis the live intro fetches after
+// elapsed_ms of playback (DecodedMusic::spectrum_at), so an offline render shows what the intro
+// shows at that frame rate. Music that did not load gives all zeros, as the intro's failed
+// fetches leave them. Allocates nothing per fetch.
+class MusicSpectrum final : public SpectrumSource {
+public:
+    explicit MusicSpectrum(DecodedMusic& music) : music_(music) {}  // borrowed for the run
+    bool fetch(int64_t pass, int32_t elapsed_ms, float* spectrum, std::string& error) override;
+
+private:
+    DecodedMusic& music_;
 };
 
 }  // namespace tessora

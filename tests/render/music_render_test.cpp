@@ -1,0 +1,231 @@
+// Tests of tessora-render with music: the spectrum of each pass, the default tess.ogg, and music files it cannot use.
+#include <gtest/gtest.h>
+
+#include <ogg/ogg.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "audio/decoded_music.h"
+#include "audio_fixtures.h"
+#include "render_test_support.h"
+#include "tools/render/music_file.h"
+#include "tools/render/render_run.h"
+#include "tools/render/spectrum_source.h"
+
+namespace tessora {
+namespace {
+
+using namespace render_test;
+
+// The --spectrum file equivalent to a music file at `fps`: pass n holds the analysis the intro
+// fetches after n * 1000 / fps ms of playback at 44100 Hz. Also tells whether any bin is loud.
+std::string spectrum_file_of(const fs::path& music_path, int32_t fps, int32_t passes, bool* audible = nullptr) {
+    DecodedMusic music;
+    music.load(music_path.c_str(), 44100);
+    std::string bytes;
+    float spectrum[spectrum_bins] = {};
+    bool loud = false;
+    for (int32_t n = 0; n < passes; ++n) {
+        std::fill(std::begin(spectrum), std::end(spectrum), 0.0f);
+        if (music.loaded()) {
+            music.spectrum_at(elapsed_of_pass(n, fps), spectrum);
+        }
+        loud = loud || *std::max_element(std::begin(spectrum), std::end(spectrum)) > 0.01f;
+        bytes += spectrum_bytes(spectrum);
+    }
+    if (audible != nullptr) {
+        *audible = loud;
+    }
+    return bytes;
+}
+
+// An Ogg file whose stream is Opus: its identification and comment headers, nothing else.
+std::string opus_in_ogg() {
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 7);
+    unsigned char head[19] = {'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, 2, 0x38, 1, 0x44, 0xAC, 0, 0, 0, 0, 0};
+    unsigned char tags[16] = {'O', 'p', 'u', 's', 'T', 'a', 'g', 's', 0, 0, 0, 0, 0, 0, 0, 0};
+    ogg_packet packet{};
+    packet.packet = head;
+    packet.bytes = sizeof head;
+    packet.b_o_s = 1;
+    ogg_stream_packetin(&stream, &packet);
+    std::string bytes;
+    ogg_page page;
+    while (ogg_stream_flush(&stream, &page) != 0) {
+        bytes.append(reinterpret_cast<const char*>(page.header), static_cast<std::size_t>(page.header_len));
+        bytes.append(reinterpret_cast<const char*>(page.body), static_cast<std::size_t>(page.body_len));
+    }
+    packet = ogg_packet{};
+    packet.packet = tags;
+    packet.bytes = sizeof tags;
+    packet.packetno = 1;
+    packet.e_o_s = 1;
+    ogg_stream_packetin(&stream, &packet);
+    while (ogg_stream_flush(&stream, &page) != 0) {
+        bytes.append(reinterpret_cast<const char*>(page.header), static_cast<std::size_t>(page.header_len));
+        bytes.append(reinterpret_cast<const char*>(page.body), static_cast<std::size_t>(page.body_len));
+    }
+    ogg_stream_clear(&stream);
+    return bytes;
+}
+
+class MusicRender : public RenderCli {
+protected:
+    // A two-second piece of music (changing notes) at `rate` Hz with `channels` channels.
+    fs::path make_melody(const std::string& name, int channels = 2, int rate = 44100) {
+        const fs::path path = dir / name;
+        testing::write_fixture(path.string(), testing::melody(channels, rate, 2.0), channels, rate);
+        return path;
+    }
+
+    // The frames of a silent run with these arguments.
+    std::string silent_frames(const std::string& args) {
+        const Outcome o = run(args + " --silent --raw silent.raw");
+        EXPECT_EQ(o.exit_code, 0) << o.err;
+        std::string frames = read_file(dir / "silent.raw");
+        fs::remove(dir / "silent.raw");
+        return frames;
+    }
+};
+
+TEST_F(MusicRender, EachPassSeesTheAnalysisAtItsElapsedTime) {
+    // Stereo at the output rate, and mono at 48 kHz (converted to 44.1 kHz like the live intro's).
+    struct Case {
+        std::string file;
+        int channels;
+        int rate;
+        int32_t fps;
+        int32_t passes;  // beyond the end of the music: zeros there
+    };
+    const Case cases[] = {{"stereo.ogg", 2, 44100, 10, 24}, {"mono48.ogg", 1, 48000, 7, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        make_melody(c.file, c.channels, c.rate);
+        bool audible = false;
+        write_file(dir / "expected.bin", spectrum_file_of(dir / c.file, c.fps, c.passes, &audible));
+        ASSERT_TRUE(audible);
+        const std::string frame_args = "--fps " + std::to_string(c.fps) + " --frames " + std::to_string(c.passes);
+        const Outcome music = run(frame_args + " --music " + c.file + " --raw music.raw");
+        ASSERT_EQ(music.exit_code, 0) << music.err;
+        EXPECT_EQ(music.err, "");
+        const Outcome reference = run(frame_args + " --spectrum expected.bin --raw reference.raw");
+        ASSERT_EQ(reference.exit_code, 0) << reference.err;
+        const std::string frames = read_file(dir / "music.raw");
+        ASSERT_EQ(frames.size(), static_cast<std::size_t>(c.passes) * kFrameBytes);
+        EXPECT_TRUE(frames == read_file(dir / "reference.raw"));
+        EXPECT_FALSE(frames == silent_frames(frame_args));  // the music does drive the picture
+    }
+}
+
+TEST_F(MusicRender, TheSpectrumOfPassNIsTheLiveAnalysisAtNTimes1000OverFps) {
+    // The renderer's loading (load_music) and source against the intro's offline analysis at the
+    // output rate; a 48 kHz file shows that the music is converted as the live intro converts it.
+    const fs::path path = make_melody("mono48.ogg", 1, 48000);
+    DecodedMusic rendered;
+    ASSERT_EQ(load_music(path.string(), rendered), "");
+    MusicSpectrum source(rendered);
+    DecodedMusic live;
+    ASSERT_TRUE(live.load(path.c_str(), 44100));
+    for (int32_t fps : {60, 7}) {
+        for (int64_t n : {0, 1, 2, 3, 29, 60, 61, 119, 120, 121, 200}) {
+            float got[spectrum_bins] = {};
+            float want[spectrum_bins] = {};
+            std::string error;
+            ASSERT_TRUE(source.fetch(n, elapsed_of_pass(n, fps), got, error));
+            live.spectrum_at(n * 1000 / fps, want);
+            EXPECT_EQ(std::memcmp(got, want, sizeof got), 0) << "fps " << fps << " pass " << n;
+        }
+    }
+}
+
+TEST_F(MusicRender, SilentMusicRendersExactlyAsSilence) {
+    testing::write_fixture((dir / "quiet.ogg").string(), std::vector<float>(2 * 44100, 0.0f), 2, 44100);
+    const Outcome o = run("--fps 10 --frames 12 --music quiet.ogg --raw music.raw");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_TRUE(read_file(dir / "music.raw") == silent_frames("--fps 10 --frames 12"));
+}
+
+TEST_F(MusicRender, TessOggInTheWorkingDirectoryIsTheDefault) {
+    make_melody("tess.ogg");
+    const Outcome found = run("--fps 10 --frames 8 --raw default.raw");
+    ASSERT_EQ(found.exit_code, 0) << found.err;
+    EXPECT_EQ(found.err, "");
+    const Outcome named = run("--fps 10 --frames 8 --music tess.ogg --raw named.raw");
+    ASSERT_EQ(named.exit_code, 0) << named.err;
+    EXPECT_TRUE(read_file(dir / "default.raw") == read_file(dir / "named.raw"));
+
+    fs::remove(dir / "tess.ogg");
+    const Outcome missing = run("--fps 10 --frames 8 --raw default.raw");
+    ASSERT_EQ(missing.exit_code, 0) << missing.err;
+    EXPECT_NE(one_line(missing.err).find("no tess.ogg in the working directory"), std::string::npos);
+    EXPECT_TRUE(read_file(dir / "default.raw") == silent_frames("--fps 10 --frames 8"));
+}
+
+TEST_F(MusicRender, MusicItCannotUseGivesOneWarningAndTheRunGoesOn) {
+    const fs::path whole = make_melody("whole.ogg");
+    const std::string bytes = read_file(whole);
+    ASSERT_GT(bytes.size(), 4000u);
+    fs::remove(whole);
+    std::string damaged = bytes;
+    for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 300; ++i) {
+        damaged[i] = '\x55';
+    }
+    struct Case {
+        std::string name;
+        std::string bytes;  // "" with make_directory or missing
+        bool make_directory;
+        bool missing;
+        std::string says;
+        bool silent;        // renders exactly as --silent
+    };
+    const Case cases[] = {
+        {"missing.ogg", "", false, true, "cannot open music file 'missing.ogg'", true},
+        {"empty.ogg", "", false, false, "music file 'empty.ogg' is empty", true},
+        {"folder.ogg", "", true, false, "music file 'folder.ogg' is a directory", true},
+        {"text.ogg", "this is not music at all\n", false, false, "is not an Ogg Vorbis file", true},
+        {"opus.ogg", opus_in_ogg(), false, false, "holds Opus, not Vorbis", true},
+        {"headers.ogg", bytes.substr(0, 100), false, false, "holds no Vorbis audio that decodes", true},
+        {"cut.ogg", bytes.substr(0, bytes.size() * 6 / 10), false, false, "is cut short: rendering the ", false},
+        {"damaged.ogg", damaged, false, false, "is damaged (", false},
+    };
+    const std::string frame_args = "--fps 4 --frames 9";
+    const std::string silence = silent_frames(frame_args);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.make_directory) {
+            fs::create_directory(dir / c.name);
+        } else if (!c.missing) {
+            write_file(dir / c.name, c.bytes);
+        }
+        const Outcome o = run(frame_args + " --music " + c.name + " --raw out.raw");
+        ASSERT_EQ(o.exit_code, 0) << o.err;
+        EXPECT_NE(one_line(o.err).find(c.says), std::string::npos) << o.err;
+        const std::string frames = read_file(dir / "out.raw");
+        ASSERT_EQ(frames.size(), 9 * kFrameBytes);
+        if (c.silent) {
+            EXPECT_TRUE(frames == silence);
+        } else {
+            // What decodes is used, exactly as the intro would play it, and silence after.
+            bool audible = false;
+            write_file(dir / "expected.bin", spectrum_file_of(dir / c.name, 4, 9, &audible));
+            EXPECT_TRUE(audible);
+            ASSERT_EQ(run(frame_args + " --spectrum expected.bin --raw expected.raw").exit_code, 0);
+            EXPECT_TRUE(frames == read_file(dir / "expected.raw"));
+        }
+    }
+    // The truncated file really ends early, and the warning says where.
+    DecodedMusic cut;
+    ASSERT_TRUE(cut.load((dir / "cut.ogg").c_str(), 44100));
+    EXPECT_GT(cut.seconds(), 0.5);
+    EXPECT_LT(cut.seconds(), 1.6);
+}
+
+}  // namespace
+}  // namespace tessora

@@ -1,0 +1,181 @@
+// Tests of tessora-render --video against the real ffmpeg (frames, sizes, rate, colours, the music in sync) and against failing stand-ins for it.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio_fixtures.h"
+#include "render_test_support.h"
+#include "tools/render/video_output.h"
+
+namespace tessora {
+namespace {
+
+using namespace render_test;
+
+// "key=value" lines of ffprobe about one stream ("v:0" or "a:0"); empty when there is none.
+std::map<std::string, std::string> probe_stream(const fs::path& file, const std::string& stream) {
+    const std::string text = command_output("ffprobe -v error -count_frames -select_streams " + stream +
+                                            " -show_entries stream=codec_name,width,height,r_frame_rate,"
+                                            "nb_read_frames -of default=noprint_wrappers=1 '" +
+                                            file.string() + "'");
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos) {
+            fields[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    return fields;
+}
+
+// The sound track decoded to mono float samples at 44100 Hz.
+std::vector<float> decoded_sound(const fs::path& file) {
+    const std::string bytes = command_output("ffmpeg -v error -nostdin -i '" + file.string() +
+                                             "' -map 0:a:0 -ac 1 -ar 44100 -f f32le -");
+    std::vector<float> samples(bytes.size() / 4);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+    return samples;
+}
+
+// The first frame of a video decoded to RGB bytes.
+std::string first_frame_rgb(const fs::path& file) {
+    return command_output("ffmpeg -v error -nostdin -i '" + file.string() +
+                          "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+}
+
+class VideoCapture : public RenderCli {};
+
+TEST_F(VideoCapture, FramesAndMusicAreEncodedTogetherInSync) {
+    // Silence until 0.4 s, then a 1 kHz tone: where the tone starts in the video shows the sync.
+    const int rate = 44100;
+    std::vector<float> music(static_cast<std::size_t>(2 * rate * 3 / 2), 0.0f);
+    for (int i = rate * 4 / 10; i < rate * 3 / 2; ++i) {
+        const float v = static_cast<float>(0.5 * std::sin(2.0 * 3.14159265358979 * 1000.0 * i / rate));
+        music[2 * static_cast<std::size_t>(i)] = v;
+        music[2 * static_cast<std::size_t>(i) + 1] = v;
+    }
+    testing::write_fixture((dir / "tone.ogg").string(), music, 2, rate);
+
+    struct Case {
+        std::string file;
+        std::string music;  // "--silent" or "--music tone.ogg"
+        std::string video_codec;
+        std::string audio_codec;  // "" for no sound track
+    };
+    const Case cases[] = {
+        {"capture.mp4", "--music tone.ogg", "h264", "aac"},
+        {"capture.webm", "--music tone.ogg", "vp9", "opus"},
+        {"quiet.mp4", "--silent", "h264", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome o = run("--fps 30 --frames 30 " + c.music + " --video " + c.file);
+        ASSERT_EQ(o.exit_code, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.out, "");
+        const auto video = probe_stream(dir / c.file, "v:0");
+        EXPECT_EQ(video.count("codec_name") ? video.at("codec_name") : "", c.video_codec);
+        EXPECT_EQ(video.count("width") ? video.at("width") : "", "640");
+        EXPECT_EQ(video.count("height") ? video.at("height") : "", "480");
+        EXPECT_EQ(video.count("r_frame_rate") ? video.at("r_frame_rate") : "", "30/1");
+        EXPECT_EQ(video.count("nb_read_frames") ? video.at("nb_read_frames") : "", "30");
+        const auto audio = probe_stream(dir / c.file, "a:0");
+        EXPECT_EQ(audio.count("codec_name") ? audio.at("codec_name") : "", c.audio_codec);
+        if (!c.audio_codec.empty()) {
+            const std::vector<float> sound = decoded_sound(dir / c.file);
+            EXPECT_NEAR(static_cast<double>(sound.size()) / rate, 1.0, 0.03);  // the video's length
+            std::size_t onset = 0;
+            while (onset < sound.size() && std::fabs(sound[onset]) < 0.25f) {
+                ++onset;
+            }
+            EXPECT_NEAR(static_cast<double>(onset) / rate, 0.4, 0.01);  // music starts with frame 0
+        }
+    }
+    EXPECT_EQ(stray_files({"tone.ogg", "capture.mp4", "capture.webm", "quiet.mp4"}), std::vector<std::string>{});
+}
+
+TEST_F(VideoCapture, ColoursKeepTheirChannelsAndTheTopByteIsIgnored) {
+    std::signal(SIGPIPE, SIG_IGN);  // as tessora-render's main does
+    // Three vertical bands: red with a full top byte, green with another, plain blue.
+    std::vector<uint32_t> frame(static_cast<std::size_t>(intro_width) * intro_height);
+    for (int32_t y = 0; y < intro_height; ++y) {
+        for (int32_t x = 0; x < intro_width; ++x) {
+            const uint32_t colour = x < 213 ? 0xFFFF0000u : x < 426 ? 0x8000FF00u : 0x000000FFu;
+            frame[static_cast<std::size_t>(y) * intro_width + x] = colour;
+        }
+    }
+    for (const char* name : {"bands.mp4", "bands.webm"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        std::unique_ptr<VideoOutput> video = VideoOutput::prepare((dir / name).string(), 10, 3, error);
+        ASSERT_TRUE(video) << error;
+        ASSERT_TRUE(video->start(nullptr, error)) << error;
+        for (int64_t n = 0; n < 3; ++n) {
+            ASSERT_TRUE(video->write(n, frame.data(), error)) << error;
+        }
+        ASSERT_TRUE(video->finish(error)) << error;
+        const std::string rgb = first_frame_rgb(dir / name);
+        ASSERT_EQ(rgb.size(), static_cast<std::size_t>(intro_width) * intro_height * 3);
+        const int32_t band_centres[3] = {106, 320, 533};
+        for (int band = 0; band < 3; ++band) {
+            const std::size_t at = 3 * (static_cast<std::size_t>(240) * intro_width + band_centres[band]);
+            for (int channel = 0; channel < 3; ++channel) {
+                const int value = static_cast<unsigned char>(rgb[at + channel]);
+                if (channel == band) {
+                    EXPECT_GT(value, 220) << "band " << band << " channel " << channel;
+                } else {
+                    EXPECT_LT(value, 40) << "band " << band << " channel " << channel;
+                }
+            }
+        }
+        EXPECT_TRUE(probe_stream(dir / name, "a:0").empty());  // no music given: no sound track
+    }
+}
+
+TEST_F(VideoCapture, AFailedEncodeIsOneLineAndLeavesNothing) {
+    fs::create_directory(dir / "bin");
+    write_file(dir / "existing.mp4", "old contents");
+    struct Case {
+        std::string name;
+        std::string script;  // the stand-in for ffmpeg
+        std::string says;
+    };
+    const Case cases[] = {
+        {"refuses", "echo \"[libx264 @ 0x5555] Unknown encoder setting\" >&2; echo 'Conversion failed!' >&2; exit 1",
+         "ffmpeg failed (exit status 1): Unknown encoder setting"},
+        {"dies midway", "head -c 3000000 > /dev/null; for a; do out=\"$a\"; done; echo junk > \"${out#file:}\"; "
+                        "echo 'disk full' >&2; exit 1",
+         "ffmpeg failed (exit status 1): disk full"},
+        {"is killed", "head -c 100 > /dev/null; kill -9 $$", "ffmpeg failed (killed by signal 9"},
+        {"stops reading", "exit 0", "ffmpeg stopped reading frames"},
+        {"writes nothing", "cat > /dev/null; exit 0", "ffmpeg ended without writing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(dir / "bin" / "ffmpeg", "#!/bin/sh\n" + c.script + "\n");
+        fs::permissions(dir / "bin" / "ffmpeg", fs::perms::owner_all);
+        for (const char* music : {"--silent", "--music missing.ogg"}) {
+            const Outcome o = run("--frames 8 " + std::string(music) + " --video existing.mp4",
+                                  "PATH='" + (dir / "bin").string() + ":/usr/bin:/bin'");
+            EXPECT_EQ(o.exit_code, 1);
+            const std::string err = o.err.substr(o.err.find('\n') + 1);  // after the music's warning
+            EXPECT_NE(one_line(std::string(music) == "--silent" ? o.err : err).find(c.says), std::string::npos)
+                << o.err;
+            EXPECT_EQ(read_file(dir / "existing.mp4"), "old contents");
+            EXPECT_EQ(stray_files({"bin", "existing.mp4"}), std::vector<std::string>{});
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tessora

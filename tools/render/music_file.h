@@ -1,0 +1,38 @@
+// The renderer's music: decoded in full, with one line on what of the file could not be used; used by tessora-render.
+//
+// Whatever the file, the run goes on: a file that is missing, empty, a directory, not Ogg, or
+// Ogg with another codec gives no music (silence); a file cut short gives the part that decodes,
+// then silence; a file with damaged pages gives what decodes around the damage. The decoding is
+// the intro's own (DecodedMusic at 44100 Hz), so the spectrum and the sound track are what the
+// live intro would play and analyse from that file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "audio/decoded_music.h"
+
+namespace tessora {
+
+// What the page structure of a file says, read with libogg (pages are checked by their CRC).
+struct OggCheck {
+    bool readable = false;         // the file could be opened and read
+    int64_t bytes = 0;             // its length
+    bool is_ogg = false;           // at least one whole page was found
+    std::string first_codec;       // of the first stream: "Vorbis", "Opus", "FLAC", "Speex",
+                                   // "Theora", or "" when its first packet is not recognised
+    int64_t skipped_bytes = 0;     // bytes between whole pages (damage or foreign data)
+    int64_t unfinished_bytes = 0;  // bytes of a page cut off by the end of the file
+    bool ends_with_eos = false;    // the last whole page closes its stream
+};
+
+OggCheck check_ogg_file(const std::string& path);
+
+// Decodes `path` into `music` (stereo at 44100 Hz), at most `max_frames` frames of it (> 0: the
+// span the run can use, so that an endless or hostile file costs no more than the run; 0: all).
+// Returns "" when the file was usable as a whole, else one line (no program name, no newline)
+// saying what could not be used and what the run does instead. `music` is left unloaded when
+// nothing decodes.
+std::string load_music(const std::string& path, DecodedMusic& music, int64_t max_frames = 0);
+
+}  // namespace tessora

@@ -1,0 +1,299 @@
+// The video capture output of tessora-render: ffmpeg fed through two pipes (see video_output.h).
+#include "tools/render/video_output.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "driver/frame_pass.h"
+#include "tools/render/interrupt_flag.h"
+
+namespace tessora {
+namespace {
+
+constexpr std::size_t frame_bytes = static_cast<std::size_t>(intro_width) * intro_height * sizeof(uint32_t);
+
+std::string describe_errno(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
+
+// Writes all of `bytes`; retries interrupted writes. False with errno set when the pipe fails.
+bool write_all(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n > 0) {
+            bytes += n;
+            size -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The sound track: `total` stereo frames, the music's first, then silence. Runs on its own
+// thread and owns `fd`, which it closes when done or when ffmpeg stops reading.
+void send_sound_track(int fd, const std::vector<float>* music, int64_t total) {
+    const int64_t from_music = std::min<int64_t>(total, static_cast<int64_t>(music->size() / 2));
+    bool ok = write_all(fd, reinterpret_cast<const char*>(music->data()),
+                        static_cast<std::size_t>(from_music) * 2 * sizeof(float));
+    const std::vector<float> silence(2 * 4096, 0.0f);
+    for (int64_t left = total - from_music; ok && left > 0;) {
+        const int64_t chunk = std::min<int64_t>(left, 4096);
+        ok = write_all(fd, reinterpret_cast<const char*>(silence.data()),
+                       static_cast<std::size_t>(chunk) * 2 * sizeof(float));
+        left -= chunk;
+    }
+    ::close(fd);
+}
+
+// A bigger pipe lets a whole frame or more wait for ffmpeg while the next one is computed.
+void enlarge_pipe(int fd) {
+    for (int size : {4 << 20, 2 << 20, 1 << 20}) {
+        if (::fcntl(fd, F_SETPIPE_SZ, size) >= 0) {
+            return;
+        }
+    }
+}
+
+// The line of ffmpeg's messages that says why it failed: the last one that is not its closing
+// "Conversion failed!", without the "[codec @ 0x...] " prefix. "" when it said nothing.
+std::string reason_from_log(int fd) {
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_size <= 0) {
+        return "";
+    }
+    const off_t tail = std::min<off_t>(info.st_size, 8192);
+    std::string text(static_cast<std::size_t>(tail), '\0');
+    const ssize_t got = ::pread(fd, text.data(), text.size(), info.st_size - tail);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    std::string reason;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+            line.pop_back();
+        }
+        if (line.empty() || line == "Conversion failed!") {
+            continue;
+        }
+        if (line.front() == '[') {
+            const std::size_t close = line.find("] ");
+            if (close != std::string::npos && line.find(" @ ") < close) {
+                line.erase(0, close + 2);
+            }
+        }
+        reason = line;
+    }
+    return reason;
+}
+
+}  // namespace
+
+VideoOutput::~VideoOutput() { abandon(); }
+
+std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, int32_t fps, int64_t passes,
+                                                  std::string& error) {
+    const std::string where = "cannot make the video '" + path + "': ";
+    std::unique_ptr<VideoOutput> out(new VideoOutput());
+    if (!video_format_of(path, out->format_)) {
+        error = where + "its name must end in .mp4 or .webm";
+        return nullptr;
+    }
+    out->ffmpeg_ = find_on_path("ffmpeg");
+    if (out->ffmpeg_.empty()) {
+        error = where + "the ffmpeg program is not on PATH (on Debian: apt-get install ffmpeg)";
+        return nullptr;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        error = where + "it is a directory";
+        return nullptr;
+    }
+    std::string dir = std::filesystem::path(path).parent_path().string();
+    if (dir.empty()) {
+        dir = ".";
+    }
+    if (::stat(dir.c_str(), &info) != 0) {
+        error = where + "its directory '" + dir + "' " +
+                (errno == ENOENT ? std::string("does not exist") : "cannot be reached: " + describe_errno(errno));
+        return nullptr;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        error = where + "'" + dir + "' is not a directory";
+        return nullptr;
+    }
+    const std::string temp = path + ".partial-" + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = where + describe_errno(errno);
+        return nullptr;
+    }
+    ::close(fd);
+    out->path_ = path;
+    out->temp_path_ = temp;
+    out->fps_ = fps;
+    out->passes_ = passes;
+    return out;
+}
+
+bool VideoOutput::start(const std::vector<float>* music, std::string& error) {
+    const std::string where = "cannot make the video '" + path_ + "': ";
+    log_fd_ = ::memfd_create("ffmpeg-messages", MFD_CLOEXEC);
+    if (log_fd_ < 0) {
+        error = where + "no room for ffmpeg's messages: " + describe_errno(errno);
+        return false;
+    }
+    int video_read = -1;
+    int audio_read = -1;
+    int audio_write = -1;
+    if (!make_pipe(video_read, video_fd_) || (music != nullptr && !make_pipe(audio_read, audio_write))) {
+        error = where + "cannot make a pipe: " + describe_errno(errno);
+        for (int fd : {video_read, audio_read, audio_write}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        return false;
+    }
+    enlarge_pipe(video_fd_);
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+
+    ChildSpec spec;
+    spec.program = ffmpeg_;
+    spec.args = ffmpeg_arguments(format_, fps_, EncodeInputs{"pipe:0", music != nullptr ? "pipe:3" : ""},
+                                 temp_path_);
+    spec.fds = {{0, video_read}, {2, log_fd_}};
+    if (null_fd >= 0) {
+        spec.fds.emplace_back(1, null_fd);
+    }
+    if (music != nullptr) {
+        spec.fds.emplace_back(3, audio_read);
+    }
+    spec.own_process_group = true;
+    const bool started = encoder_.start(spec, error);
+    for (int fd : {video_read, audio_read, null_fd}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    if (!started) {
+        error = where + error;
+        if (audio_write >= 0) {
+            ::close(audio_write);
+        }
+        return false;
+    }
+    if (music != nullptr) {
+        audio_thread_ = std::thread(send_sound_track, audio_write, music, capture_audio_frames(passes_, fps_));
+    }
+    return true;
+}
+
+bool VideoOutput::write(int64_t, const uint32_t* frame, std::string& error) {
+    const char* bytes = reinterpret_cast<const char*>(frame);
+    std::size_t left = frame_bytes;
+    while (left > 0) {
+        const ssize_t n = ::write(video_fd_, bytes, left);
+        if (n > 0) {
+            bytes += n;
+            left -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            if (interrupt_requested()) {
+                error = "interrupted";
+                return false;
+            }
+            continue;
+        }
+        if (n < 0 && errno == EPIPE) {
+            error = encoder_failure();
+            return false;
+        }
+        error = "cannot send frames to ffmpeg: " + describe_errno(errno);
+        return false;
+    }
+    ++frames_sent_;
+    return true;
+}
+
+void VideoOutput::stop_audio() {
+    if (audio_thread_.joinable()) {
+        audio_thread_.join();
+    }
+}
+
+std::string VideoOutput::encoder_failure() {
+    if (video_fd_ >= 0) {
+        ::close(video_fd_);
+        video_fd_ = -1;
+    }
+    const int status = encoder_.wait();  // ffmpeg has stopped reading: it has ended or is ending
+    stop_audio();                        // its pipe is closed now, so the thread ends
+    const std::string reason = reason_from_log(log_fd_);
+    if (status == 0) {
+        return "ffmpeg stopped reading frames after " + std::to_string(frames_sent_) + " of them" +
+               (reason.empty() ? "" : ": " + reason);
+    }
+    return "ffmpeg failed (" + describe_status(status) + ")" + (reason.empty() ? "" : ": " + reason);
+}
+
+bool VideoOutput::finish(std::string& error) {
+    if (video_fd_ >= 0) {
+        ::close(video_fd_);  // the end of the frames: ffmpeg drains its encoder and closes the file
+        video_fd_ = -1;
+    }
+    const int status = encoder_.wait();
+    stop_audio();
+    if (status != 0) {
+        const std::string reason = reason_from_log(log_fd_);
+        error = "ffmpeg failed (" + describe_status(status) + ")" + (reason.empty() ? "" : ": " + reason);
+        return false;
+    }
+    struct stat info {};
+    if (::stat(temp_path_.c_str(), &info) != 0 || info.st_size == 0) {
+        error = "ffmpeg ended without writing '" + path_ + "'";
+        return false;
+    }
+    if (std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+        error = "cannot make the video '" + path_ + "': " + describe_errno(errno);
+        return false;
+    }
+    temp_path_.clear();
+    if (log_fd_ >= 0) {
+        ::close(log_fd_);
+        log_fd_ = -1;
+    }
+    return true;
+}
+
+void VideoOutput::abandon() {
+    encoder_.signal(SIGKILL);  // nothing of its output is kept: no need to let it finish
+    if (video_fd_ >= 0) {
+        ::close(video_fd_);
+        video_fd_ = -1;
+    }
+    encoder_.wait();
+    stop_audio();
+    if (!temp_path_.empty()) {
+        std::remove(temp_path_.c_str());
+        temp_path_.clear();
+    }
+    if (log_fd_ >= 0) {
+        ::close(log_fd_);
+        log_fd_ = -1;
+    }
+}
+
+}  // namespace tessora
