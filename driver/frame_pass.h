@@ -42,6 +42,8 @@ bool flash_triggered(const float* spectrum);
 // One pass, in this order: swarm.update(frame, source, spectrum, elapsed_ms, 0); flash_source when
 // flash_triggered(spectrum); update_letterbox_bars with `bars`; the title "tess" at x = 280, 300,
 // 320, 340, y = 230 when elapsed_ms > 98000. The font must be prepared (intro_setup.h).
+// The first three steps run fused in one sweep (LineSwarm::update_and_feed_source), with exactly
+// the result of running them one after the other.
 void run_frame_pass(LineSwarm& swarm, const BitmapFont& font, IntroBuffers& buffers,
                     const BarFlags& bars, int32_t elapsed_ms);
 
