@@ -48,13 +48,13 @@ fs::path scratch_dir() {
 // it fails.
 double run_timed(const std::string& program, const std::vector<std::string>& args, std::string& error) {
     const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    ChildSpec spec;
-    spec.program = program;
-    spec.args = args;
-    spec.fds = {{1, null_fd}, {2, null_fd}};
+    ChildLaunch launch;
+    launch.program = program;
+    launch.args = args;
+    launch.fds = {{1, null_fd}, {2, null_fd}};
     ChildProcess child;
     const auto start = std::chrono::steady_clock::now();
-    const bool started = child.start(spec, error);
+    const bool started = child.start(launch, error);
     ::close(null_fd);
     if (!started) {
         return -1.0;

@@ -87,12 +87,12 @@ ChildProcess::~ChildProcess() {
     }
 }
 
-bool ChildProcess::start(const ChildSpec& spec, std::string& error) {
+bool ChildProcess::start(const ChildLaunch& launch, std::string& error) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
-    for (const auto& [child_fd, our_fd] : spec.fds) {
+    for (const auto& [child_fd, our_fd] : launch.fds) {
         posix_spawn_file_actions_adddup2(&actions, our_fd, child_fd);
     }
     sigset_t defaults;
@@ -102,7 +102,7 @@ bool ChildProcess::start(const ChildSpec& spec, std::string& error) {
     sigaddset(&defaults, SIGTERM);
     sigaddset(&defaults, SIGHUP);
     short flags = POSIX_SPAWN_SETSIGDEF;
-    if (spec.own_process_group) {
+    if (launch.own_process_group) {
         flags |= POSIX_SPAWN_SETPGROUP;
         posix_spawnattr_setpgroup(&attributes, 0);
     }
@@ -110,18 +110,18 @@ bool ChildProcess::start(const ChildSpec& spec, std::string& error) {
     posix_spawnattr_setflags(&attributes, flags);
 
     std::vector<char*> argv;
-    argv.reserve(spec.args.size() + 1);
-    for (const std::string& arg : spec.args) {
+    argv.reserve(launch.args.size() + 1);
+    for (const std::string& arg : launch.args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
 
     pid_t pid = -1;
-    const int result = ::posix_spawn(&pid, spec.program.c_str(), &actions, &attributes, argv.data(), environ);
+    const int result = ::posix_spawn(&pid, launch.program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (result != 0) {
-        error = "cannot start " + spec.program + ": " + std::strerror(result);
+        error = "cannot start " + launch.program + ": " + std::strerror(result);
         return false;
     }
     pid_ = pid;

@@ -21,7 +21,7 @@ std::string find_on_path(const std::string& name);
 // the descriptors a child is given). Returns false with errno set.
 bool make_pipe(int& read_end, int& write_end);
 
-struct ChildSpec {
+struct ChildLaunch {
     std::string program;                       // path of the executable (see find_on_path)
     std::vector<std::string> args;             // argv, argv[0] included
     std::vector<std::pair<int, int>> fds;      // {descriptor in the child, descriptor of ours}
@@ -39,7 +39,7 @@ public:
 
     // Starts the program. Descriptors of ours that are not given in `fds` are not inherited when
     // they are close-on-exec. Returns false with `error` set (one line) when it cannot start.
-    bool start(const ChildSpec& spec, std::string& error);
+    bool start(const ChildLaunch& launch, std::string& error);
 
     bool running() const { return pid_ > 0; }
 

@@ -169,19 +169,19 @@ bool VideoOutput::start(const std::vector<float>* music, std::string& error) {
     enlarge_pipe(video_fd_);
     const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
 
-    ChildSpec spec;
-    spec.program = ffmpeg_;
-    spec.args = ffmpeg_arguments(format_, fps_, EncodeInputs{"pipe:0", music != nullptr ? "pipe:3" : ""},
+    ChildLaunch launch;
+    launch.program = ffmpeg_;
+    launch.args = ffmpeg_arguments(format_, fps_, EncodeInputs{"pipe:0", music != nullptr ? "pipe:3" : ""},
                                  temp_path_);
-    spec.fds = {{0, video_read}, {2, log_fd_}};
+    launch.fds = {{0, video_read}, {2, log_fd_}};
     if (null_fd >= 0) {
-        spec.fds.emplace_back(1, null_fd);
+        launch.fds.emplace_back(1, null_fd);
     }
     if (music != nullptr) {
-        spec.fds.emplace_back(3, audio_read);
+        launch.fds.emplace_back(3, audio_read);
     }
-    spec.own_process_group = true;
-    const bool started = encoder_.start(spec, error);
+    launch.own_process_group = true;
+    const bool started = encoder_.start(launch, error);
     for (int fd : {video_read, audio_read, null_fd}) {
         if (fd >= 0) {
             ::close(fd);
