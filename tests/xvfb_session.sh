@@ -44,3 +44,15 @@ start_xvfb_session() {
   echo "openbox is not running"
   return 1
 }
+
+# For scripts that run the intro: makes $workdir, starts the session on it, and on exit ends the
+# intro whose pid is in $intro_pid (if any), the session, and removes $workdir. Exits with the
+# session's code (77: skipped) when it cannot start.
+open_intro_workspace() {
+  workdir=$(mktemp -d)
+  intro_pid=""
+  trap 'if [ -n "$intro_pid" ]; then kill "$intro_pid" 2>/dev/null || true; fi; stop_xvfb_session; rm -rf "$workdir"' EXIT
+  local rc=0
+  start_xvfb_session "$workdir" "${1:-1280x800x24}" || rc=$?
+  [ "$rc" -eq 0 ] || exit "$rc"
+}

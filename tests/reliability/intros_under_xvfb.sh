@@ -18,17 +18,7 @@ command -v xdotool >/dev/null 2>&1 || { echo "skipped: xdotool is not installed"
 # shellcheck source=../xvfb_session.sh
 . "$here/../xvfb_session.sh"
 
-workdir=$(mktemp -d)
-intro_pid=""
-cleanup() {
-  if [ -n "$intro_pid" ]; then kill "$intro_pid" 2>/dev/null || true; fi
-  stop_xvfb_session
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-rc=0
-start_xvfb_session "$workdir" 1280x800x24 || rc=$?
-[ "$rc" -eq 0 ] || exit "$rc"
+open_intro_workspace 1280x800x24
 export SDL_AUDIODRIVER=dummy
 
 status_kib() { sed -n "s/^$2:[[:space:]]*\([0-9]*\) kB/\1/p" "/proc/$1/status" 2>/dev/null || true; }
