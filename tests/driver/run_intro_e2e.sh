@@ -43,17 +43,18 @@ start_intro() {
   sleep 0.3
 }
 
-# Waits up to $2 seconds for the intro to end; prints its exit code.
+# Waits up to $1 seconds for the intro to end; sets $code to its exit code, or to "timeout".
+# Runs in this shell, never in a $(...) subshell: only the shell that started the intro can
+# collect its exit status (a subshell's wait races with this shell reaping the child).
 wait_exit() {
-  local deadline=$(( $(date +%s%N) + $2 * 1000000000 ))
+  local deadline=$(( $(date +%s%N) + $1 * 1000000000 ))
   while kill -0 "$intro_pid" 2>/dev/null; do
-    [ "$(date +%s%N)" -lt "$deadline" ] || { echo timeout; return; }
+    [ "$(date +%s%N)" -lt "$deadline" ] || { code=timeout; return; }
     sleep 0.05
   done
-  local code=0
+  code=0
   wait "$intro_pid" || code=$?
   intro_pid=""
-  echo "$code"
 }
 
 # Run 1: start the intro, watch it for a few seconds, end it with Esc.
@@ -63,7 +64,7 @@ sleep 5
 kill -0 "$intro_pid" 2>/dev/null || { cat "$workdir/run.out"; fail "the intro ended by itself"; }
 import -window root "$workdir/screen.png"
 press Escape
-code=$(wait_exit run 1)
+wait_exit 1
 [ "$code" = "0" ] || { cat "$workdir/run.out"; fail "Esc during the run: exit code $code, expected 0 within a second"; }
 echo "run ended with Esc: exit code 0"
 
@@ -77,7 +78,7 @@ ffmpeg -v error -i "$music_dir/tess.ogg" -t 3 -f f32le -ac 2 -ar 44100 "$workdir
 # Run 2: Esc on the launcher ends the program with 1, and nothing is played.
 start_intro cancel
 press Escape
-code=$(wait_exit cancel 5)
+wait_exit 5
 [ "$code" = "1" ] || { cat "$workdir/cancel.out"; fail "Esc on the launcher: exit code $code, expected 1"; }
 /usr/bin/python3 "$here/check_intro_audio.py" "$workdir/cancel.f32" "$workdir/music.f32" 0 ||
   fail "sound was played although the launcher was cancelled"
