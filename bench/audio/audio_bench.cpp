@@ -14,6 +14,24 @@ namespace {
 
 const char* music_path() { return TESSORA_BENCH_MUSIC; }  // the intro's tess.ogg in the build directory
 
+// The intro's music playing through a scripted output at 44100 Hz, pulled by the benchmark itself.
+struct ScriptedPlayback {
+  tessora::ScriptedAudioOutput* device = nullptr;  // owned by system; set by init_output
+  tessora::SoundSystem system;
+  std::uint32_t handle = 0;  // 0 when tess.ogg could not be opened
+
+  ScriptedPlayback()
+      : system([this](int, int rate, tessora::AudioSource& source) {
+          auto out = std::make_unique<tessora::ScriptedAudioOutput>(rate, source);
+          device = out.get();
+          return std::unique_ptr<tessora::AudioOutput>(std::move(out));
+        }) {
+    system.init_output(tessora::kDefaultDevice, 44100, 0, nullptr);
+    handle = system.create_file_stream(music_path(), 0, 0, 0);
+    if (handle != 0) system.play(handle, false);
+  }
+};
+
 // The transform alone: window, FFT, magnitudes.
 void BM_SpectrumAnalyse(benchmark::State& state) {
   tessora::SpectrumAnalyser analyser;
@@ -29,21 +47,15 @@ BENCHMARK(BM_SpectrumAnalyse)->Unit(benchmark::kMicrosecond);
 
 // A whole fetch as the driver makes it: lock, position, window copy, transform, copy out.
 void BM_SpectrumFetch(benchmark::State& state) {
-  tessora::ScriptedAudioOutput* device = nullptr;
-  tessora::SoundSystem system([&](int, int rate, tessora::AudioSource& source) {
-    auto out = std::make_unique<tessora::ScriptedAudioOutput>(rate, source);
-    device = out.get();
-    return std::unique_ptr<tessora::AudioOutput>(std::move(out));
-  });
-  system.init_output(tessora::kDefaultDevice, 44100, 0, nullptr);
-  const std::uint32_t handle = system.create_file_stream(music_path(), 0, 0, 0);
-  if (handle == 0) {
+  ScriptedPlayback playback;
+  if (playback.handle == 0) {
     state.SkipWithError("tess.ogg not found");
     return;
   }
-  system.play(handle, false);
-  device->pull(44100 * 40);  // into the drop
-  device->set_queued(1024);
+  tessora::SoundSystem& system = playback.system;
+  const std::uint32_t handle = playback.handle;
+  playback.device->pull(44100 * 40);  // into the drop
+  playback.device->set_queued(1024);
   std::vector<float> spectrum(1024);
   for (auto _ : state) {
     benchmark::DoNotOptimize(system.fetch_data(handle, spectrum.data(), tessora::kDataFft2048));
@@ -73,19 +85,13 @@ BENCHMARK(BM_DecodeMusic)->Unit(benchmark::kMillisecond);
 
 // Live playback's per-callback work: decode, convert, mix, record history (1024 frames).
 void BM_RenderCallback(benchmark::State& state) {
-  tessora::ScriptedAudioOutput* device = nullptr;
-  tessora::SoundSystem system([&](int, int rate, tessora::AudioSource& source) {
-    auto out = std::make_unique<tessora::ScriptedAudioOutput>(rate, source);
-    device = out.get();
-    return std::unique_ptr<tessora::AudioOutput>(std::move(out));
-  });
-  system.init_output(tessora::kDefaultDevice, 44100, 0, nullptr);
-  const std::uint32_t handle = system.create_file_stream(music_path(), 0, 0, 0);
-  if (handle == 0) {
+  ScriptedPlayback playback;
+  if (playback.handle == 0) {
     state.SkipWithError("tess.ogg not found");
     return;
   }
-  system.play(handle, false);
+  tessora::SoundSystem& system = playback.system;
+  const std::uint32_t handle = playback.handle;
   std::vector<float> out(2 * 1024);
   std::int64_t rendered = 0;
   for (auto _ : state) {
