@@ -30,6 +30,12 @@ struct ScriptedPlayback {
     handle = system.create_file_stream(music_path(), 0, 0, 0);
     if (handle != 0) system.play(handle, false);
   }
+
+  // True when the music plays; otherwise marks the benchmark as skipped.
+  bool ready(benchmark::State& state) const {
+    if (handle == 0) state.SkipWithError("tess.ogg not found");
+    return handle != 0;
+  }
 };
 
 // The transform alone: window, FFT, magnitudes.
@@ -48,10 +54,7 @@ BENCHMARK(BM_SpectrumAnalyse)->Unit(benchmark::kMicrosecond);
 // A whole fetch as the driver makes it: lock, position, window copy, transform, copy out.
 void BM_SpectrumFetch(benchmark::State& state) {
   ScriptedPlayback playback;
-  if (playback.handle == 0) {
-    state.SkipWithError("tess.ogg not found");
-    return;
-  }
+  if (!playback.ready(state)) return;
   tessora::SoundSystem& system = playback.system;
   const std::uint32_t handle = playback.handle;
   playback.device->pull(44100 * 40);  // into the drop
@@ -86,10 +89,7 @@ BENCHMARK(BM_DecodeMusic)->Unit(benchmark::kMillisecond);
 // Live playback's per-callback work: decode, convert, mix, record history (1024 frames).
 void BM_RenderCallback(benchmark::State& state) {
   ScriptedPlayback playback;
-  if (playback.handle == 0) {
-    state.SkipWithError("tess.ogg not found");
-    return;
-  }
+  if (!playback.ready(state)) return;
   tessora::SoundSystem& system = playback.system;
   const std::uint32_t handle = playback.handle;
   std::vector<float> out(2 * 1024);
