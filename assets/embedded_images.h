@@ -8,8 +8,9 @@
 
 namespace tessora {
 
-extern const uint8_t embedded_picture[];     // the picture, a PCX file of embedded_picture_size bytes
-extern const uint8_t embedded_font_strip[];  // the font strip, a PCX file of embedded_font_strip_size bytes
+extern const uint8_t embedded_picture[];  // the picture, a PCX file of embedded_picture_size bytes
+extern const uint8_t
+    embedded_font_strip[];  // the font strip, a PCX file of embedded_font_strip_size bytes
 
 inline constexpr int32_t embedded_picture_size = 139367;   // bytes
 inline constexpr int32_t embedded_font_strip_size = 4021;  // bytes

@@ -18,7 +18,8 @@ void decode(Stream* stream, int32_t width, int32_t height, Pixel* out) {
 
     // A product that is negative or does not fit in int32 decodes nothing.
     const int64_t wide_total = static_cast<int64_t>(width) * height;
-    const int32_t total = (wide_total > 0 && wide_total <= INT32_MAX) ? static_cast<int32_t>(wide_total) : 0;
+    const int32_t total =
+        (wide_total > 0 && wide_total <= INT32_MAX) ? static_cast<int32_t>(wide_total) : 0;
 
     int32_t index = 0;
     while (index < total) {

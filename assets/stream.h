@@ -14,7 +14,7 @@
 namespace tessora {
 
 class Stream {
-public:
+  public:
     // Virtual operations, in this slot order: seek, read, close (the destructor comes after them).
 
     // Sets the read position. origin 1: from the current position; origin 2: from the end of the
@@ -32,7 +32,7 @@ public:
 };
 
 class MemoryStream final : public Stream {
-public:
+  public:
     void seek(int32_t offset, int32_t origin) override;
     uint32_t read(void* destination, uint32_t element_size, uint32_t count) override;
     int32_t close() override;
@@ -41,7 +41,7 @@ public:
     int32_t size;         // length of the block in bytes; >= 1
     int32_t position;     // index of the next byte to read; 0 .. size (seek leaves it <= size - 1)
 
-private:
+  private:
     // Only open_memory_stream creates streams, so that size >= 1 always holds.
     MemoryStream(const uint8_t* block, int32_t length) : data(block), size(length), position(0) {}
     friend Stream* open_memory_stream(const uint8_t* data, int32_t length);

@@ -22,59 +22,59 @@ namespace tessora {
 inline constexpr std::uint32_t kAudioLibraryVersion = 0x00010002u;
 
 // Device numbers for `init_output`.
-inline constexpr int kSilentDevice = 0;    // no sound: a silent output clocked at the output rate
-inline constexpr int kDefaultDevice = 1;   // the system's default output (-1 means the same)
+inline constexpr int kSilentDevice = 0;   // no sound: a silent output clocked at the output rate
+inline constexpr int kDefaultDevice = 1;  // the system's default output (-1 means the same)
 
 // Request words for `fetch_data`.
 inline constexpr std::uint32_t kDataFft2048 = 0x80000002u;  // 1024 floats: spectrum of 2048 samples
-inline constexpr int kFftSize = 2048;                      // samples per transform
-inline constexpr int kSpectrumBins = 1024;                 // floats written by kDataFft2048
+inline constexpr int kFftSize = 2048;                       // samples per transform
+inline constexpr int kSpectrumBins = 1024;                  // floats written by kDataFft2048
 
 class AudioLibrary {
- public:
-  virtual ~AudioLibrary() = default;
+  public:
+    virtual ~AudioLibrary() = default;
 
-  // The version word; the driver accepts only kAudioLibraryVersion.
-  virtual std::uint32_t version_word() const = 0;
+    // The version word; the driver accepts only kAudioLibraryVersion.
+    virtual std::uint32_t version_word() const = 0;
 
-  // Starts an output. device: kDefaultDevice (or -1), kSilentDevice, or n >= 2 for the (n-1)-th
-  // listed output device; rate: output sample rate in Hz (the intro passes 44100); flags: none
-  // defined, pass 0; window: the caller's window as an opaque pointer, may be null (unused).
-  // When the device cannot be opened the library falls back to a silent output clocked at the
-  // same rate, says so once on stderr, and still returns true. False: already started, a bad
-  // device number or rate, or the audio subsystem cannot start at all.
-  virtual bool init_output(int device, std::uint32_t rate, std::uint32_t flags, void* window) = 0;
+    // Starts an output. device: kDefaultDevice (or -1), kSilentDevice, or n >= 2 for the (n-1)-th
+    // listed output device; rate: output sample rate in Hz (the intro passes 44100); flags: none
+    // defined, pass 0; window: the caller's window as an opaque pointer, may be null (unused).
+    // When the device cannot be opened the library falls back to a silent output clocked at the
+    // same rate, says so once on stderr, and still returns true. False: already started, a bad
+    // device number or rate, or the audio subsystem cannot start at all.
+    virtual bool init_output(int device, std::uint32_t rate, std::uint32_t flags, void* window) = 0;
 
-  // Opens an Ogg Vorbis file (path relative to the working directory) as a stream. offset and
-  // length are byte positions of the stream inside the file (length 0: to the end of the file);
-  // flags: none defined, pass 0. Returns a non-zero handle, or 0 when the output is not started
-  // or the file is missing, empty or not Ogg Vorbis. A file cut short (its data ends without the
-  // stream's last page) opens and plays up to the cut; the library says so once on stderr. The
-  // path is copied; the caller keeps it.
-  virtual std::uint32_t create_file_stream(const char* path, std::uint64_t offset,
-                                           std::uint64_t length, std::uint32_t flags) = 0;
+    // Opens an Ogg Vorbis file (path relative to the working directory) as a stream. offset and
+    // length are byte positions of the stream inside the file (length 0: to the end of the file);
+    // flags: none defined, pass 0. Returns a non-zero handle, or 0 when the output is not started
+    // or the file is missing, empty or not Ogg Vorbis. A file cut short (its data ends without the
+    // stream's last page) opens and plays up to the cut; the library says so once on stderr. The
+    // path is copied; the caller keeps it.
+    virtual std::uint32_t create_file_stream(const char* path, std::uint64_t offset,
+                                             std::uint64_t length, std::uint32_t flags) = 0;
 
-  // Output volume, 0.0 (silent) to 1.0 (full), clamped. At 0 the streams keep playing and their
-  // spectrum keeps following the music; only what reaches the device is silent.
-  virtual bool set_output_volume(float volume) = 0;
+    // Output volume, 0.0 (silent) to 1.0 (full), clamped. At 0 the streams keep playing and their
+    // spectrum keeps following the music; only what reaches the device is silent.
+    virtual bool set_output_volume(float volume) = 0;
 
-  // Starts (or resumes) a stream and the output. restart: begin again from the start of the
-  // music; false continues from where the stream stands. False for a bad handle.
-  virtual bool play(std::uint32_t handle, bool restart) = 0;
+    // Starts (or resumes) a stream and the output. restart: begin again from the start of the
+    // music; false continues from where the stream stands. False for a bad handle.
+    virtual bool play(std::uint32_t handle, bool restart) = 0;
 
-  // Fetches data of a playing stream into the caller's buffer. request kDataFft2048: writes
-  // kSpectrumBins floats, the spectrum of the last kFftSize samples heard (see
-  // spectrum_analyser.h for the scaling), all zeros until playback has produced data. Returns the
-  // number of bytes written (4096), or -1 for a bad handle or an unknown request; the buffer is
-  // left untouched then. Allocates nothing.
-  virtual std::int32_t fetch_data(std::uint32_t handle, void* buffer, std::uint32_t request) = 0;
+    // Fetches data of a playing stream into the caller's buffer. request kDataFft2048: writes
+    // kSpectrumBins floats, the spectrum of the last kFftSize samples heard (see
+    // spectrum_analyser.h for the scaling), all zeros until playback has produced data. Returns the
+    // number of bytes written (4096), or -1 for a bad handle or an unknown request; the buffer is
+    // left untouched then. Allocates nothing.
+    virtual std::int32_t fetch_data(std::uint32_t handle, void* buffer, std::uint32_t request) = 0;
 
-  // Stops the output; streams keep their positions and `play` resumes them.
-  virtual bool stop_output() = 0;
+    // Stops the output; streams keep their positions and `play` resumes them.
+    virtual bool stop_output() = 0;
 
-  // Stops everything, closes the device and frees every stream; handles become invalid.
-  // `init_output` may be called again afterwards.
-  virtual bool release() = 0;
+    // Stops everything, closes the device and frees every stream; handles become invalid.
+    // `init_output` may be called again afterwards.
+    virtual bool release() = 0;
 };
 
 // The real library: SDL2 output with the silent fallback.

@@ -12,22 +12,22 @@
 namespace tessora {
 
 class ChannelMix {
- public:
-  static constexpr int kMaxChannels = 255;
+  public:
+    static constexpr int kMaxChannels = 255;
 
-  // channels: 1..kMaxChannels; anything else mixes to silence.
-  explicit ChannelMix(int channels);
+    // channels: 1..kMaxChannels; anything else mixes to silence.
+    explicit ChannelMix(int channels);
 
-  int channels() const { return channels_; }
+    int channels() const { return channels_; }
 
-  // planar: channels() pointers to `frames` samples each (as libvorbisfile delivers them).
-  // stereo: 2 * frames interleaved samples written (L R L R ...).
-  void to_stereo(const float* const* planar, int frames, float* stereo) const;
+    // planar: channels() pointers to `frames` samples each (as libvorbisfile delivers them).
+    // stereo: 2 * frames interleaved samples written (L R L R ...).
+    void to_stereo(const float* const* planar, int frames, float* stereo) const;
 
- private:
-  int channels_;                                   // 0 when the count was out of range
-  std::array<float, kMaxChannels> left_{};         // gain of each channel into the left side
-  std::array<float, kMaxChannels> right_{};        // gain of each channel into the right side
+  private:
+    int channels_;                             // 0 when the count was out of range
+    std::array<float, kMaxChannels> left_{};   // gain of each channel into the left side
+    std::array<float, kMaxChannels> right_{};  // gain of each channel into the right side
 };
 
 }  // namespace tessora

@@ -9,63 +9,66 @@
 namespace tessora {
 
 bool DecodedMusic::load(const char* path, int rate, std::int64_t max_frames) {
-  rate_ = 0;
-  channels_ = 0;
-  cut_short_ = false;
-  stereo_.clear();
-  mono_.clear();
-  VorbisDecoder decoder;
-  if (!decoder.open(path)) return false;
-  const int out_rate = rate > 0 ? rate : decoder.rate();
-  // The length the file claims (its last granule position) is only a hint: a damaged or hostile
-  // file may claim anything. Reserve for it only up to a bound; beyond, the vector grows as the
-  // frames really arrive.
-  constexpr std::int64_t kMaxReservedFrames = std::int64_t{1} << 24;  // 6 min at 44.1 kHz, 128 MiB
-  const std::int64_t claimed = decoder.total_frames();
-  if (claimed > 0) {
-    const double estimate = static_cast<double>(claimed) * out_rate / std::max(1, decoder.rate()) + 16.0;
-    std::int64_t reserve = estimate < static_cast<double>(kMaxReservedFrames)
-                               ? static_cast<std::int64_t>(estimate)
-                               : kMaxReservedFrames;
-    if (max_frames > 0) reserve = std::min(reserve, max_frames);
-    stereo_.reserve(static_cast<std::size_t>(2 * reserve));
-  }
-  LinearResampler resampler(out_rate);
-  constexpr int kChunk = 4096;
-  std::vector<float> chunk(2 * kChunk);
-  for (;;) {
-    int want = kChunk;
-    if (max_frames > 0) {
-      const std::int64_t left = max_frames - static_cast<std::int64_t>(stereo_.size() / 2);
-      if (left <= 0) break;
-      want = static_cast<int>(std::min<std::int64_t>(left, kChunk));
+    rate_ = 0;
+    channels_ = 0;
+    cut_short_ = false;
+    stereo_.clear();
+    mono_.clear();
+    VorbisDecoder decoder;
+    if (!decoder.open(path)) return false;
+    const int out_rate = rate > 0 ? rate : decoder.rate();
+    // The length the file claims (its last granule position) is only a hint: a damaged or hostile
+    // file may claim anything. Reserve for it only up to a bound; beyond, the vector grows as the
+    // frames really arrive.
+    constexpr std::int64_t kMaxReservedFrames = std::int64_t{1}
+                                                << 24;  // 6 min at 44.1 kHz, 128 MiB
+    const std::int64_t claimed = decoder.total_frames();
+    if (claimed > 0) {
+        const double estimate =
+            static_cast<double>(claimed) * out_rate / std::max(1, decoder.rate()) + 16.0;
+        std::int64_t reserve = estimate < static_cast<double>(kMaxReservedFrames)
+                                   ? static_cast<std::int64_t>(estimate)
+                                   : kMaxReservedFrames;
+        if (max_frames > 0) reserve = std::min(reserve, max_frames);
+        stereo_.reserve(static_cast<std::size_t>(2 * reserve));
     }
-    const int made = resampler.produce(decoder, chunk.data(), want);
-    stereo_.insert(stereo_.end(), chunk.begin(), chunk.begin() + 2 * made);
-    if (made < want) break;
-  }
-  const std::size_t frames = stereo_.size() / 2;
-  mono_.resize(frames);
-  for (std::size_t i = 0; i < frames; ++i) mono_[i] = 0.5f * (stereo_[2 * i] + stereo_[2 * i + 1]);
-  rate_ = out_rate;
-  channels_ = decoder.channels();
-  cut_short_ = decoder.cut_short();
-  return true;
+    LinearResampler resampler(out_rate);
+    constexpr int kChunk = 4096;
+    std::vector<float> chunk(2 * kChunk);
+    for (;;) {
+        int want = kChunk;
+        if (max_frames > 0) {
+            const std::int64_t left = max_frames - static_cast<std::int64_t>(stereo_.size() / 2);
+            if (left <= 0) break;
+            want = static_cast<int>(std::min<std::int64_t>(left, kChunk));
+        }
+        const int made = resampler.produce(decoder, chunk.data(), want);
+        stereo_.insert(stereo_.end(), chunk.begin(), chunk.begin() + 2 * made);
+        if (made < want) break;
+    }
+    const std::size_t frames = stereo_.size() / 2;
+    mono_.resize(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        mono_[i] = 0.5f * (stereo_[2 * i] + stereo_[2 * i + 1]);
+    rate_ = out_rate;
+    channels_ = decoder.channels();
+    cut_short_ = decoder.cut_short();
+    return true;
 }
 
 void DecodedMusic::spectrum_at(std::int64_t elapsed_ms, float* out) {
-  spectrum_ending_at(elapsed_ms * rate_ / 1000, out);  // before the start: all silence anyway
+    spectrum_ending_at(elapsed_ms * rate_ / 1000, out);  // before the start: all silence anyway
 }
 
 void DecodedMusic::spectrum_ending_at(std::int64_t end, float* out) {
-  const int n = SpectrumAnalyser::kWindow;
-  const auto total = static_cast<std::int64_t>(mono_.size());
-  for (int i = 0; i < n; ++i) {
-    const std::int64_t index = end - n + i;
-    window_[static_cast<std::size_t>(i)] =
-        index >= 0 && index < total ? mono_[static_cast<std::size_t>(index)] : 0.0f;
-  }
-  analyser_.analyse(window_.data(), out);
+    const int n = SpectrumAnalyser::kWindow;
+    const auto total = static_cast<std::int64_t>(mono_.size());
+    for (int i = 0; i < n; ++i) {
+        const std::int64_t index = end - n + i;
+        window_[static_cast<std::size_t>(i)] =
+            index >= 0 && index < total ? mono_[static_cast<std::size_t>(index)] : 0.0f;
+    }
+    analyser_.analyse(window_.data(), out);
 }
 
 }  // namespace tessora

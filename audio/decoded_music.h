@@ -16,39 +16,41 @@
 namespace tessora {
 
 class DecodedMusic {
- public:
-  // Decodes the file; rate: 0 for the file's own rate, else the rate (Hz) to convert to.
-  // max_frames > 0 keeps only the first max_frames frames (at that rate) and stops decoding
-  // there: a caller that needs a fixed span (the renderer: the run's 118 s) passes it, so that a
-  // long or hostile file (ten hours of silence, a tiny file at a rate of 1 Hz) costs no more than
-  // that span; 0 decodes the whole file, however long. False (and nothing loaded) when the file
-  // does not open; a damaged file keeps what decoded. Memory grows with what is decoded, never
-  // with the length the file claims.
-  bool load(const char* path, int rate = 0, std::int64_t max_frames = 0);
+  public:
+    // Decodes the file; rate: 0 for the file's own rate, else the rate (Hz) to convert to.
+    // max_frames > 0 keeps only the first max_frames frames (at that rate) and stops decoding
+    // there: a caller that needs a fixed span (the renderer: the run's 118 s) passes it, so that a
+    // long or hostile file (ten hours of silence, a tiny file at a rate of 1 Hz) costs no more than
+    // that span; 0 decodes the whole file, however long. False (and nothing loaded) when the file
+    // does not open; a damaged file keeps what decoded. Memory grows with what is decoded, never
+    // with the length the file claims.
+    bool load(const char* path, int rate = 0, std::int64_t max_frames = 0);
 
-  bool loaded() const { return rate_ > 0; }
-  int rate() const { return rate_; }                 // Hz of the samples below; 0 when not loaded
-  int channels() const { return channels_; }         // of the file (before the down-mix)
-  bool cut_short() const { return cut_short_; }      // the file ends inside the stream (VorbisDecoder::cut_short)
-  std::int64_t frames() const { return static_cast<std::int64_t>(mono_.size()); }
-  double seconds() const { return rate_ > 0 ? static_cast<double>(frames()) / rate_ : 0.0; }
-  const std::vector<float>& stereo() const { return stereo_; }  // interleaved L R, 2 * frames()
-  const std::vector<float>& mono() const { return mono_; }      // (L + R) / 2, frames()
+    bool loaded() const { return rate_ > 0; }
+    int rate() const { return rate_; }          // Hz of the samples below; 0 when not loaded
+    int channels() const { return channels_; }  // of the file (before the down-mix)
+    bool cut_short() const {
+        return cut_short_;
+    }  // the file ends inside the stream (VorbisDecoder::cut_short)
+    std::int64_t frames() const { return static_cast<std::int64_t>(mono_.size()); }
+    double seconds() const { return rate_ > 0 ? static_cast<double>(frames()) / rate_ : 0.0; }
+    const std::vector<float>& stereo() const { return stereo_; }  // interleaved L R, 2 * frames()
+    const std::vector<float>& mono() const { return mono_; }      // (L + R) / 2, frames()
 
-  // Spectrum (kSpectrumBins floats into out) at elapsed_ms of playback: the window ends at frame
-  // elapsed_ms * rate / 1000 (rounded down). All zeros when nothing is loaded. Allocates nothing.
-  void spectrum_at(std::int64_t elapsed_ms, float* out);
-  // The same for a window ending at frame end (exclusive).
-  void spectrum_ending_at(std::int64_t end, float* out);
+    // Spectrum (kSpectrumBins floats into out) at elapsed_ms of playback: the window ends at frame
+    // elapsed_ms * rate / 1000 (rounded down). All zeros when nothing is loaded. Allocates nothing.
+    void spectrum_at(std::int64_t elapsed_ms, float* out);
+    // The same for a window ending at frame end (exclusive).
+    void spectrum_ending_at(std::int64_t end, float* out);
 
- private:
-  int rate_ = 0;
-  int channels_ = 0;
-  bool cut_short_ = false;
-  std::vector<float> stereo_;
-  std::vector<float> mono_;
-  std::vector<float> window_ = std::vector<float>(SpectrumAnalyser::kWindow);  // scratch
-  SpectrumAnalyser analyser_;
+  private:
+    int rate_ = 0;
+    int channels_ = 0;
+    bool cut_short_ = false;
+    std::vector<float> stereo_;
+    std::vector<float> mono_;
+    std::vector<float> window_ = std::vector<float>(SpectrumAnalyser::kWindow);  // scratch
+    SpectrumAnalyser analyser_;
 };
 
 }  // namespace tessora

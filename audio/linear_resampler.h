@@ -17,30 +17,30 @@
 namespace tessora {
 
 class LinearResampler {
- public:
-  // out_rate: output rate in Hz, > 0. Allocates its source buffer here, never later.
-  explicit LinearResampler(int out_rate);
+  public:
+    // out_rate: output rate in Hz, > 0. Allocates its source buffer here, never later.
+    explicit LinearResampler(int out_rate);
 
-  // Forgets all source frames and the phase (after the source was rewound).
-  void reset();
+    // Forgets all source frames and the phase (after the source was rewound).
+    void reset();
 
-  // Writes up to `frames` interleaved stereo output frames into out, pulling from source as
-  // needed. Returns the number written; fewer than `frames` only when the source has ended.
-  int produce(StereoSource& source, float* out, int frames);
+    // Writes up to `frames` interleaved stereo output frames into out, pulling from source as
+    // needed. Returns the number written; fewer than `frames` only when the source has ended.
+    int produce(StereoSource& source, float* out, int frames);
 
-  bool ended() const { return ended_ && pos_ >= len_; }
+    bool ended() const { return ended_ && pos_ >= len_; }
 
- private:
-  void refill(StereoSource& source);
+  private:
+    void refill(StereoSource& source);
 
-  static constexpr int kCapacity = 4096;  // source frames held at most
-  int out_rate_;                          // Hz
-  int in_rate_ = 0;                       // Hz, rate of the frames in buf_; 0 before the first
-  std::vector<float> buf_;                // kCapacity interleaved stereo source frames
-  int len_ = 0;                           // valid frames in buf_
-  int pos_ = 0;                           // index in buf_ of the frame at or before the output time
-  std::int64_t phase_ = 0;                // fraction past pos_, in 1/out_rate_ units: 0..out_rate_-1
-  bool ended_ = false;                    // the source returned 0
+    static constexpr int kCapacity = 4096;  // source frames held at most
+    int out_rate_;                          // Hz
+    int in_rate_ = 0;                       // Hz, rate of the frames in buf_; 0 before the first
+    std::vector<float> buf_;                // kCapacity interleaved stereo source frames
+    int len_ = 0;                           // valid frames in buf_
+    int pos_ = 0;             // index in buf_ of the frame at or before the output time
+    std::int64_t phase_ = 0;  // fraction past pos_, in 1/out_rate_ units: 0..out_rate_-1
+    bool ended_ = false;      // the source returned 0
 };
 
 }  // namespace tessora

@@ -14,44 +14,44 @@
 namespace tessora {
 
 class MusicStream {
- public:
-  // Frames of history kept for the spectrum: the window plus everything an output may still hold.
-  static constexpr int kHistoryFrames = 1 << 16;
-  // Largest render_add() chunk handled in one step; larger requests are split.
-  static constexpr int kChunkFrames = 2048;
+  public:
+    // Frames of history kept for the spectrum: the window plus everything an output may still hold.
+    static constexpr int kHistoryFrames = 1 << 16;
+    // Largest render_add() chunk handled in one step; larger requests are split.
+    static constexpr int kChunkFrames = 2048;
 
-  // out_rate: the output rate in Hz. Allocates everything the stream will need.
-  explicit MusicStream(int out_rate);
+    // out_rate: the output rate in Hz. Allocates everything the stream will need.
+    explicit MusicStream(int out_rate);
 
-  // Opens the file (see VorbisDecoder::open). False: nothing playable.
-  bool open(const char* path, std::uint64_t offset, std::uint64_t length);
+    // Opens the file (see VorbisDecoder::open). False: nothing playable.
+    bool open(const char* path, std::uint64_t offset, std::uint64_t length);
 
-  // The file ends without its stream's last page (VorbisDecoder::cut_short).
-  bool cut_short() const { return decoder_.cut_short(); }
+    // The file ends without its stream's last page (VorbisDecoder::cut_short).
+    bool cut_short() const { return decoder_.cut_short(); }
 
-  // Playing streams are rendered; a new stream is not playing.
-  bool playing() const { return playing_; }
-  void set_playing(bool on) { playing_ = on; }
+    // Playing streams are rendered; a new stream is not playing.
+    bool playing() const { return playing_; }
+    void set_playing(bool on) { playing_ = on; }
 
-  // Back to the first frame of the music. The history and its frame count go on.
-  void restart();
+    // Back to the first frame of the music. The history and its frame count go on.
+    void restart();
 
-  // Adds `frames` stereo frames of the music to mix (interleaved, accumulated) and records their
-  // mid signal for the spectrum. After the music's end it adds nothing and records silence.
-  // Allocates nothing.
-  void render_add(float* mix, int frames);
+    // Adds `frames` stereo frames of the music to mix (interleaved, accumulated) and records their
+    // mid signal for the spectrum. After the music's end it adds nothing and records silence.
+    // Allocates nothing.
+    void render_add(float* mix, int frames);
 
-  // True once every frame of the music has been rendered.
-  bool ended() const { return resampler_.ended(); }
+    // True once every frame of the music has been rendered.
+    bool ended() const { return resampler_.ended(); }
 
-  const MonoHistory& history() const { return history_; }
+    const MonoHistory& history() const { return history_; }
 
- private:
-  VorbisDecoder decoder_;
-  LinearResampler resampler_;
-  MonoHistory history_;
-  std::vector<float> scratch_;  // kChunkFrames stereo frames
-  bool playing_ = false;
+  private:
+    VorbisDecoder decoder_;
+    LinearResampler resampler_;
+    MonoHistory history_;
+    std::vector<float> scratch_;  // kChunkFrames stereo frames
+    bool playing_ = false;
 };
 
 }  // namespace tessora

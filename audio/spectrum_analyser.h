@@ -18,26 +18,26 @@
 namespace tessora {
 
 class SpectrumAnalyser {
- public:
-  static constexpr int kWindow = 2048;  // samples per transform
-  static constexpr int kBins = 1024;    // magnitudes produced
+  public:
+    static constexpr int kWindow = 2048;  // samples per transform
+    static constexpr int kBins = 1024;    // magnitudes produced
 
-  SpectrumAnalyser();
-  ~SpectrumAnalyser();
-  SpectrumAnalyser(const SpectrumAnalyser&) = delete;
-  SpectrumAnalyser& operator=(const SpectrumAnalyser&) = delete;
+    SpectrumAnalyser();
+    ~SpectrumAnalyser();
+    SpectrumAnalyser(const SpectrumAnalyser&) = delete;
+    SpectrumAnalyser& operator=(const SpectrumAnalyser&) = delete;
 
-  // window: kWindow mono samples, oldest first, full scale +-1.0. out: kBins magnitudes.
-  void analyse(const float* window, float* out);
+    // window: kWindow mono samples, oldest first, full scale +-1.0. out: kBins magnitudes.
+    void analyse(const float* window, float* out);
 
-  // The Hann weight of sample n (0..kWindow-1).
-  float weight(int n) const { return hann_[n]; }
+    // The Hann weight of sample n (0..kWindow-1).
+    float weight(int n) const { return hann_[n]; }
 
- private:
-  struct State;
-  State* state_;                                 // kissfft configuration, owned
-  std::array<float, kWindow> hann_{};            // window weights, 0..1
-  std::array<float, kWindow> weighted_{};        // scratch: window * samples
+  private:
+    struct State;
+    State* state_;                           // kissfft configuration, owned
+    std::array<float, kWindow> hann_{};      // window weights, 0..1
+    std::array<float, kWindow> weighted_{};  // scratch: window * samples
 };
 
 }  // namespace tessora

@@ -15,34 +15,34 @@
 namespace tessora {
 
 class VorbisDecoder final : public StereoSource {
- public:
-  VorbisDecoder();
-  ~VorbisDecoder() override;
-  VorbisDecoder(const VorbisDecoder&) = delete;
-  VorbisDecoder& operator=(const VorbisDecoder&) = delete;
+  public:
+    VorbisDecoder();
+    ~VorbisDecoder() override;
+    VorbisDecoder(const VorbisDecoder&) = delete;
+    VorbisDecoder& operator=(const VorbisDecoder&) = delete;
 
-  // path: a file name (copied); offset: first byte of the stream in the file; length: its byte
-  // count, 0 for "to the end of the file". False (and nothing open) when the file cannot be read
-  // or holds no decodable Ogg Vorbis headers. Closes what was open before.
-  bool open(const char* path, std::uint64_t offset = 0, std::uint64_t length = 0);
-  void close();
-  bool is_open() const { return state_ != nullptr; }
+    // path: a file name (copied); offset: first byte of the stream in the file; length: its byte
+    // count, 0 for "to the end of the file". False (and nothing open) when the file cannot be read
+    // or holds no decodable Ogg Vorbis headers. Closes what was open before.
+    bool open(const char* path, std::uint64_t offset = 0, std::uint64_t length = 0);
+    void close();
+    bool is_open() const { return state_ != nullptr; }
 
-  int channels() const;          // of the first link, 1..255; 0 when closed
-  int rate() const;              // of the first link, Hz; 0 when closed
-  std::int64_t total_frames() const;  // frames of all links as the file claims them; -1 unknown
-  // True when the file ends without its stream's last page: the end of the data is inside a page,
-  // or the last page is not marked as the stream's end. What comes before the cut still plays.
-  bool cut_short() const;
+    int channels() const;               // of the first link, 1..255; 0 when closed
+    int rate() const;                   // of the first link, Hz; 0 when closed
+    std::int64_t total_frames() const;  // frames of all links as the file claims them; -1 unknown
+    // True when the file ends without its stream's last page: the end of the data is inside a page,
+    // or the last page is not marked as the stream's end. What comes before the cut still plays.
+    bool cut_short() const;
 
-  // Back to the first frame. False when the file cannot seek; the decoder then stays where it was.
-  bool rewind();
+    // Back to the first frame. False when the file cannot seek; the decoder then stays where it was.
+    bool rewind();
 
-  int read_stereo(float* out, int max_frames, int* rate) override;
+    int read_stereo(float* out, int max_frames, int* rate) override;
 
- private:
-  struct State;
-  std::unique_ptr<State> state_;  // libvorbisfile handle and the open file; null when closed
+  private:
+    struct State;
+    std::unique_ptr<State> state_;  // libvorbisfile handle and the open file; null when closed
 };
 
 }  // namespace tessora

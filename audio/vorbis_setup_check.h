@@ -27,7 +27,8 @@ namespace tessora {
 // Vorbis streams found there. whole_file: false stops after the first Vorbis stream's setup header
 // (enough for a file of one link); true screens every link of a chained file. True when nothing
 // found is unsafe (a file without Vorbis streams passes: it does not open anyway).
-bool vorbis_setup_headers_safe(std::FILE* file, std::uint64_t begin, std::uint64_t end, bool whole_file);
+bool vorbis_setup_headers_safe(std::FILE* file, std::uint64_t begin, std::uint64_t end,
+                               bool whole_file);
 
 // Screens one setup header packet (type 5, "vorbis", then the codebooks). True when every codebook
 // reads whole, has at least one dimension and a complete prefix code (or a single used entry).

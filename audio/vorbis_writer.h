@@ -7,10 +7,10 @@
 namespace tessora {
 
 struct VorbisWriteOptions {
-  int channels = 2;           // 1..255, samples interleaved in this order
-  int rate = 44100;           // Hz
-  float quality = 0.5f;       // libvorbisenc VBR quality, -0.1 (smallest) to 1.0 (best)
-  std::uint32_t serial = 1;   // Ogg stream serial number; fixed so that output is reproducible
+    int channels = 2;          // 1..255, samples interleaved in this order
+    int rate = 44100;          // Hz
+    float quality = 0.5f;      // libvorbisenc VBR quality, -0.1 (smallest) to 1.0 (best)
+    std::uint32_t serial = 1;  // Ogg stream serial number; fixed so that output is reproducible
 };
 
 // Encodes `frames` interleaved frames (full scale +-1.0) into an Ogg Vorbis file at path.

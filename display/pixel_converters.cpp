@@ -60,13 +60,19 @@ void convert_555(void* destination, const std::uint32_t* source, std::int32_t co
     }
 }
 
-RowConverter select_converter(std::uint32_t bit_count, std::uint32_t, std::uint32_t, std::uint32_t) {
+RowConverter select_converter(std::uint32_t bit_count, std::uint32_t, std::uint32_t,
+                              std::uint32_t) {
     switch (bit_count) {
-        case 32: return &convert_32;
-        case 24: return &convert_24;
-        case 16: return &convert_565;
-        case 15: return &convert_555;
-        default: return nullptr;
+        case 32:
+            return &convert_32;
+        case 24:
+            return &convert_24;
+        case 16:
+            return &convert_565;
+        case 15:
+            return &convert_555;
+        default:
+            return nullptr;
     }
 }
 

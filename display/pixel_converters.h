@@ -25,7 +25,7 @@ void convert_555(void* destination, const std::uint32_t* source, std::int32_t co
 
 // The converter for a surface of `bit_count` bits per pixel: 32, 24, 16 (always 5-6-5) or 15; null for any
 // other. The masks are accepted but not consulted. Called once by vostik_open.
-RowConverter select_converter(std::uint32_t bit_count, std::uint32_t red_mask, std::uint32_t green_mask,
-                              std::uint32_t blue_mask);
+RowConverter select_converter(std::uint32_t bit_count, std::uint32_t red_mask,
+                              std::uint32_t green_mask, std::uint32_t blue_mask);
 
 }  // namespace tessora

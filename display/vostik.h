@@ -19,7 +19,8 @@ namespace tessora {
 // creates the surfaces, checks the pixel format and chooses the row converter. `fullscreen` non-zero:
 // full-screen with the pointer hidden; 0: a window whose client area is width x height.
 // Returns 1 when ready, 0 at the first step that fails (what was made stays in place).
-std::int32_t vostik_open(const char* title, std::int32_t width, std::int32_t height, std::int32_t fullscreen);
+std::int32_t vostik_open(const char* title, std::int32_t width, std::int32_t height,
+                         std::int32_t fullscreen);
 
 // Shows one frame: width x height pixels 0x00RRGGBB, row-major, rows back to back (borrowed, only read).
 // Full-screen and inactive: the frame is dropped. A frame whose surface cannot be locked is dropped too.
@@ -31,7 +32,7 @@ void vostik_close();
 // Window procedure of the class "vostik": repaints, ignores close requests (posts a quit message that
 // nobody reads), follows activation, refuses the screen saver and monitor power-down. Called by the
 // window system, never by the program.
-platform::LResult vostik_window_proc(platform::WindowHandle window, std::uint32_t message, platform::WParam wparam,
-                                     platform::LParam lparam);
+platform::LResult vostik_window_proc(platform::WindowHandle window, std::uint32_t message,
+                                     platform::WParam wparam, platform::LParam lparam);
 
 }  // namespace tessora

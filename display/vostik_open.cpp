@@ -25,12 +25,14 @@ void clear_flip_chain(VostikState& s) {
         s.primary->restore();
         p::SurfaceDesc desc{};
         desc.size = p::kSurfaceDescSize;
-        const bool locked = !p::failed(s.back_surface->lock(nullptr, &desc, p::kLockWait)) && desc.surface != nullptr;
+        const bool locked = !p::failed(s.back_surface->lock(nullptr, &desc, p::kLockWait)) &&
+                            desc.surface != nullptr;
         if (locked) {
             const std::size_t row_bytes =
                 static_cast<std::size_t>(s.width) * ((desc.pixel_format.rgb_bit_count + 7) / 8);
             auto* row = static_cast<unsigned char*>(desc.surface);
-            for (std::int32_t y = 0; y < s.height; ++y, row += desc.pitch) std::memset(row, 0, row_bytes);
+            for (std::int32_t y = 0; y < s.height; ++y, row += desc.pitch)
+                std::memset(row, 0, row_bytes);
             s.back_surface->unlock(desc.surface);
         }
         s.primary->flip(nullptr, p::kFlipWait);
@@ -39,10 +41,12 @@ void clear_flip_chain(VostikState& s) {
 
 }  // namespace
 
-std::int32_t vostik_open(const char* title, std::int32_t width, std::int32_t height, std::int32_t fullscreen) {
+std::int32_t vostik_open(const char* title, std::int32_t width, std::int32_t height,
+                         std::int32_t fullscreen) {
     VostikState& s = vostik_state();
     s.system = p::installed_window_system();
-    if (s.system == nullptr) return 0;  // no window system: as if the display system could not be loaded
+    if (s.system == nullptr)
+        return 0;  // no window system: as if the display system could not be loaded
     p::WindowSystem& ws = *s.system;
 
     // 1. The program's module and the arguments.
@@ -77,8 +81,8 @@ std::int32_t vostik_open(const char* title, std::int32_t width, std::int32_t hei
     s.class_registered = ws.register_class(window_class) != 0;
 
     // 7-8. The window, brought to the front.
-    s.window = ws.create_window(0, kClassName, title, style, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
-                                p::WindowHandle::none, s.instance, nullptr);
+    s.window = ws.create_window(0, kClassName, title, style, 0, 0, rect.right - rect.left,
+                                rect.bottom - rect.top, p::WindowHandle::none, s.instance, nullptr);
     ws.set_foreground_window(s.window);
 
     // 9. Full-screen: the display mode, 32 then 24 then 16 bits.
@@ -115,7 +119,8 @@ std::int32_t vostik_open(const char* title, std::int32_t width, std::int32_t hei
 
     // 13. The back surface: the chain's back buffer, cleared; or an off-screen surface with a clipper.
     if (fullscreen) {
-        if (p::failed(s.primary->get_attached_surface(p::kCapsBackBuffer, &s.back_surface))) return 0;
+        if (p::failed(s.primary->get_attached_surface(p::kCapsBackBuffer, &s.back_surface)))
+            return 0;
         clear_flip_chain(s);
     } else {
         p::SurfaceDesc back{};
@@ -139,8 +144,8 @@ std::int32_t vostik_open(const char* title, std::int32_t width, std::int32_t hei
     if ((s.pixel_format.flags & p::kPixelFormatRgb) == 0) return 0;
 
     // 15. The row converter for its bit count.
-    s.converter = select_converter(s.pixel_format.rgb_bit_count, s.pixel_format.red_mask, s.pixel_format.green_mask,
-                                   s.pixel_format.blue_mask);
+    s.converter = select_converter(s.pixel_format.rgb_bit_count, s.pixel_format.red_mask,
+                                   s.pixel_format.green_mask, s.pixel_format.blue_mask);
     if (s.converter == nullptr) return 0;
 
     // 16. Ready.

@@ -37,7 +37,8 @@ void vostik_present(const std::uint32_t* frame) {
 
     p::SurfaceDesc desc{};
     desc.size = p::kSurfaceDescSize;
-    if (p::failed(s.back_surface->lock(nullptr, &desc, p::kLockWait)) || desc.surface == nullptr) return;  // dropped
+    if (p::failed(s.back_surface->lock(nullptr, &desc, p::kLockWait)) || desc.surface == nullptr)
+        return;  // dropped
     auto* row = static_cast<unsigned char*>(desc.surface);
     for (std::int32_t y = 0; y < s.height; ++y, row += desc.pitch, frame += s.width) {
         s.converter(row, frame, s.width);

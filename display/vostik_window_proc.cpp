@@ -6,9 +6,11 @@ namespace tessora {
 
 namespace p = platform;
 
-p::LResult vostik_window_proc(p::WindowHandle window, std::uint32_t message, p::WParam wparam, p::LParam lparam) {
+p::LResult vostik_window_proc(p::WindowHandle window, std::uint32_t message, p::WParam wparam,
+                              p::LParam lparam) {
     VostikState& s = vostik_state();
-    if (s.system == nullptr) return 0;  // not registered by an open in progress; nothing to answer with
+    if (s.system == nullptr)
+        return 0;  // not registered by an open in progress; nothing to answer with
     switch (message) {
         case p::kMessagePaint:
             vostik_show(window);
@@ -20,7 +22,8 @@ p::LResult vostik_window_proc(p::WindowHandle window, std::uint32_t message, p::
             s.active = wparam != 0 ? 1 : 0;
             break;
         case p::kMessageSysCommand:
-            if (wparam == p::kSysCommandScreenSave || wparam == p::kSysCommandMonitorPower) return 0;
+            if (wparam == p::kSysCommandScreenSave || wparam == p::kSysCommandMonitorPower)
+                return 0;
             break;
         default:
             break;

@@ -19,10 +19,13 @@ std::int32_t FontTextPainter::text_width(std::string_view text) const {
     return width > 0 ? width - kGap : 0;
 }
 
-std::int32_t FontTextPainter::text_height() const { return BitmapFont::strip_rows - 1; }
+std::int32_t FontTextPainter::text_height() const {
+    return BitmapFont::strip_rows - 1;
+}
 
-void FontTextPainter::draw_text(std::uint32_t* pixels, std::int32_t pitch, std::int32_t width, std::int32_t height,
-                                std::int32_t x, std::int32_t y, std::string_view text, std::uint32_t colour) const {
+void FontTextPainter::draw_text(std::uint32_t* pixels, std::int32_t pitch, std::int32_t width,
+                                std::int32_t height, std::int32_t x, std::int32_t y,
+                                std::string_view text, std::uint32_t colour) const {
     for (char c : text) {
         const Glyph* g = glyph(c);
         if (g == nullptr) continue;

@@ -35,7 +35,8 @@ void run_frame_pass(LineSwarm& swarm, const BitmapFont& font, IntroBuffers& buff
     feedback.elapsed_ms = elapsed_ms;
     feedback.top_bar = bars.top;
     feedback.bottom_bar = bars.bottom;
-    swarm.update_and_feed_source(buffers.frame, buffers.source, buffers.spectrum, elapsed_ms, 0, feedback);
+    swarm.update_and_feed_source(buffers.frame, buffers.source, buffers.spectrum, elapsed_ms, 0,
+                                 feedback);
     if (elapsed_ms > title_after_ms) {
         for (int i = 0; i < 4; ++i) {
             font.draw_char(title_x[i], title_y, title[i], buffers.font_strip, buffers.frame);

@@ -42,34 +42,38 @@ std::int32_t run_intro(const IntroServices& services, IntroState& state) {
     AudioLibrary& audio = services.audio;
     IntroOptions& options = intro_options();
 
-    options = IntroOptions{};                              // 1. option defaults
-    prepare_intro_assets(state.buffers, state.font);       // 2-4. picture, font strip, font
+    options = IntroOptions{};                         // 1. option defaults
+    prepare_intro_assets(state.buffers, state.font);  // 2-4. picture, font strip, font
 
-    if (audio.version_word() != kAudioLibraryVersion) {    // 5. the audio library's version
+    if (audio.version_word() != kAudioLibraryVersion) {  // 5. the audio library's version
         desktop.message_box(platform::WindowHandle::none, kVersionMessage, kVersionCaption,
                             platform::kMessageBoxOk);
         return 0;
     }
-    audio.init_output(kDefaultDevice, kOutputRate, 0,      // 6. audio output
-                      reinterpret_cast<void*>(static_cast<std::uintptr_t>(desktop.foreground_window())));
+    audio.init_output(
+        kDefaultDevice, kOutputRate, 0,  // 6. audio output
+        reinterpret_cast<void*>(static_cast<std::uintptr_t>(desktop.foreground_window())));
     const std::uint32_t stream = audio.create_file_stream(kMusicFileName, 0, 0, 0);  // 7. the music
     if (stream == 0) note(services, "tessora: tess.ogg could not be played; the intro runs silent");
 
-    const std::intptr_t launched = desktop.dialog_box(     // 8. the launcher
-        platform::ModuleHandle::none, kLauncherTemplateId, platform::WindowHandle::none, launcher_dialog_proc, 0);
+    const std::intptr_t launched = desktop.dialog_box(  // 8. the launcher
+        platform::ModuleHandle::none, kLauncherTemplateId, platform::WindowHandle::none,
+        launcher_dialog_proc, 0);
     if (launched == 0) return 1;
 
-    if (!options.sound) audio.set_output_volume(0.0f);    // 9. mute
-    if (vostik_open("", intro_width, intro_height, options.fullscreen ? 1 : 0) == 0) {  // 10. display
-        note(services, "tessora: the display could not be opened; the music plays without a picture");
+    if (!options.sound) audio.set_output_volume(0.0f);  // 9. mute
+    if (vostik_open("", intro_width, intro_height, options.fullscreen ? 1 : 0) ==
+        0) {  // 10. display
+        note(services,
+             "tessora: the display could not be opened; the music plays without a picture");
     }
-    audio.play(stream, false);                             // 11. music
+    audio.play(stream, false);                                 // 11. music
     const std::uint32_t start_stamp = desktop.milliseconds();  // 12. start stamp
-    start_swarm(state.swarm);                              // 13. the swarm
+    start_swarm(state.swarm);                                  // 13. the swarm
 
     run_frame_loop(services, state, stream, start_stamp);  // 14. the frame loop
 
-    audio.stop_output();                                   // shutdown
+    audio.stop_output();  // shutdown
     audio.release();
     vostik_close();
     return 0;

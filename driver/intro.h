@@ -23,15 +23,16 @@ struct IntroState {
 // The services a run uses. All borrowed for the call. The display library uses the window system
 // installed with platform::install_window_system(), which the caller installs beforehand.
 struct IntroServices {
-    platform::Desktop& desktop;   // clock, keys, message box, launcher dialog
-    AudioLibrary& audio;          // music and spectrum
-    std::FILE* notes = nullptr;   // one line each when the music or the display cannot be had; null: silent
+    platform::Desktop& desktop;  // clock, keys, message box, launcher dialog
+    AudioLibrary& audio;         // music and spectrum
+    std::FILE* notes =
+        nullptr;  // one line each when the music or the display cannot be had; null: silent
 };
 
 inline constexpr const char* kMusicFileName = "tess.ogg";
 inline constexpr const char* kVersionMessage = "BASS version 2.1 was not loaded";
 inline constexpr const char* kVersionCaption = "Incorrect BASS.DLL";
-inline constexpr std::uint32_t kOutputRate = 44100;    // Hz
+inline constexpr std::uint32_t kOutputRate = 44100;  // Hz
 
 // Runs the intro once and returns the process exit code: 0 after a run (Esc or the end of the
 // timeline) and after the audio library version message, 1 when the launcher is cancelled.

@@ -22,6 +22,8 @@ void prepare_intro_assets(IntroBuffers& buffers, BitmapFont& font) {
     font.init(buffers.font_strip);
 }
 
-void start_swarm(LineSwarm& swarm) { swarm.init(intro_width, intro_height); }
+void start_swarm(LineSwarm& swarm) {
+    swarm.init(intro_width, intro_height);
+}
 
 }  // namespace tessora

@@ -8,7 +8,7 @@ namespace tessora {
 struct IntroOptions {
     bool fullscreen = true;  // full-screen (on) or windowed display; settled by the launcher
     bool sound = true;       // music heard (on) or muted; settled by the launcher
-    BarFlags bars;           // top bar on, bottom bar off; flipped by the Up and Down keys during the run
+    BarFlags bars;  // top bar on, bottom bar off; flipped by the Up and Down keys during the run
 };
 
 // The process's one set of options. The driver resets it to the defaults as the first step of a

@@ -53,19 +53,21 @@ BlurJob job_for(uint32_t* frame, const uint32_t* source, BlurRule rule) {
 void blur_feedback_pass_on(VectorPath path, uint32_t* frame, const uint32_t* source, int32_t width,
                            int32_t height, float factor, uint32_t*& cursor) {
     BlurJob job = job_for(frame, source, BlurRule::feedback);
-    set_blur_threshold(job, static_cast<double>(factor) * 255.0);  // the same T as blur_feedback_pass
+    set_blur_threshold(job,
+                       static_cast<double>(factor) * 255.0);  // the same T as blur_feedback_pass
     run(path, job, width, height, cursor);
 }
 
 void blur_overlay_pass_on(VectorPath path, uint32_t* frame, const uint32_t* source, int32_t width,
                           int32_t height, float factor, uint32_t*& cursor) {
     BlurJob job = job_for(frame, source, BlurRule::overlay);
-    set_blur_threshold(job, static_cast<double>(factor) * 112.0);  // the same T as blur_overlay_pass
+    set_blur_threshold(job,
+                       static_cast<double>(factor) * 112.0);  // the same T as blur_overlay_pass
     run(path, job, width, height, cursor);
 }
 
-void blur_accumulate_pass_on(VectorPath path, uint32_t* frame, const uint32_t* source, int32_t width,
-                             int32_t height, uint32_t*& cursor) {
+void blur_accumulate_pass_on(VectorPath path, uint32_t* frame, const uint32_t* source,
+                             int32_t width, int32_t height, uint32_t*& cursor) {
     BlurJob job = job_for(frame, source, BlurRule::accumulate);
     job.never_below = false;
     job.max_below = 111u;  // b < 112
@@ -82,8 +84,8 @@ void blur_overlay_pass_fast(uint32_t* frame, const uint32_t* source, int32_t wid
     blur_overlay_pass_on(best_vector_path(), frame, source, width, height, factor, cursor);
 }
 
-void blur_accumulate_pass_fast(uint32_t* frame, const uint32_t* source, int32_t width, int32_t height,
-                               uint32_t*& cursor) {
+void blur_accumulate_pass_fast(uint32_t* frame, const uint32_t* source, int32_t width,
+                               int32_t height, uint32_t*& cursor) {
     blur_accumulate_pass_on(best_vector_path(), frame, source, width, height, cursor);
 }
 

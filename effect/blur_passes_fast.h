@@ -19,15 +19,15 @@ void blur_feedback_pass_fast(uint32_t* frame, const uint32_t* source, int32_t wi
                              float factor, uint32_t*& cursor);
 void blur_overlay_pass_fast(uint32_t* frame, const uint32_t* source, int32_t width, int32_t height,
                             float factor, uint32_t*& cursor);
-void blur_accumulate_pass_fast(uint32_t* frame, const uint32_t* source, int32_t width, int32_t height,
-                               uint32_t*& cursor);
+void blur_accumulate_pass_fast(uint32_t* frame, const uint32_t* source, int32_t width,
+                               int32_t height, uint32_t*& cursor);
 
 // The same on a chosen path, which must be supported (vector_path_supported); for tests and benchmarks.
 void blur_feedback_pass_on(VectorPath path, uint32_t* frame, const uint32_t* source, int32_t width,
                            int32_t height, float factor, uint32_t*& cursor);
 void blur_overlay_pass_on(VectorPath path, uint32_t* frame, const uint32_t* source, int32_t width,
                           int32_t height, float factor, uint32_t*& cursor);
-void blur_accumulate_pass_on(VectorPath path, uint32_t* frame, const uint32_t* source, int32_t width,
-                             int32_t height, uint32_t*& cursor);
+void blur_accumulate_pass_on(VectorPath path, uint32_t* frame, const uint32_t* source,
+                             int32_t width, int32_t height, uint32_t*& cursor);
 
 }  // namespace tessora

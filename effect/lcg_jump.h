@@ -45,6 +45,8 @@ constexpr LcgJumpTable make_lcg_jumps() {
 inline constexpr LcgJumpTable lcg_jumps = make_lcg_jumps();
 
 // The draw LcgRandom returns on reaching `state`: bits 16..30, 0 .. 32767.
-constexpr int32_t lcg_draw(uint32_t state) { return static_cast<int32_t>((state >> 16) & 0x7FFFu); }
+constexpr int32_t lcg_draw(uint32_t state) {
+    return static_cast<int32_t>((state >> 16) & 0x7FFFu);
+}
 
 }  // namespace tessora

@@ -38,7 +38,7 @@ inline constexpr int32_t swarm_segments = 3000;  // segments per swarm
 // Draws: any type with `int32_t next()` returning 0 .. 32767, default-constructible or passed in.
 template <class Draws>
 class BasicLineSwarm {
-public:
+  public:
     BasicLineSwarm() = default;
     explicit BasicLineSwarm(const Draws& draws) : draws_(draws) {}
 
@@ -62,12 +62,13 @@ public:
     // 640 x 480 buffers. A LineSwarm of 640 x 480 (exactly that class, so that the table would
     // reach its own update and blur_feedback) runs the tail blur and the two steps as one sweep
     // (blur_feedback_then_feed_source), with the same result word for word.
-    void update_and_feed_source(uint32_t* frame, uint32_t* source, const float* spectrum, int32_t time,
-                                int32_t mode, const SourceFeedbackStep& feedback);
+    void update_and_feed_source(uint32_t* frame, uint32_t* source, const float* spectrum,
+                                int32_t time, int32_t mode, const SourceFeedbackStep& feedback);
 
     // Slots 2 to 4: the in-place blur passes over the frame interior (effect/blur_passes.h).
     virtual void blur_overlay(uint32_t* frame, const uint32_t* source, float factor);
-    virtual void blur_accumulate(uint32_t* frame, const uint32_t* source, float factor);  // factor unused
+    virtual void blur_accumulate(uint32_t* frame, const uint32_t* source,
+                                 float factor);  // factor unused
     virtual void blur_feedback(uint32_t* frame, const uint32_t* source, float factor);
 
     // Slot 5. The stop-on-match rasteriser (effect/line_raster.h); `colour` is not used.
@@ -80,9 +81,9 @@ public:
     int32_t height = 0;          // frame height in pixels (480), set by init
     int32_t count = 0;           // segments in use, 3000 after init; bound of every segment loop
     Segment segments[swarm_segments] = {};
-    float level = 0.0f;          // music level of the latest update; at most 1.0, no lower bound
-    double threshold = 0.0;      // burst/fade threshold: 0.2 after init, only grows
-    int32_t burst = 0;           // segments still to kick: 1 after init, 0..15 when a burst starts
+    float level = 0.0f;      // music level of the latest update; at most 1.0, no lower bound
+    double threshold = 0.0;  // burst/fade threshold: 0.2 after init, only grows
+    int32_t burst = 0;       // segments still to kick: 1 after init, 0..15 when a burst starts
 
     // True for LineSwarm: the blur operations use the vector passes and mode 0 its tight loop.
     static constexpr bool fast_paths = std::is_same_v<Draws, LcgRandom>;
@@ -91,7 +92,7 @@ public:
     Draws& draws() { return draws_; }
     const Draws& draws() const { return draws_; }
 
-private:
+  private:
     struct Extents {
         int32_t dx;  // |trunc(x1 - x2)| before the jitter; INT32_MIN for out-of-range extents
         int32_t dy;  // |trunc(y1 - y2)| likewise
@@ -99,8 +100,8 @@ private:
 
     void advance(uint32_t* frame, const uint32_t* source, const float* spectrum, int32_t mode);
     void update_level(const float* spectrum);
-    void update_bursting(uint32_t* frame, const uint32_t* source);              // mode 0
-    void update_bursting_fast(uint32_t* frame, const uint32_t* source);         // mode 0, LineSwarm only
+    void update_bursting(uint32_t* frame, const uint32_t* source);       // mode 0
+    void update_bursting_fast(uint32_t* frame, const uint32_t* source);  // mode 0, LineSwarm only
     void update_replacing(uint32_t* frame, const uint32_t* source, bool in_y);  // modes 1, 2
     void update_scattering(uint32_t* frame, const uint32_t* source);            // other modes
     void kick(Segment& s);

@@ -39,10 +39,13 @@ void BasicLineSwarm<Draws>::update(uint32_t* frame, const uint32_t* source, cons
 }
 
 template <class Draws>
-void BasicLineSwarm<Draws>::update_and_feed_source(uint32_t* frame, uint32_t* source, const float* spectrum,
-                                                   int32_t time, int32_t mode, const SourceFeedbackStep& feedback) {
+void BasicLineSwarm<Draws>::update_and_feed_source(uint32_t* frame, uint32_t* source,
+                                                   const float* spectrum, int32_t time,
+                                                   int32_t mode,
+                                                   const SourceFeedbackStep& feedback) {
     if constexpr (fast_paths) {
-        if (typeid(*this) == typeid(BasicLineSwarm) && width == layer_width && height == layer_height) {
+        if (typeid(*this) == typeid(BasicLineSwarm) && width == layer_width &&
+            height == layer_height) {
             advance(frame, source, spectrum, mode);
             blur_feedback_then_feed_source(frame, source, cursor, feedback);
             return;
@@ -52,7 +55,8 @@ void BasicLineSwarm<Draws>::update_and_feed_source(uint32_t* frame, uint32_t* so
     if (feedback.flash) {
         flash_source(source, frame);
     }
-    update_letterbox_bars(source, frame, feedback.elapsed_ms, feedback.top_bar, feedback.bottom_bar);
+    update_letterbox_bars(source, frame, feedback.elapsed_ms, feedback.top_bar,
+                          feedback.bottom_bar);
 }
 
 // Everything update does before its tail blur: the level, then the segment loop of the mode.
@@ -116,7 +120,8 @@ void BasicLineSwarm<Draws>::draw_line(int32_t x1, int32_t y1, int32_t x2, int32_
 // level = float(spectrum[500] * 3 + spectrum[12] * 4), capped at 1.0 when the sum is above 1.0.
 template <class Draws>
 void BasicLineSwarm<Draws>::update_level(const float* spectrum) {
-    const double sum = static_cast<double>(spectrum[500]) * 3.0 + static_cast<double>(spectrum[12]) * 4.0;
+    const double sum =
+        static_cast<double>(spectrum[500]) * 3.0 + static_cast<double>(spectrum[12]) * 4.0;
     level = store_float(sum);
     if (sum > 1.0) {
         level = 1.0f;
@@ -193,9 +198,10 @@ void BasicLineSwarm<Draws>::kick(Segment& s) {
 }
 
 template <class Draws>
-void BasicLineSwarm<Draws>::draw_segment(const Segment& s, uint32_t* frame, const uint32_t* source) {
-    draw_line(trunc_to_int32(s.x1), trunc_to_int32(s.y1), trunc_to_int32(s.x2), trunc_to_int32(s.y2),
-              0xFFFFFF, frame, source);
+void BasicLineSwarm<Draws>::draw_segment(const Segment& s, uint32_t* frame,
+                                         const uint32_t* source) {
+    draw_line(trunc_to_int32(s.x1), trunc_to_int32(s.y1), trunc_to_int32(s.x2),
+              trunc_to_int32(s.y2), 0xFFFFFF, frame, source);
 }
 
 // Moves each coordinate by (fraction * extent - half extent), one draw each, in the order

@@ -62,12 +62,18 @@ inline int32_t abs_wrap(int32_t v) {
 }
 
 // Rounds a double to float, to nearest; beyond the float range this gives +-infinity (IEEE 754).
-inline float store_float(double v) { return static_cast<float>(v); }
+inline float store_float(double v) {
+    return static_cast<float>(v);
+}
 
 // A draw 0 .. 32767 as a fraction in [0, 1): exactly draw / 32768.
-inline double fraction(int32_t draw) { return static_cast<double>(draw) * (1.0 / 32768.0); }
+inline double fraction(int32_t draw) {
+    return static_cast<double>(draw) * (1.0 / 32768.0);
+}
 
 // replicate(v) = (v | v << 8 | v << 16) mod 2^32: a grey level spread into three bytes.
-inline uint32_t replicate(uint32_t v) { return v | (v << 8) | (v << 16); }
+inline uint32_t replicate(uint32_t v) {
+    return v | (v << 8) | (v << 16);
+}
 
 }  // namespace tessora

@@ -48,15 +48,15 @@ enum class BlurRule {
 // `max_below` (set_blur_threshold), so that "b is below the threshold" is exactly
 // !never_below && b <= max_below for every 32-bit b. frame and source must not overlap.
 struct BlurJob {
-    uint32_t* frame;          // width x height words, row-major, read and written
-    const uint32_t* source;   // width x height words, read
-    ptrdiff_t width;          // pixels, 3 or more
-    ptrdiff_t height;         // pixels, 3 or more
-    ptrdiff_t first_row;      // first row to rewrite, 1 or more
-    ptrdiff_t end_row;        // one past the last row to rewrite, at most height - 1
+    uint32_t* frame;         // width x height words, row-major, read and written
+    const uint32_t* source;  // width x height words, read
+    ptrdiff_t width;         // pixels, 3 or more
+    ptrdiff_t height;        // pixels, 3 or more
+    ptrdiff_t first_row;     // first row to rewrite, 1 or more
+    ptrdiff_t end_row;       // one past the last row to rewrite, at most height - 1
     BlurRule rule;
-    bool never_below;         // true: every pixel takes the replicate rule
-    uint32_t max_below;       // otherwise: the largest source value below the threshold
+    bool never_below;    // true: every pixel takes the replicate rule
+    uint32_t max_below;  // otherwise: the largest source value below the threshold
 };
 
 // Sets never_below / max_below so that the test above is exactly "double(b) < t" (t may be any

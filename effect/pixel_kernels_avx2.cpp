@@ -14,7 +14,9 @@ struct Avx2Lanes {
     using Reg = __m256i;
     static constexpr ptrdiff_t lanes = 8;
 
-    static Reg load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static Reg load(const uint32_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
     static void store(uint32_t* p, Reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     static Reg splat(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
     static Reg add(Reg a, Reg b) { return _mm256_add_epi32(a, b); }
@@ -22,14 +24,17 @@ struct Avx2Lanes {
     static Reg shl16(Reg v) { return _mm256_slli_epi32(v, 16); }
     static Reg shr2(Reg v) { return _mm256_srli_epi32(v, 2); }
     static Reg replicate(Reg v) {
-        return _mm256_or_si256(_mm256_or_si256(v, _mm256_slli_epi32(v, 8)), _mm256_slli_epi32(v, 16));
+        return _mm256_or_si256(_mm256_or_si256(v, _mm256_slli_epi32(v, 8)),
+                               _mm256_slli_epi32(v, 16));
     }
 
     // The threshold mask holds the lanes ABOVE the bound (b > max_below) as all ones: a signed
     // comparison of both sides with their top bit flipped is the unsigned comparison.
     using Mask = Reg;
     static Reg limit(uint32_t max_below) { return splat(max_below ^ 0x80000000u); }
-    static Mask threshold_mask(Reg b, Reg limit) { return _mm256_cmpgt_epi32(xor_(b, splat(0x80000000u)), limit); }
+    static Mask threshold_mask(Reg b, Reg limit) {
+        return _mm256_cmpgt_epi32(xor_(b, splat(0x80000000u)), limit);
+    }
     static Reg add_below(Mask above, Reg a, Reg b) { return add(a, _mm256_andnot_si256(above, b)); }
     static Reg select_below(Mask above, Reg x, Reg y) {
         return _mm256_or_si256(_mm256_andnot_si256(above, x), _mm256_and_si256(above, y));

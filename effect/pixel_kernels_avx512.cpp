@@ -34,7 +34,9 @@ struct Avx512Lanes {
     static Reg limit(uint32_t max_below) { return splat(max_below); }
     static Mask threshold_mask(Reg b, Reg limit) { return _mm512_cmple_epu32_mask(b, limit); }
     static Reg add_below(Mask below, Reg a, Reg b) { return _mm512_mask_add_epi32(a, below, a, b); }
-    static Reg select_below(Mask below, Reg x, Reg y) { return _mm512_mask_blend_epi32(below, y, x); }
+    static Reg select_below(Mask below, Reg x, Reg y) {
+        return _mm512_mask_blend_epi32(below, y, x);
+    }
     static Reg mul(Reg a, Reg b) { return _mm512_mullo_epi32(a, b); }
 };
 

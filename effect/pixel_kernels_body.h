@@ -22,7 +22,8 @@
 
 // One vector of the rule.
 template <class Lanes, BlurRule rule>
-inline typename Lanes::Reg blur_lanes(typename Lanes::Reg p, typename Lanes::Reg b, typename Lanes::Mask mask) {
+inline typename Lanes::Reg blur_lanes(typename Lanes::Reg p, typename Lanes::Reg b,
+                                      typename Lanes::Mask mask) {
     using L = Lanes;
     if constexpr (rule == BlurRule::feedback) {
         // replicate(below ? p + 2b : b) = replicate(b + (below ? p + b : 0))
@@ -38,8 +39,9 @@ inline typename Lanes::Reg blur_lanes(typename Lanes::Reg p, typename Lanes::Reg
 // One vector of row `row` at column x: from the finished row above, the untouched row below and
 // the source row.
 template <class Lanes, BlurRule rule, bool never_below>
-[[gnu::always_inline]] inline void blur_vector(uint32_t* row, const uint32_t* up, const uint32_t* down,
-                                               const uint32_t* src, ptrdiff_t x, typename Lanes::Reg limit) {
+[[gnu::always_inline]] inline void blur_vector(uint32_t* row, const uint32_t* up,
+                                               const uint32_t* down, const uint32_t* src,
+                                               ptrdiff_t x, typename Lanes::Reg limit) {
     using L = Lanes;
     using Reg = typename L::Reg;
     const Reg b = L::load(src + x);

@@ -12,7 +12,9 @@ struct Sse2Lanes {
     using Reg = __m128i;
     static constexpr ptrdiff_t lanes = 4;
 
-    static Reg load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static Reg load(const uint32_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
     static void store(uint32_t* p, Reg v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
     static Reg splat(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
     static Reg add(Reg a, Reg b) { return _mm_add_epi32(a, b); }
@@ -27,7 +29,9 @@ struct Sse2Lanes {
     // comparison of both sides with their top bit flipped is the unsigned comparison.
     using Mask = Reg;
     static Reg limit(uint32_t max_below) { return splat(max_below ^ 0x80000000u); }
-    static Mask threshold_mask(Reg b, Reg limit) { return _mm_cmpgt_epi32(xor_(b, splat(0x80000000u)), limit); }
+    static Mask threshold_mask(Reg b, Reg limit) {
+        return _mm_cmpgt_epi32(xor_(b, splat(0x80000000u)), limit);
+    }
     static Reg add_below(Mask above, Reg a, Reg b) { return add(a, _mm_andnot_si128(above, b)); }
     static Reg select_below(Mask above, Reg x, Reg y) {
         return _mm_or_si128(_mm_andnot_si128(above, x), _mm_and_si128(above, y));

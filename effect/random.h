@@ -12,7 +12,7 @@
 namespace tessora {
 
 class LcgRandom {
-public:
+  public:
     static constexpr int32_t max_draw = 32767;  // largest value next() returns
 
     // One draw, 0 .. 32767. Called only by the swarm that owns this generator.
@@ -25,7 +25,7 @@ public:
     uint32_t state() const { return state_; }
     void set_state(uint32_t state) { state_ = state; }
 
-private:
+  private:
     uint32_t state_ = 1;
 };
 

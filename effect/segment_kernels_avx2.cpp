@@ -30,13 +30,17 @@ namespace {
 // Lane L (0..3) of a step holds segment top - 3 + L, which the loop takes at position 3 - L
 // (position 0 first); coordinate k (1 = x1, 2 = y1, 3 = x2, 4 = y2) of the segment at position p
 // takes the draw 4 p + k after the step's starting state.
-constexpr int32_t draw_of_lane(int32_t lane, int32_t k) { return 4 * (3 - lane) + k; }
+constexpr int32_t draw_of_lane(int32_t lane, int32_t k) {
+    return 4 * (3 - lane) + k;
+}
 
-#define TESSORA_JUMPS(field, k_low, k_high)                                                        \
-    {lcg_jumps[draw_of_lane(0, k_low)].field,  lcg_jumps[draw_of_lane(1, k_low)].field,         \
-     lcg_jumps[draw_of_lane(2, k_low)].field,  lcg_jumps[draw_of_lane(3, k_low)].field,         \
-     lcg_jumps[draw_of_lane(0, k_high)].field, lcg_jumps[draw_of_lane(1, k_high)].field,        \
-     lcg_jumps[draw_of_lane(2, k_high)].field, lcg_jumps[draw_of_lane(3, k_high)].field}
+#define TESSORA_JUMPS(field, k_low, k_high)                                                     \
+    {                                                                                           \
+        lcg_jumps[draw_of_lane(0, k_low)].field, lcg_jumps[draw_of_lane(1, k_low)].field,       \
+            lcg_jumps[draw_of_lane(2, k_low)].field, lcg_jumps[draw_of_lane(3, k_low)].field,   \
+            lcg_jumps[draw_of_lane(0, k_high)].field, lcg_jumps[draw_of_lane(1, k_high)].field, \
+            lcg_jumps[draw_of_lane(2, k_high)].field, lcg_jumps[draw_of_lane(3, k_high)].field  \
+    }
 
 // Multipliers and increments: lanes 0..3 for x1 (resp. x2), lanes 4..7 for y1 (resp. y2).
 constexpr uint32_t first_multipliers[8] = TESSORA_JUMPS(multiplier, 1, 2);
@@ -48,11 +52,14 @@ constexpr uint32_t step_increment = lcg_jumps[16].increment;
 
 #undef TESSORA_JUMPS
 
-__m256i load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+__m256i load8(const uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
 
 // The draws of `states` (8 lanes) as fractions: lanes 0..3 in `low`, lanes 4..7 in `high`.
 [[gnu::always_inline]] inline void fractions(__m256i states, __m256d& low, __m256d& high) {
-    const __m256i draws = _mm256_and_si256(_mm256_srli_epi32(states, 16), _mm256_set1_epi32(0x7FFF));
+    const __m256i draws =
+        _mm256_and_si256(_mm256_srli_epi32(states, 16), _mm256_set1_epi32(0x7FFF));
     const __m256d scale = _mm256_set1_pd(1.0 / 32768.0);
     low = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(draws)), scale);
     high = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(draws, 1)), scale);
@@ -65,20 +72,25 @@ __m256i load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<co
     const __m256d y = _mm256_xor_pd(b, sign);  // -b
     const __m256d s = _mm256_add_pd(a, y);     // the rounded difference
     const __m256d magnitude = _mm256_andnot_pd(sign, s);
-    if (_mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(1073741824.0), _CMP_LT_OQ)) != 0xF) {
+    if (_mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(1073741824.0), _CMP_LT_OQ)) !=
+        0xF) {
         return false;
     }
     const __m256d s_minus_a = _mm256_sub_pd(s, a);
-    const __m256d err = _mm256_add_pd(_mm256_sub_pd(a, _mm256_sub_pd(s, s_minus_a)), _mm256_sub_pd(y, s_minus_a));
+    const __m256d err =
+        _mm256_add_pd(_mm256_sub_pd(a, _mm256_sub_pd(s, s_minus_a)), _mm256_sub_pd(y, s_minus_a));
     const __m256d t = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(s));  // trunc(s), exact below 2^30
     const __m256d zero = _mm256_setzero_pd();
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d is_integer = _mm256_cmp_pd(t, s, _CMP_EQ_OQ);
     // An integer s with the exact difference just inside it, toward zero: one step toward zero.
-    const __m256d down = _mm256_and_pd(_mm256_cmp_pd(s, zero, _CMP_GT_OQ), _mm256_cmp_pd(err, zero, _CMP_LT_OQ));
-    const __m256d up = _mm256_and_pd(_mm256_cmp_pd(s, zero, _CMP_LT_OQ), _mm256_cmp_pd(err, zero, _CMP_GT_OQ));
+    const __m256d down =
+        _mm256_and_pd(_mm256_cmp_pd(s, zero, _CMP_GT_OQ), _mm256_cmp_pd(err, zero, _CMP_LT_OQ));
+    const __m256d up =
+        _mm256_and_pd(_mm256_cmp_pd(s, zero, _CMP_LT_OQ), _mm256_cmp_pd(err, zero, _CMP_GT_OQ));
     const __m256d exact = _mm256_add_pd(
-        t, _mm256_and_pd(is_integer, _mm256_sub_pd(_mm256_and_pd(up, one), _mm256_and_pd(down, one))));
+        t,
+        _mm256_and_pd(is_integer, _mm256_sub_pd(_mm256_and_pd(up, one), _mm256_and_pd(down, one))));
     extent = _mm256_andnot_pd(sign, exact);
     half = _mm256_floor_pd(_mm256_mul_pd(extent, _mm256_set1_pd(0.5)));
     return true;
@@ -88,18 +100,19 @@ __m256i load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<co
 [[gnu::always_inline]] inline int32_t note_line(__m128 segment, __m128i limits, LineEnds* line) {
     const __m128i ends = _mm_cvttps_epi32(segment);
     const __m128i top_bit = _mm_set1_epi32(static_cast<int>(0x80000000u));
-    const __m128i inside = _mm_cmpgt_epi32(limits, _mm_xor_si128(ends, top_bit));  // unsigned ends < limits
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(line), ends);  // kept only when inside
+    const __m128i inside =
+        _mm_cmpgt_epi32(limits, _mm_xor_si128(ends, top_bit));  // unsigned ends < limits
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line), ends);   // kept only when inside
     return _mm_movemask_ps(_mm_castsi128_ps(inside)) == 0xF ? 1 : 0;
 }
 
 }  // namespace
 
 int32_t prepare_segments_avx2(const SegmentBatch& batch, uint32_t& state, LineEnds* lines) {
-    const __m128i limits = _mm_xor_si128(
-        _mm_setr_epi32(static_cast<int>(batch.columns), static_cast<int>(batch.rows),
-                       static_cast<int>(batch.columns), static_cast<int>(batch.rows)),
-        _mm_set1_epi32(static_cast<int>(0x80000000u)));
+    const __m128i limits =
+        _mm_xor_si128(_mm_setr_epi32(static_cast<int>(batch.columns), static_cast<int>(batch.rows),
+                                     static_cast<int>(batch.columns), static_cast<int>(batch.rows)),
+                      _mm_set1_epi32(static_cast<int>(0x80000000u)));
     const __m256i m1 = load8(first_multipliers);
     const __m256i c1 = load8(first_increments);
     const __m256i m2 = load8(second_multipliers);
@@ -109,7 +122,7 @@ int32_t prepare_segments_avx2(const SegmentBatch& batch, uint32_t& state, LineEn
     int32_t left = batch.count;
     for (; left >= 4; left -= 4, top -= 4) {
         float* base = reinterpret_cast<float*>(batch.segments + (top - 3));
-        __m128 s0 = _mm_loadu_ps(base);       // segment top - 3, loop position 3
+        __m128 s0 = _mm_loadu_ps(base);  // segment top - 3, loop position 3
         __m128 s1 = _mm_loadu_ps(base + 4);
         __m128 s2 = _mm_loadu_ps(base + 8);
         __m128 s3 = _mm_loadu_ps(base + 12);  // segment top, loop position 0

@@ -32,7 +32,9 @@ LineEnds truncate_segment(const Segment& s) {
 #endif
 }
 
-bool inside(int32_t v, uint32_t size) { return static_cast<uint32_t>(v) < size; }
+bool inside(int32_t v, uint32_t size) {
+    return static_cast<uint32_t>(v) < size;
+}
 
 }  // namespace
 
@@ -43,8 +45,8 @@ int32_t prepare_segments_portable(const SegmentBatch& batch, uint32_t& state, Li
     for (int32_t i = batch.top; i > batch.top - batch.count; --i) {
         Segment& s = batch.segments[i];
         const LineEnds ends = truncate_segment(s);
-        if (inside(ends.x1, batch.columns) && inside(ends.y1, batch.rows) && inside(ends.x2, batch.columns) &&
-            inside(ends.y2, batch.rows)) {
+        if (inside(ends.x1, batch.columns) && inside(ends.y1, batch.rows) &&
+            inside(ends.x2, batch.columns) && inside(ends.y2, batch.rows)) {
             lines[drawn++] = ends;
         }
         // BasicLineSwarm::jitter, with the four draws taken from `state` at once.
@@ -67,7 +69,8 @@ int32_t prepare_segments_portable(const SegmentBatch& batch, uint32_t& state, Li
 
 PrepareSegments prepare_segments_for(VectorPath path) {
 #if TESSORA_HAVE_AVX2_KERNELS
-    if ((path == VectorPath::avx2 || path == VectorPath::avx512) && vector_path_supported(VectorPath::avx2)) {
+    if ((path == VectorPath::avx2 || path == VectorPath::avx512) &&
+        vector_path_supported(VectorPath::avx2)) {
         return prepare_segments_avx2;
     }
 #endif

@@ -20,7 +20,7 @@ void flash_source(uint32_t* source, const uint32_t* frame) {
 
 void update_letterbox_bars(uint32_t* source, const uint32_t* frame, int32_t elapsed_ms,
                            bool top_bar, bool bottom_bar) {
-    const int32_t m = elapsed_ms % 32 + 1;  // C++ remainder truncates toward zero
+    const int32_t m = elapsed_ms % 32 + 1;             // C++ remainder truncates toward zero
     const uint32_t factor = static_cast<uint32_t>(m);  // a negative m multiplies modulo 2^32
     write_band(source, frame, 0, top_bar, factor);
     write_band(source, frame, bottom_bar_first, bottom_bar, factor);

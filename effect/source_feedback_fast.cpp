@@ -10,7 +10,9 @@ namespace tessora {
 namespace {
 
 // m = (elapsed rem 32) + 1, as update_letterbox_bars computes it; a negative m wraps modulo 2^32.
-uint32_t bars_factor(int32_t elapsed_ms) { return static_cast<uint32_t>(elapsed_ms % 32 + 1); }
+uint32_t bars_factor(int32_t elapsed_ms) {
+    return static_cast<uint32_t>(elapsed_ms % 32 + 1);
+}
 
 // `count` words of a band from `first`: frame * factor where the band is on, zeros where it is off.
 void write_band(const PixelKernels& kernels, uint32_t* source, const uint32_t* frame, int32_t first,
@@ -23,8 +25,8 @@ void write_band(const PixelKernels& kernels, uint32_t* source, const uint32_t* f
 }
 
 // The final value of source row y after the flash (if any) and the bars, from the final frame.
-void feed_source_row(const PixelKernels& kernels, uint32_t* source, const uint32_t* frame, int32_t y,
-                     const SourceFeedbackStep& step, uint32_t factor) {
+void feed_source_row(const PixelKernels& kernels, uint32_t* source, const uint32_t* frame,
+                     int32_t y, const SourceFeedbackStep& step, uint32_t factor) {
     const int32_t first = y * layer_width;
     if (y < bar_rows) {
         write_band(kernels, source, frame, first, layer_width, step.top_bar, factor);
@@ -35,7 +37,8 @@ void feed_source_row(const PixelKernels& kernels, uint32_t* source, const uint32
     }
 }
 
-constexpr int32_t sweep_rows = 4;  // rows blurred before their source rows are fed (20 KiB of both layers)
+constexpr int32_t sweep_rows =
+    4;  // rows blurred before their source rows are fed (20 KiB of both layers)
 
 }  // namespace
 

@@ -10,7 +10,8 @@ constexpr int32_t space_glyph = 26;
 
 }  // namespace
 
-void BitmapFont::set_dimensions(int32_t frame_w, int32_t frame_h, int32_t strip_w, int32_t strip_h) {
+void BitmapFont::set_dimensions(int32_t frame_w, int32_t frame_h, int32_t strip_w,
+                                int32_t strip_h) {
     frame_width = frame_w;
     frame_height = frame_h;
     strip_width = strip_w;
@@ -42,7 +43,8 @@ int32_t BitmapFont::glyph_index(char character) {
     return space_glyph;
 }
 
-void BitmapFont::draw_char(int32_t x, int32_t y, char character, const int32_t* strip, uint32_t* frame) const {
+void BitmapFont::draw_char(int32_t x, int32_t y, char character, const int32_t* strip,
+                           uint32_t* frame) const {
     const int32_t g = glyph_index(character);
     if (g >= glyph_count) {
         return;  // the strip had too few marker pairs: the entry was never filled

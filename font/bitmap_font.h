@@ -17,10 +17,12 @@ struct Glyph {
 };
 
 class BitmapFont {
-public:
-    static constexpr int32_t max_glyphs = 40;     // capacity of the glyph table
-    static constexpr int32_t max_markers = 1000;  // marker list capacity: strip_width must not exceed it
-    static constexpr int32_t strip_rows = 19;     // rows drawn per character, whatever strip_height says
+  public:
+    static constexpr int32_t max_glyphs = 40;  // capacity of the glyph table
+    static constexpr int32_t max_markers =
+        1000;  // marker list capacity: strip_width must not exceed it
+    static constexpr int32_t strip_rows =
+        19;  // rows drawn per character, whatever strip_height says
     static constexpr int32_t strip_stride = 600;  // row stride of the strip as draw_char reads it
     static constexpr uint32_t ink_colour = 0xFF0000u;  // 0x00RRGGBB, pure red
 
@@ -40,14 +42,15 @@ public:
     // Draws `character` with its top-left corner at frame (x, y): every ink value (0) of the glyph's
     // 19 strip rows becomes 0xFF0000 where 0 < x + i < frame_width and 0 < y + r < frame_height.
     // A glyph number not below glyph_count draws nothing. strip and frame are borrowed.
-    void draw_char(int32_t x, int32_t y, char character, const int32_t* strip, uint32_t* frame) const;
+    void draw_char(int32_t x, int32_t y, char character, const int32_t* strip,
+                   uint32_t* frame) const;
 
-    int32_t frame_width = 0;    // pixels, > 0; also the frame's row stride
-    int32_t frame_height = 0;   // pixels, > 0
-    int32_t strip_width = 0;    // columns of the marker row scanned by init, 0 .. 1000
-    int32_t strip_height = 0;   // stored, read by nothing
+    int32_t frame_width = 0;        // pixels, > 0; also the frame's row stride
+    int32_t frame_height = 0;       // pixels, > 0
+    int32_t strip_width = 0;        // columns of the marker row scanned by init, 0 .. 1000
+    int32_t strip_height = 0;       // stored, read by nothing
     Glyph glyphs[max_glyphs] = {};  // entries 0 .. glyph_count - 1 set by init
-    int32_t glyph_count = 0;    // glyphs built by init, 0 .. 31
+    int32_t glyph_count = 0;        // glyphs built by init, 0 .. 31
 };
 
 }  // namespace tessora

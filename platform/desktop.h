@@ -17,13 +17,14 @@ namespace tessora::platform {
 enum class Key : std::uint8_t { escape, up, down };
 
 // Message box styles and results.
-inline constexpr std::uint32_t kMessageBoxOk = 0x0;   // one OK button
-inline constexpr std::int32_t kResultOk = 1;          // IDOK: also the OK button's control id
-inline constexpr std::int32_t kResultCancel = 2;      // IDCANCEL
+inline constexpr std::uint32_t kMessageBoxOk = 0x0;  // one OK button
+inline constexpr std::int32_t kResultOk = 1;         // IDOK: also the OK button's control id
+inline constexpr std::int32_t kResultCancel = 2;     // IDCANCEL
 
 // Dialog messages delivered to a dialog procedure.
-inline constexpr std::uint32_t kMessageInitDialog = 0x0110;  // wparam: focus control id, lparam: init param
-inline constexpr std::uint32_t kMessageCommand = 0x0111;     // wparam: control id | notification << 16
+inline constexpr std::uint32_t kMessageInitDialog =
+    0x0110;  // wparam: focus control id, lparam: init param
+inline constexpr std::uint32_t kMessageCommand = 0x0111;  // wparam: control id | notification << 16
 
 // Check-box states.
 inline constexpr std::uint32_t kButtonUnchecked = 0;
@@ -33,7 +34,7 @@ inline constexpr std::uint32_t kButtonIndeterminate = 2;
 // A modal dialog while it runs; handed to its procedure with every message. Valid only inside the
 // procedure call.
 class Dialog {
-public:
+  public:
     // Ends the dialog once the procedure returns; `result` becomes dialog_box's result.
     virtual bool end_dialog(std::intptr_t result) = 0;
     // Sets the state of button control `id` (a check box); false when there is no such control.
@@ -41,16 +42,17 @@ public:
     // State of button control `id`; kButtonUnchecked when there is no such control.
     virtual std::uint32_t button_state(std::int32_t id) = 0;
 
-protected:
+  protected:
     ~Dialog() = default;
 };
 
 // A dialog procedure: true when it handled the message. For kMessageInitDialog, true lets the
 // dialog manager set the keyboard focus itself.
-using DialogProcedure = bool (*)(Dialog* dialog, std::uint32_t message, WParam wparam, LParam lparam);
+using DialogProcedure = bool (*)(Dialog* dialog, std::uint32_t message, WParam wparam,
+                                 LParam lparam);
 
 class Desktop {
-public:
+  public:
     virtual ~Desktop() = default;
 
     // Milliseconds since some fixed moment, wrapping modulo 2^32.
@@ -70,8 +72,9 @@ public:
 
     // Shows dialog template `template_id` of the program's resources modally, with `procedure`, and
     // returns the value given to end_dialog, or -1 when the dialog cannot be created.
-    virtual std::intptr_t dialog_box(ModuleHandle instance, std::int32_t template_id, WindowHandle owner,
-                                     DialogProcedure procedure, LParam init_param) = 0;
+    virtual std::intptr_t dialog_box(ModuleHandle instance, std::int32_t template_id,
+                                     WindowHandle owner, DialogProcedure procedure,
+                                     LParam init_param) = 0;
 };
 
 }  // namespace tessora::platform

@@ -9,17 +9,21 @@ namespace {
 constexpr std::uint32_t kButtonTypeMask = 0x0F;
 constexpr std::uint32_t kStyleDisabled = 0x08000000;
 
-constexpr std::uint32_t kFace = 0x00D4D0C8;       // classic dialog grey
+constexpr std::uint32_t kFace = 0x00D4D0C8;  // classic dialog grey
 constexpr std::uint32_t kLight = 0x00FFFFFF;
 constexpr std::uint32_t kShadow = 0x00808080;
 constexpr std::uint32_t kDark = 0x00404040;
 constexpr std::uint32_t kInk = 0x00000000;
 
-std::int32_t to_x(std::int32_t units) { return units * kBaseUnitX / 4; }
-std::int32_t to_y(std::int32_t units) { return units * kBaseUnitY / 8; }
+std::int32_t to_x(std::int32_t units) {
+    return units * kBaseUnitX / 4;
+}
+std::int32_t to_y(std::int32_t units) {
+    return units * kBaseUnitY / 8;
+}
 
-void fill(std::uint32_t* pixels, std::int32_t pitch, std::int32_t width, std::int32_t height, Rect r,
-          std::uint32_t colour) {
+void fill(std::uint32_t* pixels, std::int32_t pitch, std::int32_t width, std::int32_t height,
+          Rect r, std::uint32_t colour) {
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
     r.right = std::min(r.right, width);
@@ -32,15 +36,17 @@ void fill(std::uint32_t* pixels, std::int32_t pitch, std::int32_t width, std::in
 }
 
 // A one-pixel frame: `top_left` on the top and left edges, `bottom_right` on the others.
-void frame(std::uint32_t* pixels, std::int32_t pitch, std::int32_t width, std::int32_t height, Rect r,
-           std::uint32_t top_left, std::uint32_t bottom_right) {
+void frame(std::uint32_t* pixels, std::int32_t pitch, std::int32_t width, std::int32_t height,
+           Rect r, std::uint32_t top_left, std::uint32_t bottom_right) {
     fill(pixels, pitch, width, height, Rect{r.left, r.top, r.right, r.top + 1}, top_left);
     fill(pixels, pitch, width, height, Rect{r.left, r.top, r.left + 1, r.bottom}, top_left);
     fill(pixels, pitch, width, height, Rect{r.left, r.bottom - 1, r.right, r.bottom}, bottom_right);
     fill(pixels, pitch, width, height, Rect{r.right - 1, r.top, r.right, r.bottom}, bottom_right);
 }
 
-Rect shrink(Rect r, std::int32_t by) { return Rect{r.left + by, r.top + by, r.right - by, r.bottom - by}; }
+Rect shrink(Rect r, std::int32_t by) {
+    return Rect{r.left + by, r.top + by, r.right - by, r.bottom - by};
+}
 
 }  // namespace
 
@@ -54,12 +60,14 @@ DialogController::DialogController(const DialogTemplate& dialog_template, Dialog
         DialogControl c;
         c.id = static_cast<std::int32_t>(item.id & 0xFFFF);
         c.style = item.style;
-        c.rect = Rect{to_x(item.x), to_y(item.y), to_x(item.x) + to_x(item.cx), to_y(item.y) + to_y(item.cy)};
+        c.rect = Rect{to_x(item.x), to_y(item.y), to_x(item.x) + to_x(item.cx),
+                      to_y(item.y) + to_y(item.cy)};
         c.text = item.text.is_ordinal ? std::string() : item.text.text;
-        const bool button = item.window_class.is_ordinal ? item.window_class.ordinal == kDialogClassButton
-                                                         : item.window_class.text == "Button" ||
-                                                               item.window_class.text == "BUTTON" ||
-                                                               item.window_class.text == "button";
+        const bool button = item.window_class.is_ordinal
+                                ? item.window_class.ordinal == kDialogClassButton
+                                : item.window_class.text == "Button" ||
+                                      item.window_class.text == "BUTTON" ||
+                                      item.window_class.text == "button";
         const std::uint32_t type = item.style & kButtonTypeMask;
         if (button && (type == 0 || type == 1)) {
             c.kind = DialogControl::Kind::push_button;
@@ -81,8 +89,10 @@ void DialogController::start() {
             break;
         }
     }
-    const WParam focus_id = first >= 0 ? static_cast<WParam>(controls_[static_cast<std::size_t>(first)].id) : 0;
-    const bool set_focus = procedure_ == nullptr || procedure_(this, kMessageInitDialog, focus_id, init_param_);
+    const WParam focus_id =
+        first >= 0 ? static_cast<WParam>(controls_[static_cast<std::size_t>(first)].id) : 0;
+    const bool set_focus =
+        procedure_ == nullptr || procedure_(this, kMessageInitDialog, focus_id, init_param_);
     if (set_focus) focus_ = first;
 }
 
@@ -104,16 +114,21 @@ void DialogController::click(std::size_t index) {
 }
 
 void DialogController::key_enter() {
-    if (focus_ >= 0 && controls_[static_cast<std::size_t>(focus_)].kind == DialogControl::Kind::push_button) {
+    if (focus_ >= 0 &&
+        controls_[static_cast<std::size_t>(focus_)].kind == DialogControl::Kind::push_button) {
         command(controls_[static_cast<std::size_t>(focus_)].id);
     } else {
         command(kResultOk);
     }
 }
 
-void DialogController::key_escape() { command(kResultCancel); }
+void DialogController::key_escape() {
+    command(kResultCancel);
+}
 
-void DialogController::close_request() { command(kResultCancel); }
+void DialogController::close_request() {
+    command(kResultCancel);
+}
 
 void DialogController::key_space() {
     if (focus_ >= 0) click(static_cast<std::size_t>(focus_));
@@ -134,8 +149,8 @@ void DialogController::key_tab(bool backwards) {
 std::int32_t DialogController::control_at(Point p) const {
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         const Rect& r = controls_[i].rect;
-        if (controls_[i].kind != DialogControl::Kind::other && p.x >= r.left && p.x < r.right && p.y >= r.top &&
-            p.y < r.bottom) {
+        if (controls_[i].kind != DialogControl::Kind::other && p.x >= r.left && p.x < r.right &&
+            p.y >= r.top && p.y < r.bottom) {
             return static_cast<std::int32_t>(i);
         }
     }
@@ -180,7 +195,8 @@ std::uint32_t DialogController::button_state(std::int32_t id) {
     return c != nullptr && c->kind == DialogControl::Kind::check_box ? c->state : kButtonUnchecked;
 }
 
-void DialogController::paint(std::uint32_t* pixels, std::int32_t pitch, const TextPainter& painter) const {
+void DialogController::paint(std::uint32_t* pixels, std::int32_t pitch,
+                             const TextPainter& painter) const {
     const std::int32_t w = width_;
     const std::int32_t h = height_;
     fill(pixels, pitch, w, h, Rect{0, 0, w, h}, kFace);
@@ -192,7 +208,8 @@ void DialogController::paint(std::uint32_t* pixels, std::int32_t pitch, const Te
         const std::int32_t text_h = painter.text_height();
         if (c.kind == DialogControl::Kind::check_box) {
             const std::int32_t box = std::min(13, c.rect.bottom - c.rect.top);
-            const Rect b{c.rect.left, c.rect.top + (c.rect.bottom - c.rect.top - box) / 2, c.rect.left + box,
+            const Rect b{c.rect.left, c.rect.top + (c.rect.bottom - c.rect.top - box) / 2,
+                         c.rect.left + box,
                          c.rect.top + (c.rect.bottom - c.rect.top - box) / 2 + box};
             fill(pixels, pitch, w, h, b, kLight);
             frame(pixels, pitch, w, h, b, kShadow, kLight);
@@ -200,8 +217,8 @@ void DialogController::paint(std::uint32_t* pixels, std::int32_t pitch, const Te
             if (c.state != kButtonUnchecked) {
                 fill(pixels, pitch, w, h, shrink(b, 3), c.state == kButtonChecked ? kInk : kShadow);
             }
-            painter.draw_text(pixels, pitch, w, h, b.right + 4, c.rect.top + (c.rect.bottom - c.rect.top - text_h) / 2,
-                              c.text, kInk);
+            painter.draw_text(pixels, pitch, w, h, b.right + 4,
+                              c.rect.top + (c.rect.bottom - c.rect.top - text_h) / 2, c.text, kInk);
             continue;
         }
         fill(pixels, pitch, w, h, c.rect, kFace);
@@ -213,8 +230,9 @@ void DialogController::paint(std::uint32_t* pixels, std::int32_t pitch, const Te
             frame(pixels, pitch, w, h, shrink(c.rect, 1), kFace, kShadow);
         }
         const std::int32_t shift = pressed ? 1 : 0;
-        painter.draw_text(pixels, pitch, w, h, c.rect.left + (c.rect.right - c.rect.left - text_w) / 2 + shift,
-                          c.rect.top + (c.rect.bottom - c.rect.top - text_h) / 2 + shift, c.text, kInk);
+        painter.draw_text(
+            pixels, pitch, w, h, c.rect.left + (c.rect.right - c.rect.left - text_w) / 2 + shift,
+            c.rect.top + (c.rect.bottom - c.rect.top - text_h) / 2 + shift, c.text, kInk);
         if (focused && c.kind == DialogControl::Kind::push_button) {
             // Dotted focus rectangle inside the bevel.
             const Rect f = shrink(c.rect, 3);

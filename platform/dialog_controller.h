@@ -30,15 +30,16 @@ inline constexpr std::int32_t kBaseUnitY = 12;  // pixels per 8 vertical dialog 
 
 // Draws text for the dialog; the program supplies one over its bitmap font.
 class TextPainter {
-public:
-    virtual std::int32_t text_width(std::string_view text) const = 0;   // pixels
-    virtual std::int32_t text_height() const = 0;                        // pixels
+  public:
+    virtual std::int32_t text_width(std::string_view text) const = 0;  // pixels
+    virtual std::int32_t text_height() const = 0;                      // pixels
     // Draws `text` with its top-left corner at x, y into a width x height 0x00RRGGBB buffer whose rows are
     // `pitch` pixels apart, in `colour`, clipped to the buffer.
-    virtual void draw_text(std::uint32_t* pixels, std::int32_t pitch, std::int32_t width, std::int32_t height,
-                           std::int32_t x, std::int32_t y, std::string_view text, std::uint32_t colour) const = 0;
+    virtual void draw_text(std::uint32_t* pixels, std::int32_t pitch, std::int32_t width,
+                           std::int32_t height, std::int32_t x, std::int32_t y,
+                           std::string_view text, std::uint32_t colour) const = 0;
 
-protected:
+  protected:
     ~TextPainter() = default;
 };
 
@@ -47,16 +48,17 @@ struct DialogControl {
     Kind kind = Kind::other;
     std::int32_t id = 0;
     std::uint32_t style = 0;
-    Rect rect;                      // pixels, relative to the client area
+    Rect rect;  // pixels, relative to the client area
     std::string text;
     std::uint32_t state = kButtonUnchecked;  // check boxes
-    bool automatic = false;         // check boxes that toggle themselves when clicked
+    bool automatic = false;                  // check boxes that toggle themselves when clicked
     bool three_state = false;
 };
 
 class DialogController final : public Dialog {
-public:
-    DialogController(const DialogTemplate& dialog_template, DialogProcedure procedure, LParam init_param);
+  public:
+    DialogController(const DialogTemplate& dialog_template, DialogProcedure procedure,
+                     LParam init_param);
 
     // Sends kMessageInitDialog and gives the focus to the first control that takes input.
     void start();
@@ -64,18 +66,18 @@ public:
     // Input, in client pixels.
     void key_enter();
     void key_escape();
-    void key_space();                  // clicks the focused button
+    void key_space();  // clicks the focused button
     void key_tab(bool backwards);
     void mouse_down(Point point);
-    void mouse_up(Point point);        // a click when it lands on the control pressed
-    void close_request();              // the window system's close box or request
+    void mouse_up(Point point);  // a click when it lands on the control pressed
+    void close_request();        // the window system's close box or request
 
     bool ended() const { return ended_; }
     std::intptr_t result() const { return result_; }
     std::int32_t client_width() const { return width_; }    // pixels
     std::int32_t client_height() const { return height_; }  // pixels
     const std::vector<DialogControl>& controls() const { return controls_; }
-    std::int32_t focus() const { return focus_; }            // index into controls(), -1 for none
+    std::int32_t focus() const { return focus_; }  // index into controls(), -1 for none
 
     // Paints the client area into `pixels` (client_width() x client_height(), rows `pitch` pixels apart).
     void paint(std::uint32_t* pixels, std::int32_t pitch, const TextPainter& painter) const;
@@ -85,7 +87,7 @@ public:
     bool check_button(std::int32_t id, std::uint32_t state) override;
     std::uint32_t button_state(std::int32_t id) override;
 
-private:
+  private:
     void click(std::size_t index);
     void command(std::int32_t id);
     std::int32_t control_at(Point point) const;

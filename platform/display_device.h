@@ -14,19 +14,19 @@ namespace tessora::platform {
 
 // Keeps blits into the primary surface inside one window's visible area.
 class Clipper {
-public:
+  public:
     // Binds the clipper to `window`. flags: 0.
     virtual Result set_window(std::uint32_t flags, WindowHandle window) = 0;
     // Gives up the caller's reference. Returns the references left (0 here).
     virtual std::uint32_t release() = 0;
 
-protected:
+  protected:
     ~Clipper() = default;
 };
 
 // A block of pixels: the screen (primary), a back buffer of a flip chain, or an off-screen surface.
 class Surface {
-public:
+  public:
     // The surface attached to this one that has every capability in `caps` (e.g. the back buffer of a
     // flip chain). The result is owned by the chain.
     virtual Result get_attached_surface(std::uint32_t caps, Surface** attached) = 0;
@@ -50,19 +50,21 @@ public:
     virtual Result flip(Surface* target, std::uint32_t flags) = 0;
     // Copies `source_area` of `source` onto `dest` (screen coordinates for the primary), scaled to its size
     // and clipped by the attached clipper. flags: kBlitWait.
-    virtual Result blit(const Rect* dest, Surface* source, const Rect* source_area, std::uint32_t flags) = 0;
+    virtual Result blit(const Rect* dest, Surface* source, const Rect* source_area,
+                        std::uint32_t flags) = 0;
     // Gives up the caller's reference. Releasing the primary of a flip chain releases its back buffer.
     virtual std::uint32_t release() = 0;
 
-protected:
+  protected:
     ~Surface() = default;
 };
 
 // The display device: display mode, cooperation with other programs, creation of surfaces and clippers.
 class DisplayDevice {
-public:
+  public:
     // Switches the display to width x height at `bits_per_pixel`; kErrorInvalidMode when not offered.
-    virtual Result set_display_mode(std::uint32_t width, std::uint32_t height, std::uint32_t bits_per_pixel) = 0;
+    virtual Result set_display_mode(std::uint32_t width, std::uint32_t height,
+                                    std::uint32_t bits_per_pixel) = 0;
     // Binds the device to `window`: kCooperativeFullscreen | kCooperativeExclusive or kCooperativeNormal.
     virtual Result set_cooperative_level(WindowHandle window, std::uint32_t flags) = 0;
     // Creates a surface from `desc` (size kSurfaceDescSize). *surface is owned by the device.
@@ -72,12 +74,13 @@ public:
     // Gives up the device and everything it made; the desktop's display mode comes back.
     virtual std::uint32_t release() = 0;
 
-protected:
+  protected:
     ~DisplayDevice() = default;
 };
 
 // The display system's entry point, found by name in its library: creates the device for `driver_id`
 // (null: the active display). `outer` must be null. On success *device is the caller's reference.
-using DisplayCreateFunction = Result (*)(const void* driver_id, DisplayDevice** device, void* outer);
+using DisplayCreateFunction = Result (*)(const void* driver_id, DisplayDevice** device,
+                                         void* outer);
 
 }  // namespace tessora::platform

@@ -71,9 +71,9 @@ struct SurfaceDesc {
     std::uint32_t width = 0;              // pixels per row
     std::int32_t pitch = 0;               // bytes from one row to the next (lock fills it in)
     std::uint32_t back_buffer_count = 0;  // flip chains: buffers behind the front one
-    void* surface = nullptr;              // lock fills it in: row 0; owned by the surface, valid until unlock
-    PixelFormat pixel_format;             // lock fills it in
-    std::uint32_t caps = 0;               // kCaps* flags
+    void* surface = nullptr;   // lock fills it in: row 0; owned by the surface, valid until unlock
+    PixelFormat pixel_format;  // lock fills it in
+    std::uint32_t caps = 0;    // kCaps* flags
 };
 
 // The size that marks the first version of the description; devices refuse any other.

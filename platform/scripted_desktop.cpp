@@ -8,9 +8,12 @@ namespace {
 
 const char* key_name(Key key) {
     switch (key) {
-    case Key::escape: return "escape";
-    case Key::up: return "up";
-    case Key::down: return "down";
+        case Key::escape:
+            return "escape";
+        case Key::up:
+            return "up";
+        case Key::down:
+            return "down";
     }
     return "?";
 }
@@ -45,8 +48,8 @@ bool ScriptedDesktop::key_pressed(Key key) {
 
 std::int32_t ScriptedDesktop::message_box(WindowHandle owner, const char* text, const char* caption,
                                           std::uint32_t style) {
-    record("message_box owner=" + std::to_string(static_cast<std::uintptr_t>(owner)) + " text=\"" + text +
-           "\" caption=\"" + caption + "\" style=" + std::to_string(style));
+    record("message_box owner=" + std::to_string(static_cast<std::uintptr_t>(owner)) + " text=\"" +
+           text + "\" caption=\"" + caption + "\" style=" + std::to_string(style));
     return script.message_box_result;
 }
 
@@ -55,10 +58,12 @@ WindowHandle ScriptedDesktop::foreground_window() {
     return script.foreground;
 }
 
-std::intptr_t ScriptedDesktop::dialog_box(ModuleHandle instance, std::int32_t template_id, WindowHandle owner,
-                                          DialogProcedure procedure, LParam init_param) {
-    record("dialog_box " + std::to_string(template_id) + " owner=" +
-           std::to_string(static_cast<std::uintptr_t>(owner)) + " param=" + std::to_string(init_param));
+std::intptr_t ScriptedDesktop::dialog_box(ModuleHandle instance, std::int32_t template_id,
+                                          WindowHandle owner, DialogProcedure procedure,
+                                          LParam init_param) {
+    record("dialog_box " + std::to_string(template_id) +
+           " owner=" + std::to_string(static_cast<std::uintptr_t>(owner)) +
+           " param=" + std::to_string(init_param));
     (void)instance;
     if (script.dialog_fails) return -1;
     DialogController dialog(script.dialog_template, procedure, init_param);
@@ -66,20 +71,29 @@ std::intptr_t ScriptedDesktop::dialog_box(ModuleHandle instance, std::int32_t te
     for (const DialogInput& input : script.dialog_input) {
         if (dialog.ended()) break;
         switch (input.kind) {
-        case DialogInput::Kind::enter: dialog.key_enter(); break;
-        case DialogInput::Kind::escape: dialog.key_escape(); break;
-        case DialogInput::Kind::close: dialog.close_request(); break;
-        case DialogInput::Kind::space: dialog.key_space(); break;
-        case DialogInput::Kind::click:
-            for (const DialogControl& c : dialog.controls()) {
-                if (c.id == input.control_id) {
-                    const Point centre{(c.rect.left + c.rect.right) / 2, (c.rect.top + c.rect.bottom) / 2};
-                    dialog.mouse_down(centre);
-                    dialog.mouse_up(centre);
-                    break;
+            case DialogInput::Kind::enter:
+                dialog.key_enter();
+                break;
+            case DialogInput::Kind::escape:
+                dialog.key_escape();
+                break;
+            case DialogInput::Kind::close:
+                dialog.close_request();
+                break;
+            case DialogInput::Kind::space:
+                dialog.key_space();
+                break;
+            case DialogInput::Kind::click:
+                for (const DialogControl& c : dialog.controls()) {
+                    if (c.id == input.control_id) {
+                        const Point centre{(c.rect.left + c.rect.right) / 2,
+                                           (c.rect.top + c.rect.bottom) / 2};
+                        dialog.mouse_down(centre);
+                        dialog.mouse_up(centre);
+                        break;
+                    }
                 }
-            }
-            break;
+                break;
         }
     }
     last_dialog_controls = dialog.controls();

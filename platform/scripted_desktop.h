@@ -20,7 +20,7 @@
 namespace tessora::platform {
 
 class ScriptedDesktop final : public Desktop {
-public:
+  public:
     // One step of dialog input.
     struct DialogInput {
         enum class Kind { enter, escape, close, space, click } kind = Kind::enter;
@@ -34,28 +34,29 @@ public:
         std::function<bool(Key key, std::uint64_t poll)> keys;
         std::int32_t message_box_result = kResultOk;
         WindowHandle foreground = WindowHandle::none;
-        bool dialog_fails = false;                 // dialog_box returns -1 without calling the procedure
-        DialogTemplate dialog_template;            // shown by dialog_box, whatever its id
-        std::vector<DialogInput> dialog_input;     // fed in order until the dialog ends
+        bool dialog_fails = false;       // dialog_box returns -1 without calling the procedure
+        DialogTemplate dialog_template;  // shown by dialog_box, whatever its id
+        std::vector<DialogInput> dialog_input;  // fed in order until the dialog ends
     };
 
     Script script;
-    WindowSystem* events = nullptr;                       // pumped on every key poll, if set; borrowed
-    std::vector<std::string> calls;                       // one record per call, in order
-    std::function<void(const std::string&)> on_record;    // also told each record, if set
-    std::vector<DialogControl> last_dialog_controls;      // the controls as the last dialog ended
+    WindowSystem* events = nullptr;  // pumped on every key poll, if set; borrowed
+    std::vector<std::string> calls;  // one record per call, in order
+    std::function<void(const std::string&)> on_record;  // also told each record, if set
+    std::vector<DialogControl> last_dialog_controls;    // the controls as the last dialog ended
 
     // Starts the clock's and the keys' call counts again from 0 (for a second run with the same object).
     void restart_counts();
 
     std::uint32_t milliseconds() override;
     bool key_pressed(Key key) override;
-    std::int32_t message_box(WindowHandle owner, const char* text, const char* caption, std::uint32_t style) override;
+    std::int32_t message_box(WindowHandle owner, const char* text, const char* caption,
+                             std::uint32_t style) override;
     WindowHandle foreground_window() override;
     std::intptr_t dialog_box(ModuleHandle instance, std::int32_t template_id, WindowHandle owner,
                              DialogProcedure procedure, LParam init_param) override;
 
-private:
+  private:
     void record(std::string text);
 
     std::uint64_t clock_calls_ = 0;

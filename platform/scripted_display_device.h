@@ -13,23 +13,23 @@ namespace tessora::platform {
 std::string scripted_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 class ScriptedClipper final : public Clipper {
-public:
+  public:
     explicit ScriptedClipper(ScriptedWindowSystem& system) : system_(system) {}
     Result set_window(std::uint32_t flags, WindowHandle window) override;
     std::uint32_t release() override;
     WindowHandle window() const { return window_; }
 
-private:
+  private:
     ScriptedWindowSystem& system_;
     WindowHandle window_ = WindowHandle::none;
 };
 
 class ScriptedSurface final : public Surface {
-public:
+  public:
     enum class Role { chain_front, chain_back, screen, offscreen };
 
-    ScriptedSurface(ScriptedWindowSystem& system, Role role, std::string name, ScriptedBuffer* memory,
-                    PixelFormat format)
+    ScriptedSurface(ScriptedWindowSystem& system, Role role, std::string name,
+                    ScriptedBuffer* memory, PixelFormat format)
         : system_(system), role_(role), name_(std::move(name)), memory_(memory), format_(format) {}
 
     Result get_attached_surface(std::uint32_t caps, Surface** attached) override;
@@ -40,7 +40,8 @@ public:
     Result lock(const Rect* area, SurfaceDesc* desc, std::uint32_t flags) override;
     Result unlock(void* address) override;
     Result flip(Surface* target, std::uint32_t flags) override;
-    Result blit(const Rect* dest, Surface* source, const Rect* source_area, std::uint32_t flags) override;
+    Result blit(const Rect* dest, Surface* source, const Rect* source_area,
+                std::uint32_t flags) override;
     std::uint32_t release() override;
 
     void link(ScriptedSurface* partner) { partner_ = partner; }
@@ -49,22 +50,23 @@ public:
     const std::string& name() const { return name_; }
     ScriptedBuffer* memory() const { return memory_; }
 
-private:
+  private:
     ScriptedWindowSystem& system_;
     Role role_;
-    std::string name_;                     // "primary", "back" or "offscreen", as in the records
-    ScriptedBuffer* memory_;               // owned by the device; null for the screen
+    std::string name_;        // "primary", "back" or "offscreen", as in the records
+    ScriptedBuffer* memory_;  // owned by the device; null for the screen
     PixelFormat format_;
-    ScriptedSurface* partner_ = nullptr;   // the other buffer of a flip chain
+    ScriptedSurface* partner_ = nullptr;  // the other buffer of a flip chain
     bool lost_ = false;
     bool locked_ = false;
 };
 
 class ScriptedDevice final : public DisplayDevice {
-public:
+  public:
     explicit ScriptedDevice(ScriptedWindowSystem& system) : system_(system) {}
 
-    Result set_display_mode(std::uint32_t width, std::uint32_t height, std::uint32_t bits_per_pixel) override;
+    Result set_display_mode(std::uint32_t width, std::uint32_t height,
+                            std::uint32_t bits_per_pixel) override;
     Result set_cooperative_level(WindowHandle window, std::uint32_t flags) override;
     Result create_surface(const SurfaceDesc& desc, Surface** surface) override;
     Result create_clipper(std::uint32_t flags, Clipper** clipper) override;
@@ -74,8 +76,9 @@ public:
     void lose_surfaces();
     const ScriptedSurface* find(ScriptedSurface::Role role) const;
 
-private:
-    ScriptedBuffer* new_buffer(std::uint32_t width, std::uint32_t height, const PixelFormat& format);
+  private:
+    ScriptedBuffer* new_buffer(std::uint32_t width, std::uint32_t height,
+                               const PixelFormat& format);
     PixelFormat mode_format() const;
 
     ScriptedWindowSystem& system_;

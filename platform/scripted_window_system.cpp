@@ -25,7 +25,9 @@ Result scripted_create(const void* driver_id, DisplayDevice** device, void* oute
     return g_loader->create_device(driver_id, device, outer);
 }
 
-const char* text_or_null(const char* text) { return text ? text : "null"; }
+const char* text_or_null(const char* text) {
+    return text ? text : "null";
+}
 
 }  // namespace
 
@@ -52,15 +54,17 @@ ScriptedWindowSystem::~ScriptedWindowSystem() {
 void ScriptedWindowSystem::record(std::string text) {
     if (recording) calls.push_back(text);
     for (auto& message : script.messages) {
-        if (message.delivered || text.compare(0, message.during.size(), message.during) != 0) continue;
+        if (message.delivered || text.compare(0, message.during.size(), message.during) != 0)
+            continue;
         // The newest live window receives it.
         for (std::size_t i = windows_.size(); i-- > 0;) {
             if (!windows_[i].alive || windows_[i].procedure == nullptr) continue;
             message.delivered = true;
             const auto handle = static_cast<WindowHandle>(i + 1);
             if (recording) {
-                calls.push_back(scripted_format("deliver(%s, 0x%04x, %zu)", scripted_window_name(handle).c_str(),
-                                                message.message, static_cast<std::size_t>(message.wparam)));
+                calls.push_back(scripted_format(
+                    "deliver(%s, 0x%04x, %zu)", scripted_window_name(handle).c_str(),
+                    message.message, static_cast<std::size_t>(message.wparam)));
             }
             windows_[i].procedure(handle, message.message, message.wparam, message.lparam);
             break;
@@ -68,8 +72,10 @@ void ScriptedWindowSystem::record(std::string text) {
     }
 }
 
-Result ScriptedWindowSystem::create_device(const void* driver_id, DisplayDevice** device, void* outer) {
-    record(scripted_format("create_device(%s, %s)", driver_id ? "id" : "null", outer ? "outer" : "null"));
+Result ScriptedWindowSystem::create_device(const void* driver_id, DisplayDevice** device,
+                                           void* outer) {
+    record(scripted_format("create_device(%s, %s)", driver_id ? "id" : "null",
+                           outer ? "outer" : "null"));
     if (failed(script.create_result)) return script.create_result;
     if (outer != nullptr) return kErrorNoAggregation;
     if (!devices_.empty() && !devices_.back()->released()) return kErrorFailed;
@@ -110,7 +116,9 @@ Rect ScriptedWindowSystem::window_rect(WindowHandle window) const {
     return w ? w->outer : Rect{};
 }
 
-bool ScriptedWindowSystem::window_alive(WindowHandle window) const { return find_window(window) != nullptr; }
+bool ScriptedWindowSystem::window_alive(WindowHandle window) const {
+    return find_window(window) != nullptr;
+}
 
 ModuleHandle ScriptedWindowSystem::module_handle(const char* name) {
     record(scripted_format("module_handle(%s)", text_or_null(name)));
@@ -119,7 +127,8 @@ ModuleHandle ScriptedWindowSystem::module_handle(const char* name) {
 
 LibraryHandle ScriptedWindowSystem::load_library(const char* name) {
     record(scripted_format("load_library(%s)", text_or_null(name)));
-    if (script.library_missing || name == nullptr || std::strcmp(name, kLibraryName) != 0) return LibraryHandle::none;
+    if (script.library_missing || name == nullptr || std::strcmp(name, kLibraryName) != 0)
+        return LibraryHandle::none;
     g_loader = this;
     return static_cast<LibraryHandle>(1);
 }
@@ -134,8 +143,8 @@ DisplayCreateFunction ScriptedWindowSystem::find_function(LibraryHandle library,
 }
 
 bool ScriptedWindowSystem::adjust_window_rect(Rect* rect, std::uint32_t style, bool has_menu) {
-    record(scripted_format("adjust_window_rect(%d,%d,%d,%d, 0x%08x, %d)", rect->left, rect->top, rect->right,
-                           rect->bottom, style, has_menu ? 1 : 0));
+    record(scripted_format("adjust_window_rect(%d,%d,%d,%d, 0x%08x, %d)", rect->left, rect->top,
+                           rect->right, rect->bottom, style, has_menu ? 1 : 0));
     const Rect frame = frame_of(style);
     rect->left -= frame.left;
     rect->top -= frame.top + (has_menu ? 20 : 0);
@@ -146,15 +155,17 @@ bool ScriptedWindowSystem::adjust_window_rect(Rect* rect, std::uint32_t style, b
 
 CursorHandle ScriptedWindowSystem::load_cursor(ModuleHandle instance, std::uint32_t cursor_id) {
     record(scripted_format("load_cursor(%zu, %u)", static_cast<std::size_t>(instance), cursor_id));
-    return instance == ModuleHandle::none && cursor_id == kCursorArrow ? static_cast<CursorHandle>(0x10003)
-                                                                       : CursorHandle::none;
+    return instance == ModuleHandle::none && cursor_id == kCursorArrow
+               ? static_cast<CursorHandle>(0x10003)
+               : CursorHandle::none;
 }
 
 std::uint16_t ScriptedWindowSystem::register_class(const WindowClass& wc) {
-    record(scripted_format("register_class(%s, style=%u, procedure=%s, extra=%d/%d, instance=%zu, cursor=0x%zx)",
-                           text_or_null(wc.class_name), wc.style, wc.procedure ? "set" : "null", wc.class_extra,
-                           wc.window_extra, static_cast<std::size_t>(wc.instance),
-                           static_cast<std::size_t>(wc.cursor)));
+    record(scripted_format(
+        "register_class(%s, style=%u, procedure=%s, extra=%d/%d, instance=%zu, cursor=0x%zx)",
+        text_or_null(wc.class_name), wc.style, wc.procedure ? "set" : "null", wc.class_extra,
+        wc.window_extra, static_cast<std::size_t>(wc.instance),
+        static_cast<std::size_t>(wc.cursor)));
     if (wc.class_name == nullptr || wc.procedure == nullptr) return 0;
     for (const auto& c : classes_) {
         if (c.name == wc.class_name) return 0;
@@ -177,9 +188,10 @@ bool ScriptedWindowSystem::unregister_class(const char* class_name, ModuleHandle
     return false;
 }
 
-WindowHandle ScriptedWindowSystem::create_window(std::uint32_t ex_style, const char* class_name, const char* title,
-                                                 std::uint32_t style, std::int32_t x, std::int32_t y,
-                                                 std::int32_t width, std::int32_t height, WindowHandle parent,
+WindowHandle ScriptedWindowSystem::create_window(std::uint32_t ex_style, const char* class_name,
+                                                 const char* title, std::uint32_t style,
+                                                 std::int32_t x, std::int32_t y, std::int32_t width,
+                                                 std::int32_t height, WindowHandle parent,
                                                  ModuleHandle instance, void* creation_data) {
     const Class* found = nullptr;
     for (const auto& c : classes_) {
@@ -191,10 +203,11 @@ WindowHandle ScriptedWindowSystem::create_window(std::uint32_t ex_style, const c
                                   found->window_class.procedure, true});
         handle = static_cast<WindowHandle>(windows_.size());
     }
-    record(scripted_format("create_window(%u, %s, \"%s\", 0x%08x, %d, %d, %d, %d, %s, %zu, %s) = %s", ex_style,
-                           text_or_null(class_name), text_or_null(title), style, x, y, width, height,
-                           scripted_window_name(parent).c_str(), static_cast<std::size_t>(instance),
-                           creation_data ? "data" : "null", scripted_window_name(handle).c_str()));
+    record(scripted_format(
+        "create_window(%u, %s, \"%s\", 0x%08x, %d, %d, %d, %d, %s, %zu, %s) = %s", ex_style,
+        text_or_null(class_name), text_or_null(title), style, x, y, width, height,
+        scripted_window_name(parent).c_str(), static_cast<std::size_t>(instance),
+        creation_data ? "data" : "null", scripted_window_name(handle).c_str()));
     return handle;
 }
 
@@ -211,10 +224,11 @@ bool ScriptedWindowSystem::destroy_window(WindowHandle window) {
     return alive;
 }
 
-LResult ScriptedWindowSystem::default_window_procedure(WindowHandle window, std::uint32_t message, WParam wparam,
-                                                       LParam lparam) {
-    record(scripted_format("default_window_procedure(%s, 0x%04x, 0x%zx, %td)", scripted_window_name(window).c_str(),
-                           message, static_cast<std::size_t>(wparam), static_cast<std::ptrdiff_t>(lparam)));
+LResult ScriptedWindowSystem::default_window_procedure(WindowHandle window, std::uint32_t message,
+                                                       WParam wparam, LParam lparam) {
+    record(scripted_format("default_window_procedure(%s, 0x%04x, 0x%zx, %td)",
+                           scripted_window_name(window).c_str(), message,
+                           static_cast<std::size_t>(wparam), static_cast<std::ptrdiff_t>(lparam)));
     return script.default_result;
 }
 
@@ -226,8 +240,8 @@ void ScriptedWindowSystem::post_quit_message(std::int32_t exit_code) {
 
 bool ScriptedWindowSystem::client_to_screen(WindowHandle window, Point* point) {
     if (!quiet()) {
-        record(scripted_format("client_to_screen(%s, %d,%d)", scripted_window_name(window).c_str(), point->x,
-                               point->y));
+        record(scripted_format("client_to_screen(%s, %d,%d)", scripted_window_name(window).c_str(),
+                               point->x, point->y));
     }
     const Window* w = find_window(window);
     if (w == nullptr) return false;
@@ -238,7 +252,8 @@ bool ScriptedWindowSystem::client_to_screen(WindowHandle window, Point* point) {
 }
 
 bool ScriptedWindowSystem::get_client_rect(WindowHandle window, Rect* rect) {
-    if (!quiet()) record(scripted_format("get_client_rect(%s)", scripted_window_name(window).c_str()));
+    if (!quiet())
+        record(scripted_format("get_client_rect(%s)", scripted_window_name(window).c_str()));
     const Window* w = find_window(window);
     if (w == nullptr) return false;
     const Rect frame = frame_of(w->style);
@@ -253,6 +268,8 @@ std::int32_t ScriptedWindowSystem::show_cursor(bool show) {
     return cursor_count_;
 }
 
-void ScriptedWindowSystem::pump_events() { record("pump_events"); }
+void ScriptedWindowSystem::pump_events() {
+    record("pump_events");
+}
 
 }  // namespace tessora::platform

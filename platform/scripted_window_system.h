@@ -49,23 +49,24 @@ struct ScriptedBuffer {
 inline constexpr std::uint8_t kScriptedFill = 0xCD;
 
 class ScriptedWindowSystem final : public WindowSystem {
-public:
+  public:
     struct Script {
-        bool library_missing = false;            // load_library gives none
-        bool function_missing = false;           // find_function gives null
-        Result create_result = kOk;              // result of the device's create function
+        bool library_missing = false;               // load_library gives none
+        bool function_missing = false;              // find_function gives null
+        Result create_result = kOk;                 // result of the device's create function
         std::vector<std::uint32_t> refused_depths;  // set_display_mode refuses these bit depths
-        Result cooperative_result = kOk;         // result of set_cooperative_level
-        int failing_surface_creation = 0;        // the n-th create_surface fails (1 = first); 0: none
-        Result attached_result = kOk;            // result of get_attached_surface
-        Result lock_result = kOk;                // a failure here makes every lock fail with it
-        PixelFormat desktop_format = pixel_format_for_depth(32);  // windowed primary and off-screen surfaces
+        Result cooperative_result = kOk;            // result of set_cooperative_level
+        int failing_surface_creation = 0;  // the n-th create_surface fails (1 = first); 0: none
+        Result attached_result = kOk;      // result of get_attached_surface
+        Result lock_result = kOk;          // a failure here makes every lock fail with it
+        PixelFormat desktop_format =
+            pixel_format_for_depth(32);  // windowed primary and off-screen surfaces
         // Format of a flip chain per display-mode depth; depths not listed use pixel_format_for_depth.
         std::vector<std::pair<std::uint32_t, PixelFormat>> mode_formats;
         std::int32_t desktop_width = 1024;
         std::int32_t desktop_height = 768;
-        std::int32_t pitch_padding = 0;          // bytes after each row's pixels, >= 0
-        LResult default_result = 0;              // what default_window_procedure returns
+        std::int32_t pitch_padding = 0;  // bytes after each row's pixels, >= 0
+        LResult default_result = 0;      // what default_window_procedure returns
         std::vector<ScriptedMessage> messages;
     };
 
@@ -75,8 +76,8 @@ public:
     ScriptedWindowSystem& operator=(const ScriptedWindowSystem&) = delete;
 
     Script script;
-    bool recording = true;            // false: calls are not recorded (benchmarks)
-    std::vector<std::string> calls;   // one record per call, in order
+    bool recording = true;           // false: calls are not recorded (benchmarks)
+    std::vector<std::string> calls;  // one record per call, in order
 
     // Every surface made so far loses its memory: is_lost reports it and lock fails until restore.
     void lose_surfaces();
@@ -100,9 +101,10 @@ public:
     CursorHandle load_cursor(ModuleHandle instance, std::uint32_t cursor_id) override;
     std::uint16_t register_class(const WindowClass& window_class) override;
     bool unregister_class(const char* class_name, ModuleHandle instance) override;
-    WindowHandle create_window(std::uint32_t ex_style, const char* class_name, const char* title, std::uint32_t style,
-                               std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
-                               WindowHandle parent, ModuleHandle instance, void* creation_data) override;
+    WindowHandle create_window(std::uint32_t ex_style, const char* class_name, const char* title,
+                               std::uint32_t style, std::int32_t x, std::int32_t y,
+                               std::int32_t width, std::int32_t height, WindowHandle parent,
+                               ModuleHandle instance, void* creation_data) override;
     bool set_foreground_window(WindowHandle window) override;
     bool destroy_window(WindowHandle window) override;
     LResult default_window_procedure(WindowHandle window, std::uint32_t message, WParam wparam,
@@ -119,7 +121,7 @@ public:
     bool quiet() const { return !recording && script.messages.empty(); }
     Result create_device(const void* driver_id, DisplayDevice** device, void* outer);
 
-private:
+  private:
     struct Window {
         std::string class_name;
         std::uint32_t style = 0;

@@ -14,33 +14,41 @@ namespace {
 
 SDL_Scancode scancode_of(Key key) {
     switch (key) {
-    case Key::escape: return SDL_SCANCODE_ESCAPE;
-    case Key::up: return SDL_SCANCODE_UP;
-    case Key::down: return SDL_SCANCODE_DOWN;
+        case Key::escape:
+            return SDL_SCANCODE_ESCAPE;
+        case Key::up:
+            return SDL_SCANCODE_UP;
+        case Key::down:
+            return SDL_SCANCODE_DOWN;
     }
     return SDL_SCANCODE_UNKNOWN;
 }
 
 }  // namespace
 
-SdlDesktop::SdlDesktop(SdlWindowSystem& windows, ResourceLookup resources, const TextPainter& painter)
+SdlDesktop::SdlDesktop(SdlWindowSystem& windows, ResourceLookup resources,
+                       const TextPainter& painter)
     : windows_(windows), resources_(resources), painter_(painter) {
     windows_.set_event_listener(&SdlDesktop::on_event, this);
 }
 
-SdlDesktop::~SdlDesktop() { windows_.set_event_listener(nullptr, nullptr); }
+SdlDesktop::~SdlDesktop() {
+    windows_.set_event_listener(nullptr, nullptr);
+}
 
 void SdlDesktop::on_event(const SDL_Event& event, void* context) {
     if (event.type != SDL_KEYDOWN) return;
     auto* self = static_cast<SdlDesktop*>(context);
     for (Key key : {Key::escape, Key::up, Key::down}) {
-        if (event.key.keysym.scancode == scancode_of(key)) self->pressed_since_poll_[static_cast<std::size_t>(key)] = true;
+        if (event.key.keysym.scancode == scancode_of(key))
+            self->pressed_since_poll_[static_cast<std::size_t>(key)] = true;
     }
 }
 
 std::uint32_t SdlDesktop::milliseconds() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 bool SdlDesktop::key_pressed(Key key) {
@@ -77,8 +85,9 @@ WindowHandle SdlDesktop::foreground_window() {
     return WindowHandle::none;
 }
 
-std::intptr_t SdlDesktop::dialog_box(ModuleHandle instance, std::int32_t template_id, WindowHandle owner,
-                                     DialogProcedure procedure, LParam init_param) {
+std::intptr_t SdlDesktop::dialog_box(ModuleHandle instance, std::int32_t template_id,
+                                     WindowHandle owner, DialogProcedure procedure,
+                                     LParam init_param) {
     (void)instance;
     (void)owner;
     const std::uint8_t* data = nullptr;

@@ -27,7 +27,7 @@ class TextPainter;
 using ResourceLookup = bool (*)(std::int32_t id, const std::uint8_t** data, std::size_t* size);
 
 class SdlDesktop final : public Desktop {
-public:
+  public:
     // `windows`, `painter` are borrowed and must outlive this object.
     SdlDesktop(SdlWindowSystem& windows, ResourceLookup resources, const TextPainter& painter);
     ~SdlDesktop() override;
@@ -36,12 +36,13 @@ public:
 
     std::uint32_t milliseconds() override;
     bool key_pressed(Key key) override;
-    std::int32_t message_box(WindowHandle owner, const char* text, const char* caption, std::uint32_t style) override;
+    std::int32_t message_box(WindowHandle owner, const char* text, const char* caption,
+                             std::uint32_t style) override;
     WindowHandle foreground_window() override;
     std::intptr_t dialog_box(ModuleHandle instance, std::int32_t template_id, WindowHandle owner,
                              DialogProcedure procedure, LParam init_param) override;
 
-private:
+  private:
     static void on_event(const SDL_Event& event, void* context);
 
     SdlWindowSystem& windows_;

@@ -10,7 +10,8 @@ namespace tessora::platform {
 
 bool sdl_video_is_real() {
     const char* driver = SDL_GetCurrentVideoDriver();
-    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
+           std::strcmp(driver, "dummy") != 0;
 }
 
 namespace {
@@ -23,15 +24,16 @@ void show(SDL_Window* window, const DialogController& dialog, std::vector<std::u
     dialog.paint(pixels.data(), w, painter);
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr) return;
-    SDL_ConvertPixels(std::min(w, surface->w), std::min(h, surface->h), SDL_PIXELFORMAT_XRGB8888, pixels.data(),
-                      w * 4, surface->format->format, surface->pixels, surface->pitch);
+    SDL_ConvertPixels(std::min(w, surface->w), std::min(h, surface->h), SDL_PIXELFORMAT_XRGB8888,
+                      pixels.data(), w * 4, surface->format->format, surface->pixels,
+                      surface->pitch);
     SDL_UpdateWindowSurface(window);
 }
 
 }  // namespace
 
-std::intptr_t run_sdl_dialog(const DialogTemplate& dialog_template, DialogProcedure procedure, LParam init_param,
-                             const TextPainter& painter) {
+std::intptr_t run_sdl_dialog(const DialogTemplate& dialog_template, DialogProcedure procedure,
+                             LParam init_param, const TextPainter& painter) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
     if (!sdl_video_is_real()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -39,8 +41,8 @@ std::intptr_t run_sdl_dialog(const DialogTemplate& dialog_template, DialogProced
     }
     DialogController dialog(dialog_template, procedure, init_param);
     SDL_Window* window = SDL_CreateWindow(dialog_template.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, dialog.client_width(), dialog.client_height(),
-                                          SDL_WINDOW_SHOWN);
+                                          SDL_WINDOWPOS_CENTERED, dialog.client_width(),
+                                          dialog.client_height(), SDL_WINDOW_SHOWN);
     if (window == nullptr) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return -1;
@@ -55,35 +57,45 @@ std::intptr_t run_sdl_dialog(const DialogTemplate& dialog_template, DialogProced
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, 100) == 0) continue;
         switch (event.type) {
-        case SDL_QUIT:
-            dialog.close_request();
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.windowID != window_id) break;
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) dialog.close_request();
-            break;
-        case SDL_KEYDOWN:
-            if (event.key.windowID != window_id || event.key.repeat != 0) break;
-            switch (event.key.keysym.sym) {
-            case SDLK_RETURN:
-            case SDLK_KP_ENTER: dialog.key_enter(); break;
-            case SDLK_ESCAPE: dialog.key_escape(); break;
-            case SDLK_SPACE: dialog.key_space(); break;
-            case SDLK_TAB: dialog.key_tab((event.key.keysym.mod & KMOD_SHIFT) != 0); break;
-            default: break;
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.windowID == window_id && event.button.button == SDL_BUTTON_LEFT) {
-                dialog.mouse_down(Point{event.button.x, event.button.y});
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.windowID == window_id && event.button.button == SDL_BUTTON_LEFT) {
-                dialog.mouse_up(Point{event.button.x, event.button.y});
-            }
-            break;
-        default: break;
+            case SDL_QUIT:
+                dialog.close_request();
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.windowID != window_id) break;
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) dialog.close_request();
+                break;
+            case SDL_KEYDOWN:
+                if (event.key.windowID != window_id || event.key.repeat != 0) break;
+                switch (event.key.keysym.sym) {
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER:
+                        dialog.key_enter();
+                        break;
+                    case SDLK_ESCAPE:
+                        dialog.key_escape();
+                        break;
+                    case SDLK_SPACE:
+                        dialog.key_space();
+                        break;
+                    case SDLK_TAB:
+                        dialog.key_tab((event.key.keysym.mod & KMOD_SHIFT) != 0);
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.windowID == window_id && event.button.button == SDL_BUTTON_LEFT) {
+                    dialog.mouse_down(Point{event.button.x, event.button.y});
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.windowID == window_id && event.button.button == SDL_BUTTON_LEFT) {
+                    dialog.mouse_up(Point{event.button.x, event.button.y});
+                }
+                break;
+            default:
+                break;
         }
         if (!dialog.ended()) show(window, dialog, pixels, painter);
     }

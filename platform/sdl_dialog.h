@@ -17,8 +17,8 @@ namespace tessora::platform {
 
 // Shows `dialog_template` until its procedure ends it; returns the value given to end_dialog, or -1
 // when no window could be made. Blocks the calling thread; the template and painter are borrowed.
-std::intptr_t run_sdl_dialog(const DialogTemplate& dialog_template, DialogProcedure procedure, LParam init_param,
-                             const TextPainter& painter);
+std::intptr_t run_sdl_dialog(const DialogTemplate& dialog_template, DialogProcedure procedure,
+                             LParam init_param, const TextPainter& painter);
 
 // True when SDL's video subsystem is running on a real display (not "offscreen" or "dummy").
 bool sdl_video_is_real();

@@ -12,11 +12,16 @@ namespace tessora::platform {
 
 std::uint32_t sdl_format_for_depth(std::uint32_t depth) {
     switch (depth) {
-        case 32: return SDL_PIXELFORMAT_XRGB8888;  // the frame's top byte is not alpha
-        case 24: return SDL_PIXELFORMAT_BGR24;     // bytes in memory: blue, green, red
-        case 16: return SDL_PIXELFORMAT_RGB565;
-        case 15: return SDL_PIXELFORMAT_RGB555;
-        default: return SDL_PIXELFORMAT_UNKNOWN;
+        case 32:
+            return SDL_PIXELFORMAT_XRGB8888;  // the frame's top byte is not alpha
+        case 24:
+            return SDL_PIXELFORMAT_BGR24;  // bytes in memory: blue, green, red
+        case 16:
+            return SDL_PIXELFORMAT_RGB565;
+        case 15:
+            return SDL_PIXELFORMAT_RGB555;
+        default:
+            return SDL_PIXELFORMAT_UNKNOWN;
     }
 }
 
@@ -41,7 +46,9 @@ Result SdlClipper::set_window(std::uint32_t flags, WindowHandle window) {
 
 // ---------------------------------------------------------------- surface
 
-SdlSurface::~SdlSurface() { drop_texture(); }
+SdlSurface::~SdlSurface() {
+    drop_texture();
+}
 
 bool SdlSurface::make_texture() {
     drop_texture();
@@ -66,7 +73,8 @@ void SdlSurface::drop_texture() {
 }
 
 Result SdlSurface::get_attached_surface(std::uint32_t caps, Surface** attached) {
-    if (role_ != Role::chain_front || partner_ == nullptr || (caps & ~kCapsBackBuffer) != 0) return kErrorFailed;
+    if (role_ != Role::chain_front || partner_ == nullptr || (caps & ~kCapsBackBuffer) != 0)
+        return kErrorFailed;
     *attached = partner_;
     return kOk;
 }
@@ -129,15 +137,17 @@ Result SdlSurface::flip(Surface* target, std::uint32_t) {
     if (role_ != Role::chain_front || partner_ == nullptr || target != nullptr) return kErrorFailed;
     if (lost_ || partner_->lost_ || released_) return kErrorSurfaceLost;
     SDL_Renderer* renderer = device_.renderer();
-    if (renderer == nullptr || partner_->texture_ == nullptr || partner_->locked_) return kErrorFailed;
+    if (renderer == nullptr || partner_->texture_ == nullptr || partner_->locked_)
+        return kErrorFailed;
     int output_width = 0;
     int output_height = 0;
     SDL_GetRendererOutputSize(renderer, &output_width, &output_height);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     if (output_width > 0 && output_height > 0) {
-        const Rect fit = letterbox_rect(output_width, output_height, static_cast<std::int32_t>(width_),
-                                        static_cast<std::int32_t>(height_));
+        const Rect fit =
+            letterbox_rect(output_width, output_height, static_cast<std::int32_t>(width_),
+                           static_cast<std::int32_t>(height_));
         const SDL_Rect dest{fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top};
         SDL_RenderCopy(renderer, partner_->texture_, nullptr, &dest);
     }
@@ -198,7 +208,9 @@ std::uint32_t SdlSurface::release() {
 
 // ---------------------------------------------------------------- device
 
-SdlDisplayDevice::~SdlDisplayDevice() { drop_renderer(); }
+SdlDisplayDevice::~SdlDisplayDevice() {
+    drop_renderer();
+}
 
 void SdlDisplayDevice::drop_renderer() {
     for (auto& surface : surfaces_) surface->drop_texture();
@@ -206,9 +218,11 @@ void SdlDisplayDevice::drop_renderer() {
     renderer_ = nullptr;
 }
 
-Result SdlDisplayDevice::set_display_mode(std::uint32_t width, std::uint32_t height, std::uint32_t bits_per_pixel) {
+Result SdlDisplayDevice::set_display_mode(std::uint32_t width, std::uint32_t height,
+                                          std::uint32_t bits_per_pixel) {
     const auto& offered = system_.options().offered_depths;
-    if (width == 0 || height == 0 || sdl_format_for_depth(bits_per_pixel) == SDL_PIXELFORMAT_UNKNOWN ||
+    if (width == 0 || height == 0 ||
+        sdl_format_for_depth(bits_per_pixel) == SDL_PIXELFORMAT_UNKNOWN ||
         std::find(offered.begin(), offered.end(), bits_per_pixel) == offered.end()) {
         return kErrorInvalidMode;
     }
@@ -222,10 +236,13 @@ Result SdlDisplayDevice::set_cooperative_level(WindowHandle window, std::uint32_
     SDL_Window* sdl = system_.sdl_window(window);
     if (sdl == nullptr) return kErrorInvalidParams;
     const std::uint32_t exclusive = kCooperativeFullscreen | kCooperativeExclusive;
-    if ((flags & exclusive) != exclusive && (flags & kCooperativeNormal) == 0) return kErrorInvalidParams;
-    if (renderer_ != nullptr && window != window_) return kErrorFailed;  // already bound to another window
+    if ((flags & exclusive) != exclusive && (flags & kCooperativeNormal) == 0)
+        return kErrorInvalidParams;
+    if (renderer_ != nullptr && window != window_)
+        return kErrorFailed;  // already bound to another window
     if ((flags & exclusive) == exclusive &&
-        (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP) {
+        (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) !=
+            SDL_WINDOW_FULLSCREEN_DESKTOP) {
         if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return kErrorFailed;
     }
     if (renderer_ == nullptr) {
@@ -245,7 +262,8 @@ PixelFormat SdlDisplayDevice::desktop_format() const {
     if (depth == 0) {
         SDL_DisplayMode mode{};
         int display = 0;
-        if (SDL_Window* sdl = system_.sdl_window(window_)) display = std::max(0, SDL_GetWindowDisplayIndex(sdl));
+        if (SDL_Window* sdl = system_.sdl_window(window_))
+            display = std::max(0, SDL_GetWindowDisplayIndex(sdl));
         depth = SDL_GetDesktopDisplayMode(display, &mode) == 0 ? depth_of(mode.format) : 32;
     }
     return pixel_format_for_depth(depth);
@@ -259,12 +277,13 @@ Result SdlDisplayDevice::create_surface(const SurfaceDesc& desc, Surface** surfa
                        (desc.flags & kDescBackBufferCount) && desc.back_buffer_count == 1;
     if (chain) {
         const std::uint32_t exclusive = kCooperativeFullscreen | kCooperativeExclusive;
-        if ((cooperative_flags_ & exclusive) != exclusive || mode_depth_ == 0) return kErrorNoExclusiveMode;
+        if ((cooperative_flags_ & exclusive) != exclusive || mode_depth_ == 0)
+            return kErrorNoExclusiveMode;
         const PixelFormat format = pixel_format_for_depth(mode_depth_);
-        auto front = std::make_unique<SdlSurface>(*this, SdlSurface::Role::chain_front, mode_width_, mode_height_,
-                                                  format);
-        auto back = std::make_unique<SdlSurface>(*this, SdlSurface::Role::chain_back, mode_width_, mode_height_,
-                                                 format);
+        auto front = std::make_unique<SdlSurface>(*this, SdlSurface::Role::chain_front, mode_width_,
+                                                  mode_height_, format);
+        auto back = std::make_unique<SdlSurface>(*this, SdlSurface::Role::chain_back, mode_width_,
+                                                 mode_height_, format);
         if (!back->make_texture()) return kErrorOutOfMemory;
         front->link(back.get());
         back->link(front.get());
@@ -278,16 +297,17 @@ Result SdlDisplayDevice::create_surface(const SurfaceDesc& desc, Surface** surfa
         int width = 0;
         int height = 0;
         if (SDL_Window* sdl = system_.sdl_window(window_)) SDL_GetWindowSize(sdl, &width, &height);
-        auto screen = std::make_unique<SdlSurface>(*this, SdlSurface::Role::screen, static_cast<std::uint32_t>(width),
-                                                   static_cast<std::uint32_t>(height), desktop_format());
+        auto screen = std::make_unique<SdlSurface>(
+            *this, SdlSurface::Role::screen, static_cast<std::uint32_t>(width),
+            static_cast<std::uint32_t>(height), desktop_format());
         *surface = screen.get();
         surfaces_.push_back(std::move(screen));
         return kOk;
     }
-    if ((desc.caps & kCapsOffscreenPlain) && (desc.flags & kDescWidth) && (desc.flags & kDescHeight) &&
-        desc.width > 0 && desc.height > 0) {
-        auto offscreen = std::make_unique<SdlSurface>(*this, SdlSurface::Role::offscreen, desc.width, desc.height,
-                                                      desktop_format());
+    if ((desc.caps & kCapsOffscreenPlain) && (desc.flags & kDescWidth) &&
+        (desc.flags & kDescHeight) && desc.width > 0 && desc.height > 0) {
+        auto offscreen = std::make_unique<SdlSurface>(*this, SdlSurface::Role::offscreen,
+                                                      desc.width, desc.height, desktop_format());
         if (!offscreen->make_texture()) return kErrorOutOfMemory;
         *surface = offscreen.get();
         surfaces_.push_back(std::move(offscreen));

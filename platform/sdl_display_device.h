@@ -16,20 +16,21 @@ namespace tessora::platform {
 class SdlDisplayDevice;
 
 class SdlClipper final : public Clipper {
-public:
+  public:
     Result set_window(std::uint32_t flags, WindowHandle window) override;
     std::uint32_t release() override { return 0; }
     WindowHandle window() const { return window_; }
 
-private:
+  private:
     WindowHandle window_ = WindowHandle::none;
 };
 
 class SdlSurface final : public Surface {
-public:
+  public:
     enum class Role { chain_front, chain_back, screen, offscreen };
 
-    SdlSurface(SdlDisplayDevice& device, Role role, std::uint32_t width, std::uint32_t height, PixelFormat format)
+    SdlSurface(SdlDisplayDevice& device, Role role, std::uint32_t width, std::uint32_t height,
+               PixelFormat format)
         : device_(device), role_(role), width_(width), height_(height), format_(format) {}
     ~SdlSurface();
     SdlSurface(const SdlSurface&) = delete;
@@ -43,7 +44,8 @@ public:
     Result lock(const Rect* area, SurfaceDesc* desc, std::uint32_t flags) override;
     Result unlock(void* address) override;
     Result flip(Surface* target, std::uint32_t flags) override;
-    Result blit(const Rect* dest, Surface* source, const Rect* source_area, std::uint32_t flags) override;
+    Result blit(const Rect* dest, Surface* source, const Rect* source_area,
+                std::uint32_t flags) override;
     std::uint32_t release() override;
 
     // Makes the streaming texture (back buffers and off-screen surfaces); false when SDL refuses.
@@ -52,11 +54,11 @@ public:
     void link(SdlSurface* partner) { partner_ = partner; }
     void lose() { lost_ = true; }
 
-private:
+  private:
     SdlDisplayDevice& device_;
     Role role_;
-    std::uint32_t width_;             // pixels
-    std::uint32_t height_;            // rows
+    std::uint32_t width_;   // pixels
+    std::uint32_t height_;  // rows
     PixelFormat format_;
     SDL_Texture* texture_ = nullptr;  // owned; back buffers and off-screen surfaces only
     SdlSurface* partner_ = nullptr;   // the other buffer of a flip chain
@@ -67,13 +69,14 @@ private:
 };
 
 class SdlDisplayDevice final : public DisplayDevice {
-public:
+  public:
     explicit SdlDisplayDevice(SdlWindowSystem& system) : system_(system) {}
     ~SdlDisplayDevice();
     SdlDisplayDevice(const SdlDisplayDevice&) = delete;
     SdlDisplayDevice& operator=(const SdlDisplayDevice&) = delete;
 
-    Result set_display_mode(std::uint32_t width, std::uint32_t height, std::uint32_t bits_per_pixel) override;
+    Result set_display_mode(std::uint32_t width, std::uint32_t height,
+                            std::uint32_t bits_per_pixel) override;
     Result set_cooperative_level(WindowHandle window, std::uint32_t flags) override;
     Result create_surface(const SurfaceDesc& desc, Surface** surface) override;
     Result create_clipper(std::uint32_t flags, Clipper** clipper) override;
@@ -88,7 +91,7 @@ public:
     // `window` is being destroyed: drops the renderer and the textures if they belong to it.
     void forget_window(WindowHandle window);
 
-private:
+  private:
     PixelFormat desktop_format() const;
     void drop_renderer();
 

@@ -26,7 +26,9 @@ Result sdl_create(const void* driver_id, DisplayDevice** device, void* outer) {
     return g_loader->create_device(driver_id, device, outer);
 }
 
-bool has_text(const char* value) { return value != nullptr && value[0] != '\0'; }
+bool has_text(const char* value) {
+    return value != nullptr && value[0] != '\0';
+}
 
 }  // namespace
 
@@ -56,7 +58,9 @@ void SdlWindowSystem::set_event_listener(SdlEventListener listener, void* contex
     listener_context_ = context;
 }
 
-const char* SdlWindowSystem::video_driver() const { return video_ ? SDL_GetCurrentVideoDriver() : nullptr; }
+const char* SdlWindowSystem::video_driver() const {
+    return video_ ? SDL_GetCurrentVideoDriver() : nullptr;
+}
 
 ModuleHandle SdlWindowSystem::module_handle(const char* name) {
     return name == nullptr ? kProgramModule : ModuleHandle::none;
@@ -66,11 +70,13 @@ LibraryHandle SdlWindowSystem::load_library(const char* name) {
     if (name == nullptr || strcasecmp(name, kLibraryName) != 0) return LibraryHandle::none;
     if (!video_) {
         // No display server at all: SDL would quietly fall back to an invisible driver.
-        if (!has_text(std::getenv("DISPLAY")) && !has_text(std::getenv("WAYLAND_DISPLAY"))) return LibraryHandle::none;
+        if (!has_text(std::getenv("DISPLAY")) && !has_text(std::getenv("WAYLAND_DISPLAY")))
+            return LibraryHandle::none;
         set_sdl_process_hints();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return LibraryHandle::none;
         const char* driver = SDL_GetCurrentVideoDriver();
-        if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+            std::strcmp(driver, "dummy") == 0) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return LibraryHandle::none;
         }
@@ -82,7 +88,8 @@ LibraryHandle SdlWindowSystem::load_library(const char* name) {
 }
 
 DisplayCreateFunction SdlWindowSystem::find_function(LibraryHandle library, const char* name) {
-    if (library != kDisplayLibrary || !video_ || name == nullptr || std::strcmp(name, kCreateFunctionName) != 0) {
+    if (library != kDisplayLibrary || !video_ || name == nullptr ||
+        std::strcmp(name, kCreateFunctionName) != 0) {
         return nullptr;
     }
     return &sdl_create;
@@ -96,7 +103,9 @@ Result SdlWindowSystem::create_device(const void* driver_id, DisplayDevice** dev
     return kOk;
 }
 
-void SdlWindowSystem::drop_device() { device_.reset(); }
+void SdlWindowSystem::drop_device() {
+    device_.reset();
+}
 
 bool SdlWindowSystem::adjust_window_rect(Rect*, std::uint32_t, bool) {
     return true;  // windows are sized by their client area; the frame lies outside
@@ -104,8 +113,9 @@ bool SdlWindowSystem::adjust_window_rect(Rect*, std::uint32_t, bool) {
 
 CursorHandle SdlWindowSystem::load_cursor(ModuleHandle instance, std::uint32_t cursor_id) {
     // SDL's default pointer is the arrow.
-    return instance == ModuleHandle::none && cursor_id == kCursorArrow ? static_cast<CursorHandle>(kCursorArrow)
-                                                                       : CursorHandle::none;
+    return instance == ModuleHandle::none && cursor_id == kCursorArrow
+               ? static_cast<CursorHandle>(kCursorArrow)
+               : CursorHandle::none;
 }
 
 std::uint16_t SdlWindowSystem::register_class(const WindowClass& window_class) {
@@ -130,9 +140,10 @@ bool SdlWindowSystem::unregister_class(const char* class_name, ModuleHandle) {
     return false;
 }
 
-WindowHandle SdlWindowSystem::create_window(std::uint32_t, const char* class_name, const char* title,
-                                            std::uint32_t style, std::int32_t x, std::int32_t y, std::int32_t width,
-                                            std::int32_t height, WindowHandle, ModuleHandle, void*) {
+WindowHandle SdlWindowSystem::create_window(std::uint32_t, const char* class_name,
+                                            const char* title, std::uint32_t style, std::int32_t x,
+                                            std::int32_t y, std::int32_t width, std::int32_t height,
+                                            WindowHandle, ModuleHandle, void*) {
     if (!video_ || class_name == nullptr) return WindowHandle::none;
     const Class* found = nullptr;
     for (const auto& c : classes_) {
@@ -142,9 +153,11 @@ WindowHandle SdlWindowSystem::create_window(std::uint32_t, const char* class_nam
 
     Uint32 flags = (style & kStyleVisible) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     flags |= (style & kStylePopup) ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
-    SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, width > 0 ? width : 1, height > 0 ? height : 1, flags);
+    SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, width > 0 ? width : 1,
+                                       height > 0 ? height : 1, flags);
     if (sdl == nullptr) return WindowHandle::none;
-    windows_.push_back(Window{sdl, SDL_GetWindowID(sdl), found->name, found->window_class.procedure});
+    windows_.push_back(
+        Window{sdl, SDL_GetWindowID(sdl), found->name, found->window_class.procedure});
     const auto handle = static_cast<WindowHandle>(windows_.size());
     dispatch_events(false);
     return handle;
@@ -158,7 +171,8 @@ SDL_Window* SdlWindowSystem::sdl_window(WindowHandle window) const {
 
 WindowHandle SdlWindowSystem::find_by_sdl_id(std::uint32_t id) const {
     for (std::size_t i = 0; i < windows_.size(); ++i) {
-        if (windows_[i].sdl != nullptr && windows_[i].sdl_id == id) return static_cast<WindowHandle>(i + 1);
+        if (windows_[i].sdl != nullptr && windows_[i].sdl_id == id)
+            return static_cast<WindowHandle>(i + 1);
     }
     return WindowHandle::none;
 }
@@ -181,7 +195,8 @@ bool SdlWindowSystem::destroy_window(WindowHandle window) {
     return true;
 }
 
-LResult SdlWindowSystem::default_window_procedure(WindowHandle window, std::uint32_t message, WParam, LParam) {
+LResult SdlWindowSystem::default_window_procedure(WindowHandle window, std::uint32_t message,
+                                                  WParam, LParam) {
     if (message == kMessageClose) destroy_window(window);
     return 0;
 }
@@ -218,7 +233,9 @@ std::int32_t SdlWindowSystem::show_cursor(bool show) {
     return cursor_count_;
 }
 
-void SdlWindowSystem::pump_events() { dispatch_events(true); }
+void SdlWindowSystem::pump_events() {
+    dispatch_events(true);
+}
 
 void SdlWindowSystem::deliver(WindowHandle window, std::uint32_t message, WParam wparam) {
     const auto index = static_cast<std::size_t>(window);

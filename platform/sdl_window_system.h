@@ -46,9 +46,11 @@ class SdlDisplayDevice;
 
 struct SdlOptions {
     std::vector<std::uint32_t> offered_depths{32, 24, 16, 15};  // depths set_display_mode accepts
-    std::uint32_t windowed_depth = 0;        // windowed surfaces: 0 = the desktop's, else 32, 24, 16 or 15
-    bool vsync = true;                       // present in step with the display's refresh
-    double minimum_frame_seconds = 1.0 / 60; // least time between two presents returning; 0: no pacing
+    std::uint32_t windowed_depth =
+        0;              // windowed surfaces: 0 = the desktop's, else 32, 24, 16 or 15
+    bool vsync = true;  // present in step with the display's refresh
+    double minimum_frame_seconds =
+        1.0 / 60;  // least time between two presents returning; 0: no pacing
 };
 
 // Sees every SDL event the backend takes from the queue, before the backend handles it (for example the
@@ -61,7 +63,7 @@ using SdlEventListener = void (*)(const SDL_Event& event, void* context);
 void set_sdl_process_hints();
 
 class SdlWindowSystem final : public WindowSystem {
-public:
+  public:
     explicit SdlWindowSystem(SdlOptions options = {});
     ~SdlWindowSystem() override;
     SdlWindowSystem(const SdlWindowSystem&) = delete;
@@ -83,9 +85,10 @@ public:
     CursorHandle load_cursor(ModuleHandle instance, std::uint32_t cursor_id) override;
     std::uint16_t register_class(const WindowClass& window_class) override;
     bool unregister_class(const char* class_name, ModuleHandle instance) override;
-    WindowHandle create_window(std::uint32_t ex_style, const char* class_name, const char* title, std::uint32_t style,
-                               std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
-                               WindowHandle parent, ModuleHandle instance, void* creation_data) override;
+    WindowHandle create_window(std::uint32_t ex_style, const char* class_name, const char* title,
+                               std::uint32_t style, std::int32_t x, std::int32_t y,
+                               std::int32_t width, std::int32_t height, WindowHandle parent,
+                               ModuleHandle instance, void* creation_data) override;
     bool set_foreground_window(WindowHandle window) override;
     bool destroy_window(WindowHandle window) override;
     LResult default_window_procedure(WindowHandle window, std::uint32_t message, WParam wparam,
@@ -103,7 +106,7 @@ public:
     // Takes the pending events and delivers them (repaints only if `repaint`); no-op while delivering.
     void dispatch_events(bool repaint);
 
-private:
+  private:
     struct Class {
         std::string name;
         WindowClass window_class;
@@ -120,8 +123,8 @@ private:
     void handle_window_event(std::uint32_t sdl_id, std::uint8_t event, bool repaint);
 
     SdlOptions options_;
-    bool video_ = false;        // this object started SDL's video subsystem
-    bool app_active_ = false;   // last activation delivered
+    bool video_ = false;       // this object started SDL's video subsystem
+    bool app_active_ = false;  // last activation delivered
     bool dispatching_ = false;
     std::int32_t cursor_count_ = 0;
     bool quit_posted_ = false;

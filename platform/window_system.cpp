@@ -7,8 +7,12 @@ namespace {
 WindowSystem* g_installed = nullptr;  // not owned; see window_system.h
 }
 
-void install_window_system(WindowSystem* system) { g_installed = system; }
+void install_window_system(WindowSystem* system) {
+    g_installed = system;
+}
 
-WindowSystem* installed_window_system() { return g_installed; }
+WindowSystem* installed_window_system() {
+    return g_installed;
+}
 
 }  // namespace tessora::platform

@@ -18,7 +18,7 @@
 namespace tessora::platform {
 
 class WindowSystem {
-public:
+  public:
     virtual ~WindowSystem() = default;
 
     // --- program module ---
@@ -42,16 +42,17 @@ public:
     virtual bool unregister_class(const char* class_name, ModuleHandle instance) = 0;
     // Creates a window of a registered class; x, y, width, height give its outer rectangle on the screen.
     // Messages of the new window may reach the class's procedure before this returns.
-    virtual WindowHandle create_window(std::uint32_t ex_style, const char* class_name, const char* title,
-                                       std::uint32_t style, std::int32_t x, std::int32_t y, std::int32_t width,
-                                       std::int32_t height, WindowHandle parent, ModuleHandle instance,
+    virtual WindowHandle create_window(std::uint32_t ex_style, const char* class_name,
+                                       const char* title, std::uint32_t style, std::int32_t x,
+                                       std::int32_t y, std::int32_t width, std::int32_t height,
+                                       WindowHandle parent, ModuleHandle instance,
                                        void* creation_data) = 0;
     // Brings `window` to the front and gives it the input focus (activation messages may follow).
     virtual bool set_foreground_window(WindowHandle window) = 0;
     virtual bool destroy_window(WindowHandle window) = 0;
     // Default handling of a message the window procedure does not handle itself.
-    virtual LResult default_window_procedure(WindowHandle window, std::uint32_t message, WParam wparam,
-                                             LParam lparam) = 0;
+    virtual LResult default_window_procedure(WindowHandle window, std::uint32_t message,
+                                             WParam wparam, LParam lparam) = 0;
     // Posts the request to end the program with `exit_code` (nothing in this program reads it).
     virtual void post_quit_message(std::int32_t exit_code) = 0;
     // Client coordinates of `window` to screen coordinates, in place.

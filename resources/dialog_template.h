@@ -18,44 +18,44 @@
 
 namespace tessora {
 
-inline constexpr std::uint32_t kDialogStyleSetFont = 0x40;       // DS_SETFONT
-inline constexpr std::uint16_t kDialogClassButton = 0x0080;      // predefined button class atom
+inline constexpr std::uint32_t kDialogStyleSetFont = 0x40;   // DS_SETFONT
+inline constexpr std::uint16_t kDialogClassButton = 0x0080;  // predefined button class atom
 inline constexpr std::size_t kMaxDialogItems = 256;
 inline constexpr std::size_t kMaxDialogText = 1024;
 
 // A menu, window class or text: either a string or an ordinal.
 struct DialogName {
-  bool is_ordinal = false;
-  std::uint16_t ordinal = 0;     // valid when is_ordinal
-  std::string text;              // valid when !is_ordinal; empty means "none"
+    bool is_ordinal = false;
+    std::uint16_t ordinal = 0;  // valid when is_ordinal
+    std::string text;           // valid when !is_ordinal; empty means "none"
 };
 
 struct DialogItem {
-  std::uint32_t help_id = 0;
-  std::uint32_t ex_style = 0;
-  std::uint32_t style = 0;
-  std::int16_t x = 0, y = 0, cx = 0, cy = 0;   // dialog units
-  std::uint32_t id = 0;                        // control identifier
-  DialogName window_class;                     // ordinal 0x0080 = button
-  DialogName text;
-  std::uint16_t extra_size = 0;                // creation data bytes (skipped)
+    std::uint32_t help_id = 0;
+    std::uint32_t ex_style = 0;
+    std::uint32_t style = 0;
+    std::int16_t x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+    std::uint32_t id = 0;                       // control identifier
+    DialogName window_class;                    // ordinal 0x0080 = button
+    DialogName text;
+    std::uint16_t extra_size = 0;  // creation data bytes (skipped)
 };
 
 struct DialogTemplate {
-  std::uint32_t help_id = 0;
-  std::uint32_t ex_style = 0;
-  std::uint32_t style = 0;
-  std::int16_t x = 0, y = 0, cx = 0, cy = 0;   // dialog units
-  DialogName menu;
-  DialogName window_class;
-  std::string title;
-  bool has_font = false;                       // style has DS_SETFONT
-  std::uint16_t point_size = 0;
-  std::uint16_t weight = 0;
-  std::uint8_t italic = 0;
-  std::uint8_t charset = 0;
-  std::string typeface;
-  std::vector<DialogItem> items;
+    std::uint32_t help_id = 0;
+    std::uint32_t ex_style = 0;
+    std::uint32_t style = 0;
+    std::int16_t x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+    DialogName menu;
+    DialogName window_class;
+    std::string title;
+    bool has_font = false;  // style has DS_SETFONT
+    std::uint16_t point_size = 0;
+    std::uint16_t weight = 0;
+    std::uint8_t italic = 0;
+    std::uint8_t charset = 0;
+    std::string typeface;
+    std::vector<DialogItem> items;
 };
 
 // Parses `size` bytes at `data` into `out`. Returns false (and leaves `out` unspecified) when

@@ -56,7 +56,8 @@ void BM_Present(benchmark::State& state) {
             vostik_present(frame.data());
             benchmark::ClobberMemory();
         }
-        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 4);
+        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight *
+                                4);
     }
     vostik_close();
     platform::install_window_system(nullptr);
@@ -65,7 +66,7 @@ BENCHMARK(BM_Present)->Arg(32)->Arg(24)->Arg(16)->Arg(15)->Unit(benchmark::kMicr
 
 // Console output, then each present's time as a multiple of the memcpy's, measured in this same run.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -81,12 +82,14 @@ public:
         std::printf("\nvostik_present / memcpy of the frame (target for 32 bits: <= 1.5)\n");
         for (const char* depth : {"32", "24", "16", "15"}) {
             const auto it = times_.find(std::string("BM_Present/") + depth);
-            if (it != times_.end()) std::printf("  %s bits: %.2f\n", depth, it->second / base->second);
+            if (it != times_.end())
+                std::printf("  %s bits: %.2f\n", depth, it->second / base->second);
         }
     }
 
-private:
-    std::map<std::string, double> times_;  // benchmark name -> real time per iteration, microseconds
+  private:
+    std::map<std::string, double>
+        times_;  // benchmark name -> real time per iteration, microseconds
 };
 
 }  // namespace

@@ -20,7 +20,9 @@ namespace {
 
 constexpr int32_t warm_up_passes = 300;
 
-int32_t elapsed_of(int32_t pass) { return pass * 1000 / 60; }
+int32_t elapsed_of(int32_t pass) {
+    return pass * 1000 / 60;
+}
 
 // The intro after start-up and a warm-up of silent passes at 60 passes per second, with the fast
 // swarm (LineSwarm) or the straightforward one (ReferenceLineSwarm). Silent passes flash every time.
@@ -62,7 +64,9 @@ void BM_FramePass(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FramePass<FastIntro>)->Name("BM_FramePass/fast")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FramePass<ReferenceIntro>)->Name("BM_FramePass/reference")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePass<ReferenceIntro>)
+    ->Name("BM_FramePass/reference")
+    ->Unit(benchmark::kMicrosecond);
 
 // The same with the title (elapsed time above 98000 ms).
 void BM_FramePassWithTitle(benchmark::State& state) {
@@ -79,23 +83,29 @@ template <class Intro>
 void BM_SwarmUpdate(benchmark::State& state) {
     auto intro = std::make_unique<Intro>();
     for (auto _ : state) {
-        intro->swarm.update(intro->buffers.frame, intro->buffers.source, intro->buffers.spectrum, 0, 0);
+        intro->swarm.update(intro->buffers.frame, intro->buffers.source, intro->buffers.spectrum, 0,
+                            0);
         benchmark::DoNotOptimize(intro->buffers.frame[0]);
     }
 }
 BENCHMARK(BM_SwarmUpdate<FastIntro>)->Name("BM_SwarmUpdate/fast")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SwarmUpdate<ReferenceIntro>)->Name("BM_SwarmUpdate/reference")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SwarmUpdate<ReferenceIntro>)
+    ->Name("BM_SwarmUpdate/reference")
+    ->Unit(benchmark::kMicrosecond);
 
 // The feedback blur alone over the warm frame: straightforward, then each vector path (argument).
 void BM_BlurFeedbackReference(benchmark::State& state) {
     auto intro = std::make_unique<FastIntro>();
     uint32_t* cursor = nullptr;
     for (auto _ : state) {
-        blur_feedback_pass(intro->buffers.frame, intro->buffers.source, intro_width, intro_height, 1.0f, cursor);
+        blur_feedback_pass(intro->buffers.frame, intro->buffers.source, intro_width, intro_height,
+                           1.0f, cursor);
         benchmark::DoNotOptimize(intro->buffers.frame[0]);
     }
 }
-BENCHMARK(BM_BlurFeedbackReference)->Name("BM_BlurFeedback/reference")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlurFeedbackReference)
+    ->Name("BM_BlurFeedback/reference")
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_BlurFeedbackOn(benchmark::State& state) {
     const auto path = static_cast<VectorPath>(state.range(0));
@@ -107,8 +117,8 @@ void BM_BlurFeedbackOn(benchmark::State& state) {
     auto intro = std::make_unique<FastIntro>();
     uint32_t* cursor = nullptr;
     for (auto _ : state) {
-        blur_feedback_pass_on(path, intro->buffers.frame, intro->buffers.source, intro_width, intro_height,
-                              1.0f, cursor);
+        blur_feedback_pass_on(path, intro->buffers.frame, intro->buffers.source, intro_width,
+                              intro_height, 1.0f, cursor);
         benchmark::DoNotOptimize(intro->buffers.frame[0]);
     }
 }
@@ -129,7 +139,9 @@ void BM_SourceFeedbackReference(benchmark::State& state) {
         benchmark::DoNotOptimize(intro->buffers.source[0]);
     }
 }
-BENCHMARK(BM_SourceFeedbackReference)->Name("BM_SourceFeedback/reference")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SourceFeedbackReference)
+    ->Name("BM_SourceFeedback/reference")
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SourceFeedbackFast(benchmark::State& state) {
     auto intro = std::make_unique<FastIntro>();

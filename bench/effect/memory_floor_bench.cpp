@@ -28,11 +28,12 @@ void BM_MemoryFloor(benchmark::State& state) {
         benchmark::ClobberMemory();
         std::memcpy(buffers->source, buffers->frame, layer_bytes);  // the flash
         benchmark::ClobberMemory();
-        std::memcpy(buffers->source, buffers->frame, band_bytes);   // the top bar
+        std::memcpy(buffers->source, buffers->frame, band_bytes);        // the top bar
         std::memset(buffers->source + bottom_bar_first, 0, band_bytes);  // the bottom bar, off
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(5 * layer_bytes + 3 * band_bytes));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(5 * layer_bytes + 3 * band_bytes));
 }
 BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMicrosecond);
 

@@ -46,7 +46,8 @@ fs::path scratch_dir() {
 
 // Runs a program to its end with its output thrown away; the wall time in seconds, or -1 when
 // it fails.
-double run_timed(const std::string& program, const std::vector<std::string>& args, std::string& error) {
+double run_timed(const std::string& program, const std::vector<std::string>& args,
+                 std::string& error) {
     const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     ChildLaunch launch;
     launch.program = program;
@@ -60,7 +61,8 @@ double run_timed(const std::string& program, const std::vector<std::string>& arg
         return -1.0;
     }
     const int status = child.wait();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (status != 0) {
         error = program + " ended with " + describe_status(status);
         return -1.0;
@@ -102,10 +104,13 @@ bool raw_inputs(int64_t passes, RawInputs& inputs, std::string& error) {
         error = std::string("cannot decode ") + TESSORA_BENCH_MUSIC;
         return false;
     }
-    std::vector<float> sound(static_cast<std::size_t>(2 * capture_audio_frames(passes, kFps)), 0.0f);
-    std::copy_n(music.stereo().begin(), std::min(sound.size(), music.stereo().size()), sound.begin());
+    std::vector<float> sound(static_cast<std::size_t>(2 * capture_audio_frames(passes, kFps)),
+                             0.0f);
+    std::copy_n(music.stereo().begin(), std::min(sound.size(), music.stereo().size()),
+                sound.begin());
     std::FILE* file = std::fopen(inputs.sound.c_str(), "wb");
-    const bool written = file != nullptr && std::fwrite(sound.data(), sizeof(float), sound.size(), file) == sound.size();
+    const bool written = file != nullptr && std::fwrite(sound.data(), sizeof(float), sound.size(),
+                                                        file) == sound.size();
     if (file == nullptr || std::fclose(file) != 0 || !written) {
         error = "cannot write " + inputs.sound.string();
         return false;
@@ -131,7 +136,8 @@ void BM_CaptureAgainstEncoderAlone(benchmark::State& state) {
     std::vector<std::string> capture = render_args(passes);
     capture.insert(capture.end(), {"--video", (scratch_dir() / "capture.mp4").string()});
     const std::vector<std::string> alone = ffmpeg_arguments(
-        VideoFormat::mp4, kFps, EncodeInputs{file_url(inputs.frames.string()), file_url(inputs.sound.string())},
+        VideoFormat::mp4, kFps,
+        EncodeInputs{file_url(inputs.frames.string()), file_url(inputs.sound.string())},
         (scratch_dir() / "alone.mp4").string());
 
     static int64_t round = 0;
@@ -166,7 +172,9 @@ BENCHMARK(BM_CaptureAgainstEncoderAlone)
     ->Repetitions(3)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    ->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    });
 
 }  // namespace
 }  // namespace tessora

@@ -20,7 +20,7 @@ constexpr uint32_t canary = 0xC0FFEE11u;
 
 // Forwards to the stream under test and counts close calls and checks the position invariant.
 class CheckedStream final : public tessora::Stream {
-public:
+  public:
     explicit CheckedStream(tessora::Stream* inner) : inner_(inner) {}
     void seek(int32_t offset, int32_t origin) override {
         inner_->seek(offset, origin);
@@ -40,7 +40,7 @@ public:
     }
     int closes = 0;
 
-private:
+  private:
     void check() const {
         const auto* memory = static_cast<const tessora::MemoryStream*>(inner_);
         if (memory->position < 0 || memory->position > memory->size) {
@@ -67,7 +67,8 @@ void run(tessora::Stream* stream, int32_t width, int32_t height) {
         return;
     }
     CheckedStream checked(stream);
-    std::vector<Pixel> out(decodes_nothing ? 1 : static_cast<size_t>(product), static_cast<Pixel>(canary));
+    std::vector<Pixel> out(decodes_nothing ? 1 : static_cast<size_t>(product),
+                           static_cast<Pixel>(canary));
     tessora::decode_pcx(&checked, width, height, out.data());
     if (checked.closes != 1) {
         __builtin_trap();

@@ -23,9 +23,10 @@ struct Image {
     int dots_per_inch;
 };
 
-const Image picture{"picture", embedded_picture, embedded_picture_size, picture_width, picture_height, 183};
-const Image font_strip{"font strip", embedded_font_strip, embedded_font_strip_size, font_strip_width,
-                       font_strip_height, 72};
+const Image picture{"picture",     embedded_picture, embedded_picture_size,
+                    picture_width, picture_height,   183};
+const Image font_strip{"font strip",     embedded_font_strip, embedded_font_strip_size,
+                       font_strip_width, font_strip_height,   72};
 
 void PrintTo(const Image& image, std::ostream* os) {
     *os << image.name;
@@ -95,7 +96,8 @@ TEST_P(EmbeddedImage, RunsStayInsideLinesAndDataEndsAtTheMarker) {
         if (byte >= 0xC0) {
             const int count = byte - 0xC0;
             ASSERT_GT(count, 0) << "run of count 0 at byte " << at;
-            ASSERT_LE(produced % im.width + count, im.width) << "run crosses a line end at byte " << at;
+            ASSERT_LE(produced % im.width + count, im.width)
+                << "run crosses a line end at byte " << at;
             longest = std::max(longest, count);
             produced += count;
             at += 2;
@@ -146,11 +148,10 @@ TEST(EmbeddedPicture, HasTheToneOfLightLinesOnBlack) {
 
 // Marker columns of the 31 glyphs, left edge and the column just behind the right edge.
 constexpr std::array<std::array<int32_t, 2>, 31> glyph_columns = {{
-    {2, 20}, {22, 38}, {43, 58}, {60, 78}, {79, 95}, {98, 111}, {117, 135}, {139, 154},
-    {155, 164}, {171, 180}, {184, 202}, {204, 213}, {222, 241}, {242, 260}, {262, 279},
-    {281, 297}, {302, 318}, {319, 333}, {336, 349}, {356, 368}, {376, 389}, {397, 410},
-    {414, 434}, {435, 449}, {451, 464}, {472, 487}, {489, 501}, {534, 545}, {552, 559},
-    {569, 576}, {584, 597},
+    {2, 20},    {22, 38},   {43, 58},   {60, 78},   {79, 95},   {98, 111},  {117, 135}, {139, 154},
+    {155, 164}, {171, 180}, {184, 202}, {204, 213}, {222, 241}, {242, 260}, {262, 279}, {281, 297},
+    {302, 318}, {319, 333}, {336, 349}, {356, 368}, {376, 389}, {397, 410}, {414, 434}, {435, 449},
+    {451, 464}, {472, 487}, {489, 501}, {534, 545}, {552, 559}, {569, 576}, {584, 597},
 }};
 constexpr int space_glyph = 26;
 
@@ -178,7 +179,8 @@ TEST(EmbeddedFontStrip, InkLiesInsideTheGlyphsAndTheSpaceIsBlank) {
     for (int32_t y = 1; y < font_strip_height; ++y) {
         for (int32_t x = 0; x < font_strip_width; ++x) {
             const uint32_t v = strip[static_cast<size_t>(y * font_strip_width + x)];
-            ASSERT_TRUE(v == 0 || v == 247 || v == 248 || v == 255) << x << "," << y << " holds " << v;
+            ASSERT_TRUE(v == 0 || v == 247 || v == 248 || v == 255)
+                << x << "," << y << " holds " << v;
             if (v != 0) {
                 continue;
             }

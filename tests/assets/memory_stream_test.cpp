@@ -56,14 +56,15 @@ TEST(MemoryStreamRead, HeaderReadCopiesTheFirstBytesInOrder) {
 
 struct SeekCase {
     int32_t size;
-    int32_t from;    // position before the seek
+    int32_t from;  // position before the seek
     int32_t offset;
     int32_t origin;
     int32_t expected;
 };
 
 void PrintTo(const SeekCase& c, std::ostream* os) {
-    *os << "size " << c.size << ", from " << c.from << ": seek(" << c.offset << ", " << c.origin << ")";
+    *os << "size " << c.size << ", from " << c.from << ": seek(" << c.offset << ", " << c.origin
+        << ")";
 }
 
 class MemoryStreamSeek : public testing::TestWithParam<SeekCase> {};
@@ -79,28 +80,21 @@ TEST_P(MemoryStreamSeek, ClampsToTheLastByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MemoryStreamSeek,
-    testing::Values(
-        SeekCase{4021, 0, -10, 0, 0},                // before the start
-        SeekCase{4021, 0, 5000, 0, 4020},            // beyond the end: last byte, never size
-        SeekCase{4021, 0, 0, 2, 4020},               // "to the end" lands on the last byte
-        SeekCase{4021, 0, -1, 2, 4020},
-        SeekCase{4021, 0, -21, 2, 4000},
-        SeekCase{4021, 10, 3, 1, 13},                // relative
-        SeekCase{4021, 100, -200, 1, 0},
-        SeekCase{4021, 4021, 0, 1, 4020},            // from the end-of-data position
-        SeekCase{4021, 0, 7, 9, 7},                  // unknown origins count from the start
-        SeekCase{4021, 500, 7, -1, 7},
-        SeekCase{4021, 4000, INT32_MAX, 1, 4020},    // sums beyond int32 still clamp
-        SeekCase{4021, 10, INT32_MIN, 1, 0},
-        SeekCase{4021, 0, INT32_MAX, 2, 4020},
-        SeekCase{4021, 0, INT32_MIN, 2, 0},
-        SeekCase{1, 0, 0, 0, 0},                     // a one-byte block: every seek lands on 0
-        SeekCase{1, 0, 5, 0, 0},
-        SeekCase{1, 0, -5, 0, 0},
-        SeekCase{1, 1, 0, 1, 0},
-        SeekCase{1, 0, 0, 2, 0},
-        SeekCase{1, 0, 1, 2, 0},
-        SeekCase{1, 0, -1, 2, 0}));
+    testing::Values(SeekCase{4021, 0, -10, 0, 0},      // before the start
+                    SeekCase{4021, 0, 5000, 0, 4020},  // beyond the end: last byte, never size
+                    SeekCase{4021, 0, 0, 2, 4020},     // "to the end" lands on the last byte
+                    SeekCase{4021, 0, -1, 2, 4020}, SeekCase{4021, 0, -21, 2, 4000},
+                    SeekCase{4021, 10, 3, 1, 13},  // relative
+                    SeekCase{4021, 100, -200, 1, 0},
+                    SeekCase{4021, 4021, 0, 1, 4020},  // from the end-of-data position
+                    SeekCase{4021, 0, 7, 9, 7},        // unknown origins count from the start
+                    SeekCase{4021, 500, 7, -1, 7},
+                    SeekCase{4021, 4000, INT32_MAX, 1, 4020},  // sums beyond int32 still clamp
+                    SeekCase{4021, 10, INT32_MIN, 1, 0}, SeekCase{4021, 0, INT32_MAX, 2, 4020},
+                    SeekCase{4021, 0, INT32_MIN, 2, 0},
+                    SeekCase{1, 0, 0, 0, 0},  // a one-byte block: every seek lands on 0
+                    SeekCase{1, 0, 5, 0, 0}, SeekCase{1, 0, -5, 0, 0}, SeekCase{1, 1, 0, 1, 0},
+                    SeekCase{1, 0, 0, 2, 0}, SeekCase{1, 0, 1, 2, 0}, SeekCase{1, 0, -1, 2, 0}));
 
 TEST(MemoryStreamRead, CopiesOnlyWholeElements) {
     const auto block = counting_block(30);

@@ -21,7 +21,7 @@ constexpr size_t guard = 8;  // values behind the image that must never be writt
 
 // A stream that forwards to a MemoryStream over its own copy of the bytes and records every call.
 class SpyStream final : public Stream {
-public:
+  public:
     explicit SpyStream(std::vector<uint8_t> bytes)
         : block(std::move(bytes)),
           owner(open_memory_stream(block.data(), static_cast<int32_t>(block.size()))),
@@ -48,8 +48,8 @@ public:
     const std::vector<uint8_t> block;
     const std::unique_ptr<Stream> owner;
     MemoryStream& inner;
-    std::string log;       // every call except single-byte reads, in order
-    int byte_reads = 0;    // read(_, 1, 1) calls
+    std::string log;     // every call except single-byte reads, in order
+    int byte_reads = 0;  // read(_, 1, 1) calls
     int closes = 0;
 };
 
@@ -64,7 +64,7 @@ std::vector<uint8_t> pcx(const std::vector<uint8_t>& data) {
 
 struct DecodeCase {
     const char* name;
-    std::vector<uint8_t> data;      // pixel data behind the header
+    std::vector<uint8_t> data;  // pixel data behind the header
     int32_t width, height;
     std::vector<uint32_t> expected;  // the first values of the output; the rest must stay untouched
 };
@@ -99,9 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"run crosses a line end", {0xC5, 0x09, 0x01}, 3, 2, {9, 9, 9, 9, 9, 1}},
         DecodeCase{"run stops at the last value", {0xC9, 0x04, 0x11, 0x12}, 2, 2, {4, 4, 4, 4}},
         DecodeCase{"data after the image is not read", {0x01, 0x02, 0xFF, 0x33}, 2, 1, {1, 2}},
-        DecodeCase{"stream runs dry: the rest stays", {0x05, 0xC2, 0x06}, 4, 2,
+        DecodeCase{"stream runs dry: the rest stays",
+                   {0x05, 0xC2, 0x06},
+                   4,
+                   2,
                    {5, 6, 6, untouched, untouched, untouched, untouched, untouched}},
-        DecodeCase{"run byte with no value at the end", {0x05, 0xC3}, 3, 1, {5, untouched, untouched}},
+        DecodeCase{
+            "run byte with no value at the end", {0x05, 0xC3}, 3, 1, {5, untouched, untouched}},
         DecodeCase{"no pixel data at all", {}, 2, 1, {untouched, untouched}},
         // Bad sizes: nothing is written (the guard covers where a faulty decoder would write).
         DecodeCase{"width 0", {0x01, 0x02}, 0, 5, {}},
@@ -124,7 +128,8 @@ TEST(DecodePcxCalls, SeeksToTheStartReadsTheHeaderThenSingleBytesAndClosesOnce) 
 }
 
 TEST(DecodePcxCalls, ClosesOnceWhenNothingIsDecoded) {
-    for (const auto& [w, h] : std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {-1, 4}, {INT32_MAX, 2}}) {
+    for (const auto& [w, h] :
+         std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {-1, 4}, {INT32_MAX, 2}}) {
         SpyStream stream(pcx({0x01}));
         uint32_t out = untouched;
         decode_pcx(&stream, w, h, &out);
@@ -146,8 +151,10 @@ TEST(DecodePcxCalls, ShortHeaderEndsAtOnce) {
 
 TEST(DecodePcxSigned, FillsSignedStorageWithTheSameValues) {
     const auto bytes = pcx({0xC2, 0xFF, 0x00, 0xBF, 0xC1, 0xF7});
-    std::unique_ptr<Stream> unsigned_stream(open_memory_stream(bytes.data(), static_cast<int32_t>(bytes.size())));
-    std::unique_ptr<Stream> signed_stream(open_memory_stream(bytes.data(), static_cast<int32_t>(bytes.size())));
+    std::unique_ptr<Stream> unsigned_stream(
+        open_memory_stream(bytes.data(), static_cast<int32_t>(bytes.size())));
+    std::unique_ptr<Stream> signed_stream(
+        open_memory_stream(bytes.data(), static_cast<int32_t>(bytes.size())));
     std::vector<uint32_t> as_unsigned(5);
     std::vector<int32_t> as_signed(5, -1);
     decode_pcx(unsigned_stream.get(), 5, 1, as_unsigned.data());

@@ -54,7 +54,8 @@ std::vector<Chunk> parse(const std::vector<uint8_t>& file) {
         }
         const uint8_t* type = &file[at + 4];
         EXPECT_EQ(be32(&file[at + 8 + length]), crc32_reference(type, length + 4));
-        chunks.push_back({std::string(type, type + 4), std::vector<uint8_t>(type + 4, type + 4 + length)});
+        chunks.push_back(
+            {std::string(type, type + 4), std::vector<uint8_t>(type + 4, type + 4 + length)});
         at += 12 + length;
     }
     EXPECT_EQ(at, file.size());
@@ -62,10 +63,11 @@ std::vector<Chunk> parse(const std::vector<uint8_t>& file) {
 }
 
 class PngWriter : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         directory = fs::temp_directory_path() /
-                    ("tessora_png_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                    ("tessora_png_" +
+                     std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(directory);
     }
     void TearDown() override { fs::remove_all(directory); }
@@ -108,13 +110,15 @@ TEST_F(PngWriter, WritesHeaderAndPixelsOfBothFormats) {
         const size_t row = static_cast<size_t>(width * c.channels) + 1;
         std::vector<uint8_t> raw(row * height + 16);
         uLongf raw_length = static_cast<uLongf>(raw.size());
-        ASSERT_EQ(uncompress(raw.data(), &raw_length, chunks[1].body.data(), static_cast<uLong>(chunks[1].body.size())),
+        ASSERT_EQ(uncompress(raw.data(), &raw_length, chunks[1].body.data(),
+                             static_cast<uLong>(chunks[1].body.size())),
                   Z_OK);
         ASSERT_EQ(raw_length, row * height);
         for (int32_t y = 0; y < height; ++y) {
             EXPECT_EQ(raw[static_cast<size_t>(y) * row], 0) << "filter byte of row " << y;
             for (size_t x = 0; x + 1 < row; ++x) {
-                EXPECT_EQ(raw[static_cast<size_t>(y) * row + 1 + x], pixels[static_cast<size_t>(y) * (row - 1) + x]);
+                EXPECT_EQ(raw[static_cast<size_t>(y) * row + 1 + x],
+                          pixels[static_cast<size_t>(y) * (row - 1) + x]);
             }
         }
 #endif

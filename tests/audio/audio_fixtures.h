@@ -11,19 +11,21 @@ namespace tessora::testing {
 // A fresh directory under the system's temporary directory, removed with everything in it when
 // the object goes.
 class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
 
- private:
-  std::filesystem::path path_;
+  private:
+    std::filesystem::path path_;
 };
 
 // Frequency (Hz) of the centre of spectrum bin k at a rate.
-inline double bin_centre_hz(int k, int rate) { return static_cast<double>(k) * rate / 2048.0; }
+inline double bin_centre_hz(int k, int rate) {
+    return static_cast<double>(k) * rate / 2048.0;
+}
 
 // `count` samples of amp * sin(2 pi freq n / rate + phase).
 std::vector<float> sine(double freq, double rate, double amp, int count, double phase = 0.0);
@@ -33,12 +35,13 @@ std::vector<float> sine(double freq, double rate, double amp, int count, double 
 std::vector<float> melody(int channels, int rate, double seconds);
 
 // The same sine on every channel, interleaved.
-std::vector<float> sine_on_all_channels(int channels, int rate, double seconds, double freq, double amp);
+std::vector<float> sine_on_all_channels(int channels, int rate, double seconds, double freq,
+                                        double amp);
 
 // Writes an Ogg Vorbis file (quality 0.6, the given Ogg serial number); fails the current test
 // when the encoder refuses.
-void write_fixture(const std::string& path, const std::vector<float>& interleaved, int channels, int rate,
-                   std::uint32_t serial = 1);
+void write_fixture(const std::string& path, const std::vector<float>& interleaved, int channels,
+                   int rate, std::uint32_t serial = 1);
 
 // Whole file contents / writing raw bytes.
 std::vector<unsigned char> read_bytes(const std::string& path);

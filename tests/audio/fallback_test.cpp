@@ -13,31 +13,31 @@ namespace tessora {
 namespace {
 
 TEST(NoSoundDevice, FallsBackToTheSilentOutputAndSaysSoOnce) {
-  // An audio driver that does not exist: SDL cannot start its audio at all.
-  ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-driver", 1), 0);
-  testing::ScratchDir dir;
-  const std::string path = dir.file("music.ogg");
-  testing::write_fixture(path, testing::melody(2, 44100, 1.0), 2, 44100);
+    // An audio driver that does not exist: SDL cannot start its audio at all.
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-driver", 1), 0);
+    testing::ScratchDir dir;
+    const std::string path = dir.file("music.ogg");
+    testing::write_fixture(path, testing::melody(2, 44100, 1.0), 2, 44100);
 
-  auto library = make_audio_library();
-  ::testing::internal::CaptureStderr();
-  const bool started = library->init_output(kDefaultDevice, 44100, 0, nullptr);
-  const std::uint32_t handle = library->create_file_stream(path.c_str(), 0, 0, 0);
-  const bool playing = library->play(handle, false);
-  const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(started);
-  EXPECT_NE(handle, 0u);
-  EXPECT_TRUE(playing);
-  EXPECT_NE(said.find("plays silently"), std::string::npos) << said;
-  EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    auto library = make_audio_library();
+    ::testing::internal::CaptureStderr();
+    const bool started = library->init_output(kDefaultDevice, 44100, 0, nullptr);
+    const std::uint32_t handle = library->create_file_stream(path.c_str(), 0, 0, 0);
+    const bool playing = library->play(handle, false);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(started);
+    EXPECT_NE(handle, 0u);
+    EXPECT_TRUE(playing);
+    EXPECT_NE(said.find("plays silently"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  std::vector<float> spectrum(kSpectrumBins);
-  ASSERT_EQ(library->fetch_data(handle, spectrum.data(), kDataFft2048), 4096);
-  float top = 0.0f;
-  for (float v : spectrum) top = v > top ? v : top;
-  EXPECT_GT(top, 0.01f);
-  EXPECT_TRUE(library->release());
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::vector<float> spectrum(kSpectrumBins);
+    ASSERT_EQ(library->fetch_data(handle, spectrum.data(), kDataFft2048), 4096);
+    float top = 0.0f;
+    for (float v : spectrum) top = v > top ? v : top;
+    EXPECT_GT(top, 0.01f);
+    EXPECT_TRUE(library->release());
 }
 
 }  // namespace

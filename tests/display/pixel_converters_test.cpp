@@ -76,10 +76,12 @@ TEST(PixelConverters, SelectionRestsOnTheBitCountAlone) {
     };
     const Case cases[] = {
         {32, 0xFF0000, 0xFF00, 0xFF, &convert_32},
-        {32, 0xFF, 0xFF00, 0xFF0000, &convert_32},  // blue-high masks: still blue in the lowest byte
+        {32, 0xFF, 0xFF00, 0xFF0000,
+         &convert_32},  // blue-high masks: still blue in the lowest byte
         {24, 0xFF0000, 0xFF00, 0xFF, &convert_24},
         {16, 0xF800, 0x07E0, 0x001F, &convert_565},
-        {16, 0x7C00, 0x03E0, 0x001F, &convert_565},  // 5-5-5 masks on a 16-bit surface: written as 5-6-5
+        {16, 0x7C00, 0x03E0, 0x001F,
+         &convert_565},  // 5-5-5 masks on a 16-bit surface: written as 5-6-5
         {15, 0x7C00, 0x03E0, 0x001F, &convert_555},
         {8, 0, 0, 0, nullptr},
         {4, 0, 0, 0, nullptr},
@@ -101,10 +103,17 @@ std::vector<std::uint8_t> reference_pixel(std::uint32_t v, int bits) {
     const std::uint32_t b = v & 0xFF;
     std::uint32_t word = 0;
     switch (bits) {
-        case 32: return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-        case 24: return {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)};
-        case 16: word = (r / 8) << 11 | (g / 4) << 5 | (b / 8); break;
-        case 15: word = (r / 8) << 10 | (g / 8) << 5 | (b / 8); break;
+        case 32:
+            return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16),
+                    std::uint8_t(v >> 24)};
+        case 24:
+            return {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)};
+        case 16:
+            word = (r / 8) << 11 | (g / 4) << 5 | (b / 8);
+            break;
+        case 15:
+            word = (r / 8) << 10 | (g / 8) << 5 | (b / 8);
+            break;
     }
     return {std::uint8_t(word), std::uint8_t(word >> 8)};
 }
@@ -115,7 +124,8 @@ TEST(PixelConverters, RowsOfEveryLengthAreExactAndStopAtTheirEnd) {
         RowConverter convert;
         int bytes;
     };
-    const Format formats[] = {{32, &convert_32, 4}, {24, &convert_24, 3}, {16, &convert_565, 2}, {15, &convert_555, 2}};
+    const Format formats[] = {
+        {32, &convert_32, 4}, {24, &convert_24, 3}, {16, &convert_565, 2}, {15, &convert_555, 2}};
     std::mt19937 random(1234);
     std::vector<std::uint32_t> source(650);
     for (auto& v : source) v = static_cast<std::uint32_t>(random());
@@ -124,14 +134,16 @@ TEST(PixelConverters, RowsOfEveryLengthAreExactAndStopAtTheirEnd) {
     for (const Format& f : formats) {
         for (const std::int32_t count : counts) {
             for (const int misalign : {0, 1, 3}) {  // surface rows need not be aligned
-                SCOPED_TRACE(testing::Message() << f.bits << " bits, " << count << " pixels, offset " << misalign);
+                SCOPED_TRACE(testing::Message()
+                             << f.bits << " bits, " << count << " pixels, offset " << misalign);
                 const std::size_t row_bytes = static_cast<std::size_t>(count) * f.bytes;
                 std::vector<std::uint8_t> out(row_bytes + 64, 0xA5);
                 f.convert(out.data() + misalign, source.data(), count);
                 for (std::int32_t i = 0; i < count; ++i) {
                     const auto want = reference_pixel(source[static_cast<std::size_t>(i)], f.bits);
-                    ASSERT_EQ(0, std::memcmp(out.data() + misalign + static_cast<std::size_t>(i) * f.bytes,
-                                             want.data(), want.size()))
+                    ASSERT_EQ(0, std::memcmp(
+                                     out.data() + misalign + static_cast<std::size_t>(i) * f.bytes,
+                                     want.data(), want.size()))
                         << "pixel " << i;
                 }
                 for (std::size_t i = 0; i < out.size(); ++i) {

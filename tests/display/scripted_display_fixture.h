@@ -17,7 +17,7 @@ inline constexpr std::int32_t kWidth = 640;
 inline constexpr std::int32_t kHeight = 480;
 
 class ScriptedDisplay : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::install_window_system(&system);
         frame.resize(static_cast<std::size_t>(kWidth) * kHeight);
@@ -27,8 +27,8 @@ protected:
                 const auto ux = static_cast<std::uint32_t>(x);
                 const auto uy = static_cast<std::uint32_t>(y);
                 frame[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] =
-                    ((ux * 7 + uy) & 0xFF) << 24 | ((ux + uy * 3) & 0xFF) << 16 | ((ux ^ uy) & 0xFF) << 8 |
-                    ((ux * 5 + uy * 11) & 0xFF);
+                    ((ux * 7 + uy) & 0xFF) << 24 | ((ux + uy * 3) & 0xFF) << 16 |
+                    ((ux ^ uy) & 0xFF) << 8 | ((ux * 5 + uy * 11) & 0xFF);
             }
         }
     }
@@ -65,7 +65,8 @@ protected:
 };
 
 // Every pixel byte of every row of `buffer` is zero, and every byte between rows still holds the fill.
-inline ::testing::AssertionResult black_with_untouched_padding(const platform::ScriptedBuffer* buffer) {
+inline ::testing::AssertionResult black_with_untouched_padding(
+    const platform::ScriptedBuffer* buffer) {
     if (buffer == nullptr) return ::testing::AssertionFailure() << "no buffer";
     const std::size_t row_bytes = std::size_t{buffer->width} * buffer->bytes_per_pixel;
     for (std::uint32_t y = 0; y < buffer->height; ++y) {
@@ -73,8 +74,8 @@ inline ::testing::AssertionResult black_with_untouched_padding(const platform::S
         for (std::size_t i = 0; i < static_cast<std::size_t>(buffer->pitch); ++i) {
             const std::uint8_t want = i < row_bytes ? 0 : platform::kScriptedFill;
             if (row[i] != want) {
-                return ::testing::AssertionFailure() << "row " << y << " byte " << i << " is " << int{row[i]}
-                                                     << ", want " << int{want};
+                return ::testing::AssertionFailure() << "row " << y << " byte " << i << " is "
+                                                     << int{row[i]} << ", want " << int{want};
             }
         }
     }

@@ -15,7 +15,7 @@ namespace {
 
 // Sets or clears an environment variable for the scope of one test.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value) {
@@ -32,7 +32,7 @@ public:
         }
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -80,15 +80,16 @@ TEST(Letterbox, PictureFitsTheOutputWithItsAspectKept) {
     const Case cases[] = {
         {640, 480, {0, 0, 640, 480}},
         {1280, 960, {0, 0, 1280, 960}},
-        {1280, 800, {107, 0, 1173, 800}},    // bars left and right
+        {1280, 800, {107, 0, 1173, 800}},  // bars left and right
         {1920, 1080, {240, 0, 1680, 1080}},
         {2560, 1440, {320, 0, 2240, 1440}},
-        {1280, 1024, {0, 32, 1280, 992}},    // bars above and below
+        {1280, 1024, {0, 32, 1280, 992}},  // bars above and below
         {800, 1000, {0, 200, 800, 800}},
-        {641, 480, {0, 0, 640, 480}},        // an odd spare pixel goes to the right
+        {641, 480, {0, 0, 640, 480}},  // an odd spare pixel goes to the right
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(platform::letterbox_rect(c.width, c.height, 640, 480), c.want) << c.width << " x " << c.height;
+        EXPECT_EQ(platform::letterbox_rect(c.width, c.height, 640, 480), c.want)
+            << c.width << " x " << c.height;
     }
 }
 

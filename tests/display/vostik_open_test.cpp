@@ -10,8 +10,8 @@ namespace {
 
 using platform::kErrorFailed;
 using platform::kErrorInvalidMode;
-using platform::PixelFormat;
 using platform::pixel_format_for_depth;
+using platform::PixelFormat;
 
 const std::string kRegisterClass =
     "register_class(vostik, style=3, procedure=set, extra=0/0, instance=0, cursor=0x10003)";
@@ -89,10 +89,12 @@ TEST_F(ScriptedDisplay, FullScreenDepthFallsBackFrom32To24To16AndNoFurther) {
         {{}, {"set_display_mode(640, 480, 32)"}, &convert_32},
         {{32}, {"set_display_mode(640, 480, 32)", "set_display_mode(640, 480, 24)"}, &convert_24},
         {{32, 24},
-         {"set_display_mode(640, 480, 32)", "set_display_mode(640, 480, 24)", "set_display_mode(640, 480, 16)"},
+         {"set_display_mode(640, 480, 32)", "set_display_mode(640, 480, 24)",
+          "set_display_mode(640, 480, 16)"},
          &convert_565},
         {{32, 24, 16},
-         {"set_display_mode(640, 480, 32)", "set_display_mode(640, 480, 24)", "set_display_mode(640, 480, 16)"},
+         {"set_display_mode(640, 480, 32)", "set_display_mode(640, 480, 24)",
+          "set_display_mode(640, 480, 16)"},
          nullptr},
     };
     for (const Case& c : cases) {
@@ -127,16 +129,20 @@ TEST_F(ScriptedDisplay, EachFailingStepEndsTheOpenAtOnceWithZero) {
         std::string last_call;
     };
     const Case cases[] = {
-        {"no display system", 1, [](auto& s) { s.library_missing = true; }, "load_library(ddraw.dll)"},
-        {"no entry point", 1, [](auto& s) { s.function_missing = true; }, "find_function(DirectDrawCreate)"},
-        {"no device", 0, [](auto& s) { s.create_result = kErrorFailed; }, "create_device(null, null)"},
+        {"no display system", 1, [](auto& s) { s.library_missing = true; },
+         "load_library(ddraw.dll)"},
+        {"no entry point", 1, [](auto& s) { s.function_missing = true; },
+         "find_function(DirectDrawCreate)"},
+        {"no device", 0, [](auto& s) { s.create_result = kErrorFailed; },
+         "create_device(null, null)"},
         {"cooperative level refused", 1, [](auto& s) { s.cooperative_result = kErrorFailed; },
          "set_cooperative_level(w1, 0x11)"},
         {"no flip chain", 1, [](auto& s) { s.failing_surface_creation = 1; },
          "create_surface(size=108, flags=0x21, caps=0x4218, back_buffers=1)"},
         {"no windowed primary", 0, [](auto& s) { s.failing_surface_creation = 1; },
          "create_surface(size=108, flags=0x1, caps=0x200)"},
-        {"no back buffer", 1, [](auto& s) { s.attached_result = kErrorFailed; }, "primary.get_attached_surface(0x4)"},
+        {"no back buffer", 1, [](auto& s) { s.attached_result = kErrorFailed; },
+         "primary.get_attached_surface(0x4)"},
         {"no off-screen surface", 0, [](auto& s) { s.failing_surface_creation = 2; },
          "create_surface(size=108, flags=0x7, caps=0x40, width=640, height=480)"},
         {"format without the RGB flag", 0,
@@ -168,7 +174,8 @@ TEST_F(ScriptedDisplay, EachFailingStepEndsTheOpenAtOnceWithZero) {
 
 TEST_F(ScriptedDisplay, WindowedDesktopFormatDecidesTheConverter) {
     PixelFormat rgb8 = pixel_format_for_depth(8);
-    rgb8.flags = platform::kPixelFormatRgb;  // 8 bits that claim direct colour: refused by the converter choice
+    rgb8.flags = platform::
+        kPixelFormatRgb;  // 8 bits that claim direct colour: refused by the converter choice
     rgb8.red_mask = 0xE0;
     rgb8.green_mask = 0x1C;
     rgb8.blue_mask = 0x03;
@@ -217,7 +224,8 @@ TEST_F(ScriptedDisplay, FullScreenOpenLeavesBothBuffersBlackPointerHiddenAndActi
         platform::install_window_system(&local);
 
         ASSERT_EQ(vostik_open("", kWidth, kHeight, 1), 1);
-        EXPECT_NE(std::find(local.calls.begin(), local.calls.end(), "deliver(w1, 0x001c, 0)"), local.calls.end());
+        EXPECT_NE(std::find(local.calls.begin(), local.calls.end(), "deliver(w1, 0x001c, 0)"),
+                  local.calls.end());
         EXPECT_EQ(vostik_state().active, 1);
         EXPECT_EQ(local.cursor_count(), -1) << "the pointer is hidden";
         ASSERT_NE(local.front_buffer(), nullptr);

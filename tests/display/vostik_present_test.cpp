@@ -18,16 +18,23 @@ std::vector<std::uint8_t> expected_pixel(std::uint32_t v, std::uint32_t bits) {
     const std::uint32_t b = v & 0xFF;
     std::uint32_t word = 0;
     switch (bits) {
-        case 32: return {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r), std::uint8_t(v >> 24)};
-        case 24: return {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)};
-        case 16: word = (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3); break;
-        case 15: word = (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3); break;
+        case 32:
+            return {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r), std::uint8_t(v >> 24)};
+        case 24:
+            return {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)};
+        case 16:
+            word = (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+            break;
+        case 15:
+            word = (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
+            break;
     }
     return {std::uint8_t(word), std::uint8_t(word >> 8)};
 }
 
 // Every row of `buffer` holds the converted frame row and nothing was written between the rows.
-::testing::AssertionResult holds_frame(const platform::ScriptedBuffer* buffer, const std::vector<std::uint32_t>& frame,
+::testing::AssertionResult holds_frame(const platform::ScriptedBuffer* buffer,
+                                       const std::vector<std::uint32_t>& frame,
                                        std::uint32_t bits) {
     if (buffer == nullptr) return ::testing::AssertionFailure() << "no buffer";
     const std::size_t bytes = bits == 15 ? 2 : bits / 8;
@@ -39,9 +46,11 @@ std::vector<std::uint8_t> expected_pixel(std::uint32_t v, std::uint32_t bits) {
                 return ::testing::AssertionFailure() << "pixel " << x << "," << y << " differs";
             }
         }
-        for (std::size_t i = buffer->width * bytes; i < static_cast<std::size_t>(buffer->pitch); ++i) {
+        for (std::size_t i = buffer->width * bytes; i < static_cast<std::size_t>(buffer->pitch);
+             ++i) {
             if (row[i] != platform::kScriptedFill) {
-                return ::testing::AssertionFailure() << "row " << y << " padding byte " << i << " was written";
+                return ::testing::AssertionFailure()
+                       << "row " << y << " padding byte " << i << " was written";
             }
         }
     }
@@ -58,7 +67,8 @@ TEST_F(ScriptedDisplay, FullScreenPresentConvertsIntoTheBackBufferAndFlips) {
         "primary.flip(null, flags=1)",
     };
     EXPECT_EQ(calls, want) << "the back buffer of a flip chain is not tested by itself";
-    EXPECT_TRUE(holds_frame(system.front_buffer(), frame, 32)) << "the flip shows the converted frame";
+    EXPECT_TRUE(holds_frame(system.front_buffer(), frame, 32))
+        << "the flip shows the converted frame";
 }
 
 TEST_F(ScriptedDisplay, WindowedPresentBlitsTheWholeSurfaceOntoTheClientArea) {
@@ -80,7 +90,8 @@ TEST_F(ScriptedDisplay, WindowedPresentBlitsTheWholeSurfaceOntoTheClientArea) {
 TEST_F(ScriptedDisplay, EveryDepthWritesOnlyEachRowsPixelsWhenThePitchIsWider) {
     for (const std::uint32_t depth : {32u, 24u, 16u, 15u}) {
         for (const std::int32_t padding : {0, 1, 7, 64}) {
-            SCOPED_TRACE(testing::Message() << depth << " bits, " << padding << " bytes of padding per row");
+            SCOPED_TRACE(testing::Message()
+                         << depth << " bits, " << padding << " bytes of padding per row");
             platform::ScriptedWindowSystem local;
             local.script.desktop_format = pixel_format_for_depth(depth);
             local.script.pitch_padding = padding;
@@ -102,7 +113,8 @@ TEST_F(ScriptedDisplay, FullScreenWhileInactiveDropsFramesAndTheNextActivePresen
 
     system.lose_surfaces();
     const std::vector<std::uint8_t> shown_before = system.front_buffer()->bytes;
-    EXPECT_TRUE(calls_of([&] { vostik_present(frame.data()); }).empty()) << "no lock, no conversion, no flip";
+    EXPECT_TRUE(calls_of([&] { vostik_present(frame.data()); }).empty())
+        << "no lock, no conversion, no flip";
     EXPECT_TRUE(calls_of([&] { vostik_present(frame.data()); }).empty());
     EXPECT_EQ(system.front_buffer()->bytes, shown_before);
 

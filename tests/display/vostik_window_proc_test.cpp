@@ -24,14 +24,32 @@ TEST_F(ScriptedDisplay, WindowProcedureAnswersEachMessage) {
     };
     const Case cases[] = {
         {"close request", kMessageClose, 0, 0, {"post_quit_message(0)"}, 1},
-        {"deactivation", kMessageActivateApp, 0, kDefault, {"default_window_procedure(w1, 0x001c, 0x0, 0)"}, 0},
-        {"activation", kMessageActivateApp, 1, kDefault, {"default_window_procedure(w1, 0x001c, 0x1, 0)"}, 1},
+        {"deactivation",
+         kMessageActivateApp,
+         0,
+         kDefault,
+         {"default_window_procedure(w1, 0x001c, 0x0, 0)"},
+         0},
+        {"activation",
+         kMessageActivateApp,
+         1,
+         kDefault,
+         {"default_window_procedure(w1, 0x001c, 0x1, 0)"},
+         1},
         {"screen saver", kMessageSysCommand, kSysCommandScreenSave, 0, {}, 1},
         {"monitor power-down", kMessageSysCommand, kSysCommandMonitorPower, 0, {}, 1},
-        {"minimise", kMessageSysCommand, kSysCommandMinimize, kDefault,
-         {"default_window_procedure(w1, 0x0112, 0xf020, 0)"}, 1},
-        {"screen saver with low bits set", kMessageSysCommand, kSysCommandScreenSave | 2, kDefault,
-         {"default_window_procedure(w1, 0x0112, 0xf142, 0)"}, 1},
+        {"minimise",
+         kMessageSysCommand,
+         kSysCommandMinimize,
+         kDefault,
+         {"default_window_procedure(w1, 0x0112, 0xf020, 0)"},
+         1},
+        {"screen saver with low bits set",
+         kMessageSysCommand,
+         kSysCommandScreenSave | 2,
+         kDefault,
+         {"default_window_procedure(w1, 0x0112, 0xf142, 0)"},
+         1},
         {"other message", 0x0001, 0, kDefault, {"default_window_procedure(w1, 0x0001, 0x0, 0)"}, 1},
         {"repaint",
          kMessagePaint,
@@ -45,7 +63,8 @@ TEST_F(ScriptedDisplay, WindowProcedureAnswersEachMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LResult result = -1;
-        const auto calls = calls_of([&] { result = vostik_window_proc(w, c.message, c.wparam, 0); });
+        const auto calls =
+            calls_of([&] { result = vostik_window_proc(w, c.message, c.wparam, 0); });
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(vostik_state().active, c.active_after);
@@ -57,7 +76,8 @@ TEST_F(ScriptedDisplay, WindowProcedureAnswersEachMessage) {
 
 TEST_F(ScriptedDisplay, FullScreenRepaintFlips) {
     ASSERT_EQ(vostik_open("", kWidth, kHeight, 1), 1);
-    const auto calls = calls_of([&] { vostik_window_proc(vostik_state().window, kMessagePaint, 0, 0); });
+    const auto calls =
+        calls_of([&] { vostik_window_proc(vostik_state().window, kMessagePaint, 0, 0); });
     const std::vector<std::string> want = {"primary.flip(null, flags=1)",
                                            "default_window_procedure(w1, 0x000f, 0x0, 0)"};
     EXPECT_EQ(calls, want);
@@ -84,16 +104,26 @@ TEST_F(ScriptedDisplay, CloseReleasesOnlyWhatExistsAndShowsThePointer) {
         std::int32_t cursor_after;
     };
     const Case cases[] = {
-        {"full-screen run", 1, {}, false,
-         {"primary.release", "device.release", "destroy_window(w1)", "unregister_class(vostik, 4194304)",
-          "show_cursor(1)"},
+        {"full-screen run",
+         1,
+         {},
+         false,
+         {"primary.release", "device.release", "destroy_window(w1)",
+          "unregister_class(vostik, 4194304)", "show_cursor(1)"},
          0},
-        {"windowed run", 0, {}, false,
-         {"primary.release", "device.release", "destroy_window(w1)", "unregister_class(vostik, 4194304)",
-          "show_cursor(1)"},
+        {"windowed run",
+         0,
+         {},
+         false,
+         {"primary.release", "device.release", "destroy_window(w1)",
+          "unregister_class(vostik, 4194304)", "show_cursor(1)"},
          1},
-        {"open failed for want of a depth", 1, {32, 24, 16}, false,
-         {"device.release", "destroy_window(w1)", "unregister_class(vostik, 4194304)", "show_cursor(1)"},
+        {"open failed for want of a depth",
+         1,
+         {32, 24, 16},
+         false,
+         {"device.release", "destroy_window(w1)", "unregister_class(vostik, 4194304)",
+          "show_cursor(1)"},
          1},
         {"open failed for want of the display system", 1, {}, true, {"show_cursor(1)"}, 1},
     };
@@ -108,7 +138,8 @@ TEST_F(ScriptedDisplay, CloseReleasesOnlyWhatExistsAndShowsThePointer) {
 
         const std::size_t mark = local.calls.size();
         vostik_close();
-        EXPECT_EQ(std::vector<std::string>(local.calls.begin() + static_cast<std::ptrdiff_t>(mark), local.calls.end()),
+        EXPECT_EQ(std::vector<std::string>(local.calls.begin() + static_cast<std::ptrdiff_t>(mark),
+                                           local.calls.end()),
                   c.calls);
         EXPECT_EQ(local.cursor_count(), c.cursor_after);
         EXPECT_FALSE(local.window_alive(window));

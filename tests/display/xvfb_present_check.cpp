@@ -26,14 +26,15 @@ using namespace tessora;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr int kSettleFrames = 60;  // presents before the screenshot: the window manager has placed the window
+constexpr int kSettleFrames =
+    60;  // presents before the screenshot: the window manager has placed the window
 
 std::uint32_t pattern(int x, int y) {
     const auto ux = static_cast<std::uint32_t>(x);
     const auto uy = static_cast<std::uint32_t>(y);
     // Every channel varies on its own; the top byte is noise that must never show.
-    return ((ux * 13 + uy * 7) & 0xFF) << 24 | ((ux + uy * 3) & 0xFF) << 16 | ((ux ^ uy) & 0xFF) << 8 |
-           ((ux * 5 + uy * 11) & 0xFF);
+    return ((ux * 13 + uy * 7) & 0xFF) << 24 | ((ux + uy * 3) & 0xFF) << 16 |
+           ((ux ^ uy) & 0xFF) << 8 | ((ux * 5 + uy * 11) & 0xFF);
 }
 
 struct Precision {
@@ -42,9 +43,12 @@ struct Precision {
 
 Precision precision_of(int depth) {
     switch (depth) {
-        case 16: return {5, 6, 5};
-        case 15: return {5, 5, 5};
-        default: return {8, 8, 8};
+        case 16:
+            return {5, 6, 5};
+        case 15:
+            return {5, 5, 5};
+        default:
+            return {8, 8, 8};
     }
 }
 
@@ -53,14 +57,17 @@ bool matches(const std::uint8_t* rgb, std::uint32_t v, Precision p) {
     const auto close = [](int screen, std::uint32_t channel, int bits) {
         return std::abs(screen - static_cast<int>(channel & 0xFF)) <= (1 << (8 - bits)) - 1;
     };
-    return close(rgb[0], v >> 16, p.red) && close(rgb[1], v >> 8, p.green) && close(rgb[2], v, p.blue);
+    return close(rgb[0], v >> 16, p.red) && close(rgb[1], v >> 8, p.green) &&
+           close(rgb[2], v, p.blue);
 }
 
 struct Screenshot {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgb;  // 3 bytes per pixel, row-major
-    const std::uint8_t* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+    const std::uint8_t* at(int x, int y) const {
+        return &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+    }
 };
 
 bool take_screenshot(const std::string& path, int width, int height, Screenshot* shot) {
@@ -74,15 +81,16 @@ bool take_screenshot(const std::string& path, int width, int height, Screenshot*
     shot->width = width;
     shot->height = height;
     if (shot->rgb.size() != static_cast<std::size_t>(width) * height * 3) {
-        std::fprintf(stderr, "screenshot has %zu bytes, want %dx%dx3\n", shot->rgb.size(), width, height);
+        std::fprintf(stderr, "screenshot has %zu bytes, want %dx%dx3\n", shot->rgb.size(), width,
+                     height);
         return false;
     }
     return true;
 }
 
 // Windowed: the client area shows the frame one to one.
-int check_windowed(const Screenshot& shot, const std::vector<std::uint32_t>& frame, platform::Point origin,
-                   Precision p) {
+int check_windowed(const Screenshot& shot, const std::vector<std::uint32_t>& frame,
+                   platform::Point origin, Precision p) {
     int bad = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -106,17 +114,22 @@ int check_fullscreen(const Screenshot& shot, const std::vector<std::uint32_t>& f
     for (int sy = 0; sy < shot.height; ++sy) {
         for (int sx = 0; sx < shot.width; ++sx) {
             const std::uint8_t* rgb = shot.at(sx, sy);
-            const bool inside = sx >= fit.left && sx < fit.right && sy >= fit.top && sy < fit.bottom;
-            const bool near_edge = sx >= fit.left - 1 && sx <= fit.right && sy >= fit.top - 1 && sy <= fit.bottom;
+            const bool inside =
+                sx >= fit.left && sx < fit.right && sy >= fit.top && sy < fit.bottom;
+            const bool near_edge =
+                sx >= fit.left - 1 && sx <= fit.right && sy >= fit.top - 1 && sy <= fit.bottom;
             if (!inside) {
                 if (!near_edge && (rgb[0] | rgb[1] | rgb[2]) != 0) {
-                    if (bad++ < 5) std::fprintf(stderr, "letterbox pixel %d,%d is not black\n", sx, sy);
+                    if (bad++ < 5)
+                        std::fprintf(stderr, "letterbox pixel %d,%d is not black\n", sx, sy);
                 }
                 continue;
             }
             // The frame pixel this screen pixel samples, give or take one for the scaler's rounding.
-            const int fx = static_cast<int>((2LL * (sx - fit.left) + 1) * kWidth / (2LL * fit_width));
-            const int fy = static_cast<int>((2LL * (sy - fit.top) + 1) * kHeight / (2LL * fit_height));
+            const int fx =
+                static_cast<int>((2LL * (sx - fit.left) + 1) * kWidth / (2LL * fit_width));
+            const int fy =
+                static_cast<int>((2LL * (sy - fit.top) + 1) * kHeight / (2LL * fit_height));
             bool found = false;
             for (int dy = -1; dy <= 1 && !found; ++dy) {
                 for (int dx = -1; dx <= 1 && !found; ++dx) {
@@ -125,7 +138,8 @@ int check_fullscreen(const Screenshot& shot, const std::vector<std::uint32_t>& f
                     found = matches(rgb, frame[static_cast<std::size_t>(y) * kWidth + x], p);
                 }
             }
-            if (!found && bad++ < 5) std::fprintf(stderr, "screen pixel %d,%d (frame %d,%d) differs\n", sx, sy, fx, fy);
+            if (!found && bad++ < 5)
+                std::fprintf(stderr, "screen pixel %d,%d (frame %d,%d) differs\n", sx, sy, fx, fy);
         }
     }
     return bad;
@@ -134,9 +148,10 @@ int check_fullscreen(const Screenshot& shot, const std::vector<std::uint32_t>& f
 // Presents and pumps until `done` holds, for at most `seconds`; true if it came to hold. (While a full-screen
 // display is inactive a present returns at once, so the loop also sleeps a little to let the window manager act.)
 template <typename Done>
-bool present_until(const std::vector<std::uint32_t>& frame, platform::SdlWindowSystem& system, double seconds,
-                   Done done) {
-    const Uint64 end = SDL_GetPerformanceCounter() + static_cast<Uint64>(seconds * SDL_GetPerformanceFrequency());
+bool present_until(const std::vector<std::uint32_t>& frame, platform::SdlWindowSystem& system,
+                   double seconds, Done done) {
+    const Uint64 end =
+        SDL_GetPerformanceCounter() + static_cast<Uint64>(seconds * SDL_GetPerformanceFrequency());
     while (SDL_GetPerformanceCounter() < end) {
         vostik_present(frame.data());
         system.pump_events();
@@ -172,7 +187,8 @@ bool check_activation(const std::vector<std::uint32_t>& frame, platform::SdlWind
     const bool lost = present_until(frame, system, 3.0, [] { return vostik_state().active == 0; });
     SDL_DestroyWindow(other);
     system.set_foreground_window(vostik_state().window);
-    const bool regained = present_until(frame, system, 3.0, [] { return vostik_state().active == 1; });
+    const bool regained =
+        present_until(frame, system, 3.0, [] { return vostik_state().active == 1; });
     if (!lost) std::fprintf(stderr, "no deactivation when another window took the focus\n");
     if (!regained) std::fprintf(stderr, "no activation when the window came back to the front\n");
     return lost && regained;
@@ -180,11 +196,16 @@ bool check_activation(const std::vector<std::uint32_t>& frame, platform::SdlWind
 
 RowConverter converter_for(int depth) {
     switch (depth) {
-        case 32: return &convert_32;
-        case 24: return &convert_24;
-        case 16: return &convert_565;
-        case 15: return &convert_555;
-        default: return nullptr;
+        case 32:
+            return &convert_32;
+        case 24:
+            return &convert_24;
+        case 16:
+            return &convert_565;
+        case 15:
+            return &convert_555;
+        default:
+            return nullptr;
     }
 }
 
@@ -214,7 +235,8 @@ int main(int argc, char** argv) {
 
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) frame[static_cast<std::size_t>(y) * kWidth + x] = pattern(x, y);
+        for (int x = 0; x < kWidth; ++x)
+            frame[static_cast<std::size_t>(y) * kWidth + x] = pattern(x, y);
     }
 
     int status = 0;
@@ -226,20 +248,22 @@ int main(int argc, char** argv) {
         fail("vostik_open failed");
     } else {
         const char* driver = system.video_driver();
-        if (driver == nullptr || std::strcmp(driver, "x11") != 0) fail("SDL video driver is not x11");
+        if (driver == nullptr || std::strcmp(driver, "x11") != 0)
+            fail("SDL video driver is not x11");
         if (vostik_state().converter != converter_for(depth)) fail("wrong converter chosen");
 
         present_until(frame, system, 0.2, [] { return false; });
         if (!check_reset(frame, system)) fail("lost surfaces are not restored");
-        if (!check_activation(frame, system)) fail("activation changes do not reach the window procedure");
+        if (!check_activation(frame, system))
+            fail("activation changes do not reach the window procedure");
 
         const Uint64 start = SDL_GetPerformanceCounter();
         for (int i = 0; i < kSettleFrames; ++i) {
             vostik_present(frame.data());
             system.pump_events();
         }
-        const double seconds =
-            static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+        const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                               static_cast<double>(SDL_GetPerformanceFrequency());
         if (seconds < (kSettleFrames - 1) / 60.0) fail("presents ran faster than 60 per second");
         if (vostik_state().active != 1) fail("the display became inactive");
 
@@ -252,14 +276,18 @@ int main(int argc, char** argv) {
             fail("no screenshot");
         } else {
             const Precision p = precision_of(depth);
-            const int bad = fullscreen ? check_fullscreen(shot, frame, p) : check_windowed(shot, frame, origin, p);
+            const int bad = fullscreen ? check_fullscreen(shot, frame, p)
+                                       : check_windowed(shot, frame, origin, p);
             SDL_RendererInfo info{};
             SDL_Renderer* renderer = SDL_GetRenderer(system.sdl_window(vostik_state().window));
-            if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0) info.name = "none";
-            std::printf("%s %d bits: driver %s, renderer %s, %d frames in %.3f s, screen %dx%d, client at %d,%d, "
-                        "%d pixels differ\n",
-                        argv[1], depth, driver ? driver : "none", info.name, kSettleFrames, seconds, shot.width,
-                        shot.height, origin.x, origin.y, bad);
+            if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0)
+                info.name = "none";
+            std::printf(
+                "%s %d bits: driver %s, renderer %s, %d frames in %.3f s, screen %dx%d, client at "
+                "%d,%d, "
+                "%d pixels differ\n",
+                argv[1], depth, driver ? driver : "none", info.name, kSettleFrames, seconds,
+                shot.width, shot.height, origin.x, origin.y, bad);
             if (bad != 0) fail("the screen does not show the pattern");
         }
     }

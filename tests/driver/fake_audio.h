@@ -12,10 +12,11 @@
 namespace tessora::testing {
 
 class FakeAudio final : public AudioLibrary {
-public:
+  public:
     std::uint32_t version = kAudioLibraryVersion;
-    std::uint32_t stream_handle = 7;               // what create_file_stream returns
-    std::vector<float> spectrum = std::vector<float>(kSpectrumBins, 0.0f);  // what each fetch writes
+    std::uint32_t stream_handle = 7;  // what create_file_stream returns
+    std::vector<float> spectrum =
+        std::vector<float>(kSpectrumBins, 0.0f);  // what each fetch writes
     std::function<void(const std::string&)> on_record;
     std::vector<std::string> calls;
 
@@ -30,8 +31,8 @@ public:
     }
     std::uint32_t create_file_stream(const char* path, std::uint64_t offset, std::uint64_t length,
                                      std::uint32_t flags) override {
-        record(std::string("audio.create_file_stream ") + path + " " + std::to_string(offset) + " " +
-               std::to_string(length) + " " + std::to_string(flags));
+        record(std::string("audio.create_file_stream ") + path + " " + std::to_string(offset) +
+               " " + std::to_string(length) + " " + std::to_string(flags));
         return stream_handle;
     }
     bool set_output_volume(float volume) override {
@@ -57,7 +58,7 @@ public:
         return true;
     }
 
-private:
+  private:
     void record(std::string text) {
         if (on_record) on_record(text);
         calls.push_back(std::move(text));

@@ -9,7 +9,8 @@ namespace {
 using Input = platform::ScriptedDesktop::DialogInput;
 
 constexpr std::uint32_t kRed = 0xFF0000;
-constexpr std::size_t kTitlePixel = 230 * 640 + 280;  // the title's first letter paints its own corner
+constexpr std::size_t kTitlePixel =
+    230 * 640 + 280;  // the title's first letter paints its own corner
 
 TEST_F(IntroTest, StartUpRunsInItsOrderAndShutsDownAfterTheLoop) {
     EXPECT_EQ(run({0, 118000}), 0);
@@ -49,7 +50,8 @@ TEST_F(IntroTest, StartUpRunsInItsOrderAndShutsDownAfterTheLoop) {
 }
 
 TEST_F(IntroTest, WrongAudioVersionShowsTheBoxAndStopsWithZero) {
-    for (std::uint32_t version : {0u, 0x00010001u, 0x00010003u, 0x00020004u, 0x01010002u, 0xFFFFFFFFu}) {
+    for (std::uint32_t version :
+         {0u, 0x00010001u, 0x00010003u, 0x00020004u, 0x01010002u, 0xFFFFFFFFu}) {
         log.clear();
         audio.calls.clear();
         windows.calls.clear();
@@ -90,7 +92,9 @@ TEST_F(IntroTest, ClickOnTheButtonAndAFailedDialogBothStartTheRun) {
 }
 
 TEST_F(IntroTest, EscHeldAtTheStartComputesAndPresentsExactlyOneFrame) {
-    desktop.script.keys = [](platform::Key key, std::uint64_t) { return key == platform::Key::escape; };
+    desktop.script.keys = [](platform::Key key, std::uint64_t) {
+        return key == platform::Key::escape;
+    };
     EXPECT_EQ(run({0}), 0);
     EXPECT_EQ(count("audio.fetch_data"), 1u);
     // Two flips clear the chain at open; the one frame adds one more.
@@ -99,7 +103,9 @@ TEST_F(IntroTest, EscHeldAtTheStartComputesAndPresentsExactlyOneFrame) {
 }
 
 TEST_F(IntroTest, TitleAppearsOnlyAfter98000) {
-    desktop.script.keys = [](platform::Key key, std::uint64_t) { return key == platform::Key::escape; };
+    desktop.script.keys = [](platform::Key key, std::uint64_t) {
+        return key == platform::Key::escape;
+    };
     run({98000});
     EXPECT_NE(state->buffers.frame[kTitlePixel], kRed);
     state = std::make_unique<IntroState>();
@@ -125,7 +131,9 @@ TEST_F(IntroTest, ClockWrapAndBackwardJumpsAreReadAsSignedDifferences) {
 }
 
 TEST_F(IntroTest, HeldUpKeyFlipsTheTopBarOncePerPass) {
-    desktop.script.keys = [](platform::Key key, std::uint64_t poll) { return key == platform::Key::up && poll < 5; };
+    desktop.script.keys = [](platform::Key key, std::uint64_t poll) {
+        return key == platform::Key::up && poll < 5;
+    };
     run({0, 10, 20, 30, 40, 118000});
     EXPECT_FALSE(intro_options().bars.top);  // five flips from on
     EXPECT_FALSE(intro_options().bars.bottom);
@@ -138,7 +146,9 @@ TEST_F(IntroTest, HeldUpKeyFlipsTheTopBarOncePerPass) {
 }
 
 TEST_F(IntroTest, SilentSpectrumFlashesEveryPass) {
-    desktop.script.keys = [](platform::Key key, std::uint64_t) { return key == platform::Key::escape; };
+    desktop.script.keys = [](platform::Key key, std::uint64_t) {
+        return key == platform::Key::escape;
+    };
     run({0});
     const IntroBuffers& b = state->buffers;
     for (std::size_t k = 60 * 640; k < 420 * 640; ++k) {
@@ -174,7 +184,9 @@ TEST_F(IntroTest, MissingMusicAndDisplayAreNotedAndTheRunStillEnds) {
     windows.script.library_missing = true;
     std::FILE* notes = std::tmpfile();
     ASSERT_NE(notes, nullptr);
-    desktop.script.clock = [](std::uint64_t call) -> std::uint32_t { return call == 0 ? 0 : 118000; };
+    desktop.script.clock = [](std::uint64_t call) -> std::uint32_t {
+        return call == 0 ? 0 : 118000;
+    };
     EXPECT_EQ(run_intro(IntroServices{desktop, audio, notes}, *state), 0);
     std::rewind(notes);
     char text[512] = {};

@@ -13,7 +13,8 @@ using platform::DialogController;
 
 DialogTemplate launcher_template() {
     DialogTemplate t;
-    EXPECT_TRUE(parse_dialog_template(launcher_dialog, static_cast<std::size_t>(launcher_dialog_size), t));
+    EXPECT_TRUE(
+        parse_dialog_template(launcher_dialog, static_cast<std::size_t>(launcher_dialog_size), t));
     return t;
 }
 
@@ -50,7 +51,7 @@ void click(DialogController& d, std::int32_t id) {
 }
 
 class LauncherTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { intro_options() = IntroOptions{}; }
 };
 

@@ -71,8 +71,8 @@ TEST(BlurPasses, FourByFourValues) {
     for (const FourByFourCase& c : kFourByFour) {
         Grid g(4, 4, 0u, c.source);
         g.run(c.pass, c.factor);
-        SCOPED_TRACE(::testing::Message() << "pass " << static_cast<int>(c.pass) << " source " << c.source
-                                          << " factor " << c.factor);
+        SCOPED_TRACE(::testing::Message() << "pass " << static_cast<int>(c.pass) << " source "
+                                          << c.source << " factor " << c.factor);
         EXPECT_EQ(g.f(1, 1), c.row1);
         EXPECT_EQ(g.f(2, 1), c.row1);
         EXPECT_EQ(g.f(1, 2), c.row2);
@@ -125,13 +125,15 @@ TEST(BlurPasses, SinglePixelValues) {
         g.f(0, 2) = c.corners[2];
         g.f(2, 2) = c.corners[3];
         g.run(c.pass, c.factor);
-        EXPECT_EQ(g.f(1, 1), c.result) << "pass " << static_cast<int>(c.pass) << " source " << c.source;
+        EXPECT_EQ(g.f(1, 1), c.result)
+            << "pass " << static_cast<int>(c.pass) << " source " << c.source;
         EXPECT_EQ(g.cursor, &g.f(1, 1));
     }
 }
 
 TEST(BlurPasses, SmallFramesAreNotChanged) {
-    const int32_t sizes[][2] = {{2, 5}, {5, 2}, {1, 1}, {0, 7}, {7, 0}, {-3, 6}, {6, -2147483647 - 1}};
+    const int32_t sizes[][2] = {
+        {2, 5}, {5, 2}, {1, 1}, {0, 7}, {7, 0}, {-3, 6}, {6, -2147483647 - 1}};
     for (const auto& size : sizes) {
         for (Pass pass : {Pass::feedback, Pass::overlay, Pass::accumulate}) {
             const int32_t w = size[0];
@@ -167,7 +169,8 @@ TEST(BlurPasses, InPlaceOrderFeedsEachRowIntoTheNext) {
     EXPECT_EQ(g.f(2, 2), 0x40404040u);  // replicate(0x01010100 >> 2)
     EXPECT_EQ(g.f(3, 3), 0x10101010u);  // replicate(0x40404040 >> 2)
     EXPECT_EQ(g.f(3, 1), 0u);
-    EXPECT_EQ(g.f(1, 3), 0x10101010u);  // its upper-right neighbour (2,2) already holds the new value
+    EXPECT_EQ(g.f(1, 3),
+              0x10101010u);  // its upper-right neighbour (2,2) already holds the new value
     EXPECT_EQ(g.f(2, 4), 0x08080808u);  // and so on down the fan: (1,3) and (3,3) are new
 }
 
@@ -176,8 +179,8 @@ TEST(Fade, DividesEveryPixelBorderIncluded) {
         uint32_t in;
         uint32_t out;
     };
-    const Case cases[] = {{0x00FFFFFFu, 0x7Fu},   {0x00808080u, 0x40u}, {131585u, 0u},
-                          {131586u, 1u},          {0xFFFFFFFFu, 0x7F80u}, {0u, 0u}};
+    const Case cases[] = {{0x00FFFFFFu, 0x7Fu}, {0x00808080u, 0x40u},   {131585u, 0u},
+                          {131586u, 1u},        {0xFFFFFFFFu, 0x7F80u}, {0u, 0u}};
     for (const Case& c : cases) {
         std::vector<uint32_t> frame(5 * 3, c.in);
         uint32_t* cursor = nullptr;

@@ -23,7 +23,7 @@ namespace {
 // Random 32-bit words, a third of them taken from values at the blur thresholds and the
 // boundaries of the 32-bit word (plus the integer neighbours of `extra_threshold`).
 class WordMaker {
-public:
+  public:
     WordMaker(uint32_t seed, double extra_threshold) : rng_(seed) {
         if (extra_threshold > 2.0 && extra_threshold < 4294967290.0) {
             const auto t = static_cast<uint32_t>(extra_threshold);
@@ -50,24 +50,25 @@ public:
         return v;
     }
 
-private:
+  private:
     std::mt19937 rng_;
-    std::vector<uint32_t> edges_ = {0u,          1u,          2u,          110u,        111u,
-                                    112u,        113u,        126u,        127u,        128u,
-                                    129u,        253u,        254u,        255u,        256u,
-                                    257u,        0xFFFFu,     0x10000u,    0x00FFFFFFu, 0x01000000u,
-                                    0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFEFFu, 0xFFFFFF00u,
-                                    0xFFFFFF01u, 0xFFFFFFFEu, 0xFFFFFFFFu, 0x00808080u, 0x3FFFFFFFu};
+    std::vector<uint32_t> edges_ = {
+        0u,          1u,          2u,          110u,        111u,        112u,
+        113u,        126u,        127u,        128u,        129u,        253u,
+        254u,        255u,        256u,        257u,        0xFFFFu,     0x10000u,
+        0x00FFFFFFu, 0x01000000u, 0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFEFFu,
+        0xFFFFFF00u, 0xFFFFFF01u, 0xFFFFFFFEu, 0xFFFFFFFFu, 0x00808080u, 0x3FFFFFFFu};
 };
 
 std::string path_name(const ::testing::TestParamInfo<VectorPath>& info) {
     return vector_path_name(info.param);
 }
 
-const VectorPath kPaths[] = {VectorPath::portable, VectorPath::sse2, VectorPath::avx2, VectorPath::avx512};
+const VectorPath kPaths[] = {VectorPath::portable, VectorPath::sse2, VectorPath::avx2,
+                             VectorPath::avx512};
 
 class FastPasses : public ::testing::TestWithParam<VectorPath> {
-protected:
+  protected:
     void SetUp() override {
         if (!vector_path_supported(GetParam())) {
             GTEST_SKIP() << vector_path_name(GetParam()) << " is not available here";
@@ -84,19 +85,38 @@ struct Size {
 
 // Narrower and wider than one vector, a row that is exactly one or two vectors wide (6, 10, 18
 // columns), the intro's frame, and sizes where the pass does nothing.
-const Size kSizes[] = {{3, 3},  {4, 4},   {5, 5},  {17, 17}, {3, 17}, {17, 3},    {4, 5},  {5, 4},
-                       {6, 6},  {7, 3},   {9, 4},  {10, 5},  {11, 7}, {18, 3},    {33, 9}, {640, 480},
-                       {34, 4}, {2, 5},   {5, 2},  {1, 1},   {0, 4},  {-3, 6},    {6, -2147483647 - 1}};
+const Size kSizes[] = {{3, 3},
+                       {4, 4},
+                       {5, 5},
+                       {17, 17},
+                       {3, 17},
+                       {17, 3},
+                       {4, 5},
+                       {5, 4},
+                       {6, 6},
+                       {7, 3},
+                       {9, 4},
+                       {10, 5},
+                       {11, 7},
+                       {18, 3},
+                       {33, 9},
+                       {640, 480},
+                       {34, 4},
+                       {2, 5},
+                       {5, 2},
+                       {1, 1},
+                       {0, 4},
+                       {-3, 6},
+                       {6, -2147483647 - 1}};
 
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
 // Thresholds T = factor * 255 (feedback) or factor * 112 (overlay) at and around every special
 // case: fractional, zero, negative, NaN, infinite, and at the top of the 32-bit range.
-const float kFactors[] = {1.0f,        0.5f,         0.0f,         -0.0f,     -1.0f,
-                          0.99999f,    1.00001f,     1e-40f,       2.0f,      16843008.0f,
-                          16843010.0f, 38347920.0f,  38347924.0f,  1e30f,     3.4e38f,
-                          kInf,        -kInf,        kNan};
+const float kFactors[] = {1.0f,        0.5f,   0.0f,    -0.0f,       -1.0f,       0.99999f,
+                          1.00001f,    1e-40f, 2.0f,    16843008.0f, 16843010.0f, 38347920.0f,
+                          38347924.0f, 1e30f,  3.4e38f, kInf,        -kInf,       kNan};
 
 // The intro's frame at the factors that matter most (the others are covered by the small sizes).
 const float kIntroFactors[] = {1.0f, 0.5f, 16843008.0f, kNan};
@@ -105,13 +125,16 @@ TEST_P(FastPasses, BlurPassesMatchTheStraightforwardOnes) {
     const VectorPath path = GetParam();
     uint32_t seed = 1;
     for (const Size& size : kSizes) {
-        const int64_t cells64 = size.width > 0 && size.height > 0 ? int64_t{size.width} * size.height : 1;
+        const int64_t cells64 =
+            size.width > 0 && size.height > 0 ? int64_t{size.width} * size.height : 1;
         const auto cells = static_cast<std::size_t>(cells64);
         const bool intro_size = size.width == 640 && size.height == 480;
-        for (const float factor : intro_size ? std::vector<float>(std::begin(kIntroFactors), std::end(kIntroFactors))
-                                             : std::vector<float>(std::begin(kFactors), std::end(kFactors))) {
+        for (const float factor :
+             intro_size ? std::vector<float>(std::begin(kIntroFactors), std::end(kIntroFactors))
+                        : std::vector<float>(std::begin(kFactors), std::end(kFactors))) {
             for (const Rule rule : {Rule::feedback, Rule::overlay, Rule::accumulate}) {
-                const double t = static_cast<double>(factor) * (rule == Rule::overlay ? 112.0 : 255.0);
+                const double t =
+                    static_cast<double>(factor) * (rule == Rule::overlay ? 112.0 : 255.0);
                 WordMaker maker(++seed, t);
                 std::vector<uint32_t> expected = maker.words(cells);
                 std::vector<uint32_t> actual = expected;
@@ -121,27 +144,27 @@ TEST_P(FastPasses, BlurPassesMatchTheStraightforwardOnes) {
                 for (int pass = 0; pass < 3; ++pass) {  // the later passes feed on the earlier ones
                     switch (rule) {
                         case Rule::feedback:
-                            blur_feedback_pass(expected.data(), source.data(), size.width, size.height, factor,
-                                               expected_cursor);
-                            blur_feedback_pass_on(path, actual.data(), source.data(), size.width, size.height,
-                                                  factor, actual_cursor);
+                            blur_feedback_pass(expected.data(), source.data(), size.width,
+                                               size.height, factor, expected_cursor);
+                            blur_feedback_pass_on(path, actual.data(), source.data(), size.width,
+                                                  size.height, factor, actual_cursor);
                             break;
                         case Rule::overlay:
-                            blur_overlay_pass(expected.data(), source.data(), size.width, size.height, factor,
-                                              expected_cursor);
-                            blur_overlay_pass_on(path, actual.data(), source.data(), size.width, size.height,
-                                                 factor, actual_cursor);
+                            blur_overlay_pass(expected.data(), source.data(), size.width,
+                                              size.height, factor, expected_cursor);
+                            blur_overlay_pass_on(path, actual.data(), source.data(), size.width,
+                                                 size.height, factor, actual_cursor);
                             break;
                         case Rule::accumulate:
-                            blur_accumulate_pass(expected.data(), source.data(), size.width, size.height,
-                                                 expected_cursor);
-                            blur_accumulate_pass_on(path, actual.data(), source.data(), size.width, size.height,
-                                                    actual_cursor);
+                            blur_accumulate_pass(expected.data(), source.data(), size.width,
+                                                 size.height, expected_cursor);
+                            blur_accumulate_pass_on(path, actual.data(), source.data(), size.width,
+                                                    size.height, actual_cursor);
                             break;
                     }
                 }
-                ASSERT_EQ(actual, expected) << size.width << " x " << size.height << ", factor " << factor
-                                            << ", rule " << static_cast<int>(rule);
+                ASSERT_EQ(actual, expected) << size.width << " x " << size.height << ", factor "
+                                            << factor << ", rule " << static_cast<int>(rule);
                 // The same cursor: the pixel the straightforward walk rewrote last, or untouched.
                 const auto offset = [](const uint32_t* cursor, const std::vector<uint32_t>& frame) {
                     return cursor == nullptr ? int64_t{-1} : cursor - frame.data();
@@ -176,8 +199,10 @@ struct BarsCase {
 };
 
 const BarsCase kBars[] = {
-    {0, true, false},        {31, true, true},          {32, false, true},         {95, false, false},
-    {17, true, true},        {-1, true, true},          {-33, true, false},        {-2147483647 - 1, true, true},
+    {0, true, false},         {31, true, true},
+    {32, false, true},        {95, false, false},
+    {17, true, true},         {-1, true, true},
+    {-33, true, false},       {-2147483647 - 1, true, true},
     {2147483647, true, true}, {98001, false, true},
 };
 
@@ -197,8 +222,10 @@ TEST_P(FastPasses, FlashAndBarsMatchTheStraightforwardOnesAndStayInTheLayer) {
             ASSERT_EQ(actual, expected) << "flash";
         }
         update_letterbox_bars(expected.data() + guard, frame.data(), c.elapsed, c.top, c.bottom);
-        update_letterbox_bars_on(path, actual.data() + guard, frame.data(), c.elapsed, c.top, c.bottom);
-        ASSERT_EQ(actual, expected) << "bars at " << c.elapsed << " ms, top " << c.top << ", bottom " << c.bottom;
+        update_letterbox_bars_on(path, actual.data() + guard, frame.data(), c.elapsed, c.top,
+                                 c.bottom);
+        ASSERT_EQ(actual, expected)
+            << "bars at " << c.elapsed << " ms, top " << c.top << ", bottom " << c.bottom;
     }
 }
 

@@ -23,14 +23,16 @@ namespace {
 
 // Everything but the generator type must match: fields, segments bit for bit, and the draws.
 template <class A, class B>
-::testing::AssertionResult same_swarm(const A& a, const B& b, const uint32_t* frame_a, const uint32_t* frame_b) {
+::testing::AssertionResult same_swarm(const A& a, const B& b, const uint32_t* frame_a,
+                                      const uint32_t* frame_b) {
     if (a.width != b.width || a.height != b.height || a.count != b.count || a.burst != b.burst) {
         return ::testing::AssertionFailure() << "size, count or burst differ";
     }
     if (std::memcmp(a.segments, b.segments, sizeof a.segments) != 0) {
         return ::testing::AssertionFailure() << "segments differ";
     }
-    if (std::memcmp(&a.level, &b.level, sizeof a.level) != 0 || std::memcmp(&a.threshold, &b.threshold, sizeof a.threshold) != 0) {
+    if (std::memcmp(&a.level, &b.level, sizeof a.level) != 0 ||
+        std::memcmp(&a.threshold, &b.threshold, sizeof a.threshold) != 0) {
         return ::testing::AssertionFailure() << "level or threshold differ";
     }
     if (a.draws().state() != b.draws().lcg.state()) {
@@ -69,8 +71,8 @@ struct TwinIntros {
 struct RunCase {
     const char* name;
     int32_t passes;
-    bool music;          // random spectra (bursts, quiet passes without a flash) instead of silence
-    int32_t first_ms;    // elapsed time of the first pass; 16 ms per pass after it
+    bool music;        // random spectra (bursts, quiet passes without a flash) instead of silence
+    int32_t first_ms;  // elapsed time of the first pass; 16 ms per pass after it
 };
 
 const RunCase kRuns[] = {
@@ -100,13 +102,16 @@ TEST(FastFramePass, MatchesTheStraightforwardPassForThousandsOfPasses) {
             flashes += flash_triggered(twins->fast_buffers.spectrum);
             const double threshold_before = twins->fast.threshold;
             run_frame_pass(twins->fast, twins->font, twins->fast_buffers, bars, elapsed);
-            run_reference_frame_pass(twins->reference, twins->font, twins->reference_buffers, bars, elapsed);
+            run_reference_frame_pass(twins->reference, twins->font, twins->reference_buffers, bars,
+                                     elapsed);
             bursts += twins->fast.threshold != threshold_before;
             ASSERT_EQ(std::memcmp(twins->fast_buffers.frame, twins->reference_buffers.frame,
-                                  sizeof twins->fast_buffers.frame), 0)
+                                  sizeof twins->fast_buffers.frame),
+                      0)
                 << "frame, pass " << n;
             ASSERT_EQ(std::memcmp(twins->fast_buffers.source, twins->reference_buffers.source,
-                                  sizeof twins->fast_buffers.source), 0)
+                                  sizeof twins->fast_buffers.source),
+                      0)
                 << "source layer, pass " << n;
             ASSERT_TRUE(same_swarm(twins->fast, twins->reference, twins->fast_buffers.frame,
                                    twins->reference_buffers.frame))
@@ -114,18 +119,39 @@ TEST(FastFramePass, MatchesTheStraightforwardPassForThousandsOfPasses) {
         }
         EXPECT_GT(flashes, 0);
         if (run.music) {
-            EXPECT_GT(bursts, 10);                      // kicks were exercised
-            EXPECT_LT(flashes, run.passes);             // and passes without a flash
+            EXPECT_GT(bursts, 10);           // kicks were exercised
+            EXPECT_LT(flashes, run.passes);  // and passes without a flash
         }
     }
 }
 
 // Coordinates that no normal run reaches: the rasteriser's rejection and the truncation rules.
-const float kOddCoordinates[] = {
-    std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-    -std::numeric_limits<float>::infinity(), 3.4e38f, -3.4e38f, 2147483648.0f, -2147483648.0f,
-    2147483520.0f, -2147483520.0f, 4294967296.0f, -0.5f, -0.99999f, -1.0f, 0.0f, -0.0f, 1e-45f,
-    0.99999f, 1.0f, 2.5f, 3.0f, 4.0f, 16.99f, 17.0f, 1e7f, 16777216.0f, 16777215.5f};
+const float kOddCoordinates[] = {std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 3.4e38f,
+                                 -3.4e38f,
+                                 2147483648.0f,
+                                 -2147483648.0f,
+                                 2147483520.0f,
+                                 -2147483520.0f,
+                                 4294967296.0f,
+                                 -0.5f,
+                                 -0.99999f,
+                                 -1.0f,
+                                 0.0f,
+                                 -0.0f,
+                                 1e-45f,
+                                 0.99999f,
+                                 1.0f,
+                                 2.5f,
+                                 3.0f,
+                                 4.0f,
+                                 16.99f,
+                                 17.0f,
+                                 1e7f,
+                                 16777216.0f,
+                                 16777215.5f};
 
 struct OddSwarmCase {
     int32_t width;
@@ -136,10 +162,10 @@ struct OddSwarmCase {
 };
 
 const OddSwarmCase kOddSwarms[] = {
-    {3, 3, 3000, 0, 0},   {4, 4, 3000, 1, 0},    {5, 5, 3000, 15, 0},    {17, 17, 3000, 7, 0},
-    {17, 3, 17, 5000, 0}, {3, 17, 1, 1, 0},      {17, 17, 0, 3, 0},      {5, 4, 3000, -3, 0},
-    {640, 480, 3000, 15, 0}, {17, 5, 3000, 2, 1}, {17, 5, 3000, 2, 2},    {17, 5, 3000, 2, 3},
-    {0, 0, 3000, 4, 0},   {-4, 6, 3000, 4, 0},
+    {3, 3, 3000, 0, 0},      {4, 4, 3000, 1, 0},  {5, 5, 3000, 15, 0}, {17, 17, 3000, 7, 0},
+    {17, 3, 17, 5000, 0},    {3, 17, 1, 1, 0},    {17, 17, 0, 3, 0},   {5, 4, 3000, -3, 0},
+    {640, 480, 3000, 15, 0}, {17, 5, 3000, 2, 1}, {17, 5, 3000, 2, 2}, {17, 5, 3000, 2, 3},
+    {0, 0, 3000, 4, 0},      {-4, 6, 3000, 4, 0},
 };
 
 TEST(FastSwarm, MatchesTheStraightforwardSwarmInOddStates) {
@@ -147,8 +173,8 @@ TEST(FastSwarm, MatchesTheStraightforwardSwarmInOddStates) {
     static ReferenceLineSwarm reference;
     uint32_t seed = 11;
     for (const OddSwarmCase& c : kOddSwarms) {
-        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << ", count " << c.count << ", burst "
-                                          << c.burst << ", mode " << c.mode);
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << ", count " << c.count
+                                          << ", burst " << c.burst << ", mode " << c.mode);
         std::mt19937 rng(++seed);
         fast = LineSwarm{};
         reference = ReferenceLineSwarm{};
@@ -168,7 +194,8 @@ TEST(FastSwarm, MatchesTheStraightforwardSwarmInOddStates) {
         }
         fast.count = reference.count = c.count;
         fast.burst = reference.burst = c.burst;
-        const std::size_t cells = c.width > 0 && c.height > 0 ? static_cast<std::size_t>(c.width) * c.height : 1;
+        const std::size_t cells =
+            c.width > 0 && c.height > 0 ? static_cast<std::size_t>(c.width) * c.height : 1;
         std::vector<uint32_t> source(cells);
         std::vector<uint32_t> fast_frame(cells);
         for (std::size_t k = 0; k < cells; ++k) {
@@ -183,7 +210,8 @@ TEST(FastSwarm, MatchesTheStraightforwardSwarmInOddStates) {
             fast.update(fast_frame.data(), source.data(), spectrum.data(), n, c.mode);
             reference.update(reference_frame.data(), source.data(), spectrum.data(), n, c.mode);
             ASSERT_EQ(fast_frame, reference_frame) << "update " << n;
-            ASSERT_TRUE(same_swarm(fast, reference, fast_frame.data(), reference_frame.data())) << "update " << n;
+            ASSERT_TRUE(same_swarm(fast, reference, fast_frame.data(), reference_frame.data()))
+                << "update " << n;
         }
         // The other two blur operations of the table, at a fractional factor.
         fast.blur_overlay(fast_frame.data(), source.data(), 0.7f);
@@ -255,8 +283,9 @@ TEST(SegmentKernels, EveryPathMatchesThePortableKernel) {
             for (Segment& s : expected) {
                 float* f = &s.x1;
                 for (int k = 0; k < 4; ++k) {
-                    f[k] = rng() % 4 == 0 ? kOddCoordinates[rng() % std::size(kOddCoordinates)]
-                                          : std::uniform_real_distribution<float>(-2.0f, 26.0f)(rng);
+                    f[k] = rng() % 4 == 0
+                               ? kOddCoordinates[rng() % std::size(kOddCoordinates)]
+                               : std::uniform_real_distribution<float>(-2.0f, 26.0f)(rng);
                 }
                 if (rng() % 4 == 0) {
                     // An integer minus a tiny float: the rounded difference is the integer, the
@@ -275,16 +304,21 @@ TEST(SegmentKernels, EveryPathMatchesThePortableKernel) {
             std::vector<LineEnds> actual_lines(static_cast<std::size_t>(count));
             uint32_t expected_state = rng();
             uint32_t actual_state = expected_state;
-            const int32_t expected_drawn = prepare_segments_portable(batch, expected_state, expected_lines.data());
+            const int32_t expected_drawn =
+                prepare_segments_portable(batch, expected_state, expected_lines.data());
             batch.segments = actual.data();
             const int32_t actual_drawn = prepare(batch, actual_state, actual_lines.data());
-            SCOPED_TRACE(::testing::Message() << vector_path_name(path) << ", " << count << " segments");
+            SCOPED_TRACE(::testing::Message()
+                         << vector_path_name(path) << ", " << count << " segments");
             ASSERT_EQ(actual_drawn, expected_drawn);
             if (count >= 17) {
                 EXPECT_GT(expected_drawn, 0);  // lines were noted (and compared)
             }
-            EXPECT_EQ(std::memcmp(actual_lines.data(), expected_lines.data(), expected_drawn * sizeof(LineEnds)), 0);
-            EXPECT_EQ(std::memcmp(actual.data(), expected.data(), actual.size() * sizeof(Segment)), 0);
+            EXPECT_EQ(std::memcmp(actual_lines.data(), expected_lines.data(),
+                                  expected_drawn * sizeof(LineEnds)),
+                      0);
+            EXPECT_EQ(std::memcmp(actual.data(), expected.data(), actual.size() * sizeof(Segment)),
+                      0);
             EXPECT_EQ(actual_state, expected_state);
         }
     }

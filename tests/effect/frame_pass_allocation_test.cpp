@@ -26,8 +26,12 @@ void* counted_allocation(std::size_t size) {
 
 }  // namespace
 
-void* operator new(std::size_t size) { return counted_allocation(size); }
-void* operator new[](std::size_t size) { return counted_allocation(size); }
+void* operator new(std::size_t size) {
+    return counted_allocation(size);
+}
+void* operator new[](std::size_t size) {
+    return counted_allocation(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size == 0 ? 1 : size);
@@ -36,10 +40,18 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size == 0 ? 1 : size);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace tessora {
 namespace {
@@ -67,10 +79,12 @@ TEST(FrameLoopAllocations, NoneInHundredsOfFramePasses) {
         intro->buffers.spectrum[12] = n % 7 == 0 ? 0.3f : 0.0f;
         intro->buffers.spectrum[20] = n % 3 == 0 ? 0.0f : 0.001f;
         const BarFlags bars{n % 2 == 0, n % 5 == 0};
-        run_frame_pass(intro->swarm, intro->font, intro->buffers, bars, n < 150 ? n * 16 : 98001 + n);
+        run_frame_pass(intro->swarm, intro->font, intro->buffers, bars,
+                       n < 150 ? n * 16 : 98001 + n);
         ++n;
     };
-    for (int i = 0; i < 20; ++i) {  // warm-up: anything done once (such as choosing the vector path)
+    for (int i = 0; i < 20;
+         ++i) {  // warm-up: anything done once (such as choosing the vector path)
         pass();
     }
     const int64_t before = allocations.load();

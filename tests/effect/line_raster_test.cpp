@@ -23,13 +23,15 @@ constexpr int32_t kH = 8;
 constexpr uint32_t kBackground = 0xDEADBEEFu;
 
 // Source value at (x, y): distinct everywhere, so the colour tells where it was taken.
-uint32_t source_value(int32_t x, int32_t y) { return static_cast<uint32_t>(x + 20 * y + 1); }
+uint32_t source_value(int32_t x, int32_t y) {
+    return static_cast<uint32_t>(x + 20 * y + 1);
+}
 
 struct RasterCase {
     const char* name;
     int32_t x1, y1, x2, y2;
-    std::vector<Pixel> preset;    // pixels that already hold the line colour
-    std::vector<Pixel> written;   // pixels the line writes, in any order
+    std::vector<Pixel> preset;   // pixels that already hold the line colour
+    std::vector<Pixel> written;  // pixels the line writes, in any order
 };
 
 const RasterCase kCases[] = {
@@ -42,7 +44,13 @@ const RasterCase kCases[] = {
     {"vertical up", 5, 6, 5, 2, {}, {{5, 6}, {5, 5}, {5, 4}, {5, 3}, {5, 2}}},
     {"horizontal left", 9, 4, 6, 4, {}, {{9, 4}, {8, 4}, {7, 4}, {6, 4}}},
     {"steep left", 4, 0, 2, 5, {}, {{4, 0}, {4, 1}, {3, 2}, {3, 3}, {2, 4}, {2, 5}}},
-    {"stops at a pixel of its colour", 0, 0, 10, 0, {{5, 0}}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}},
+    {"stops at a pixel of its colour",
+     0,
+     0,
+     10,
+     0,
+     {{5, 0}},
+     {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}},
     {"stops right after the start", 0, 0, 3, 3, {{1, 1}}, {{0, 0}}},
     {"start already in its colour", 0, 0, 10, 0, {{0, 0}}, {}},
     {"single pixel", 7, 3, 7, 3, {}, {{7, 3}}},
@@ -52,9 +60,28 @@ const RasterCase kCases[] = {
     {"x2 at the width", 0, 0, kW, 0, {}, {}},
     {"y2 at the height", 0, 0, 0, kH, {}, {}},
     {"far outside", -2147483647 - 1, 0, 2147483647, 0, {}, {}},
-    {"corner to corner", kW - 1, kH - 1, 0, 0, {},
-     {{15, 7}, {14, 7}, {13, 6}, {12, 6}, {11, 5}, {10, 5}, {9, 4}, {8, 4},
-      {7, 3}, {6, 3}, {5, 2}, {4, 2}, {3, 1}, {2, 1}, {1, 0}, {0, 0}}},
+    {"corner to corner",
+     kW - 1,
+     kH - 1,
+     0,
+     0,
+     {},
+     {{15, 7},
+      {14, 7},
+      {13, 6},
+      {12, 6},
+      {11, 5},
+      {10, 5},
+      {9, 4},
+      {8, 4},
+      {7, 3},
+      {6, 3},
+      {5, 2},
+      {4, 2},
+      {3, 1},
+      {2, 1},
+      {1, 0},
+      {0, 0}}},
 };
 
 class RasterTable : public ::testing::TestWithParam<RasterCase> {};
@@ -93,8 +120,12 @@ TEST_P(RasterTable, WritesExactlyTheExpectedPixelsInTheStartColour) {
 INSTANTIATE_TEST_SUITE_P(Cases, RasterTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<RasterCase>& info) {
                              std::string name = info.param.name;
-                             std::replace_if(name.begin(), name.end(),
-                                             [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char ch) {
+                                     return !std::isalnum(static_cast<unsigned char>(ch));
+                                 },
+                                 '_');
                              return name;
                          });
 
@@ -103,7 +134,10 @@ TEST(Raster, ColourIsTheReplicatedWholeSourceWord) {
         uint32_t source;
         uint32_t colour;
     };
-    const Case cases[] = {{0u, 0u}, {200u, 0x00C8C8C8u}, {300u, 0x012D2D2Cu}, {0x01000000u, 0x01000000u},
+    const Case cases[] = {{0u, 0u},
+                          {200u, 0x00C8C8C8u},
+                          {300u, 0x012D2D2Cu},
+                          {0x01000000u, 0x01000000u},
                           {0x34560000u, 0x76560000u}};
     for (const Case& c : cases) {
         uint32_t frame[4] = {1u, 1u, 1u, 1u};

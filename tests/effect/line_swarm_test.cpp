@@ -49,7 +49,7 @@ TEST(SwarmInitWithGenerator, CoordinatesAreTheGeneratorsDrawsInOrder) {
 
 TEST_F(SwarmMode0, FirstUpdateAfterInitKicksTheLastSegmentByZeroBeforeItsJitter) {
     prepare(640, 480, 3000);
-    swarm.burst = 1;  // as init leaves it
+    swarm.burst = 1;                                // as init leaves it
     segment(2999) = {100.0f, 50.0f, 90.0f, 50.0f};  // x extent 10, y extent 0
     draws().queue({32767, 0, 0, 0, 0});             // kick, then x1 y1 x2 y2 jitter
     update(0);
@@ -66,8 +66,8 @@ TEST_F(SwarmMode0, KickSizeFollowsTheDrawAndThePendingBurst) {
         float h;
     };
     const Case cases[] = {
-        {15, 32767, 7.0f}, {15, 0, -7.0f}, {14, 32767, 6.0f}, {14, 0, -7.0f},  {13, 16384, 0.0f},
-        {3, 32767, 1.0f},  {2, 32767, 0.0f}, {2, 0, -1.0f},   {1, 32767, 0.0f}, {1, 0, 0.0f},
+        {15, 32767, 7.0f}, {15, 0, -7.0f},   {14, 32767, 6.0f}, {14, 0, -7.0f},   {13, 16384, 0.0f},
+        {3, 32767, 1.0f},  {2, 32767, 0.0f}, {2, 0, -1.0f},     {1, 32767, 0.0f}, {1, 0, 0.0f},
     };
     for (const Case& c : cases) {
         prepare(64, 48, 1);
@@ -93,8 +93,8 @@ TEST_F(SwarmMode0, ABurstIsSpentOnTheFirstSegmentsFromTheLastIndexDown) {
     // Kicks for segments 19 (burst 3), 18 (burst 2) and 17 (burst 1), each before its jitter.
     draws().queue({0, 16384, 16384, 16384, 16384, 0, 16384, 16384, 16384, 16384, 0});
     update(0);
-    expect_segment(segment(19), -101.0f, -99.0f, -99.0f, -101.0f);  // h = trunc(0 - 1) = -1
-    expect_segment(segment(18), -101.0f, -99.0f, -99.0f, -101.0f);  // h = trunc(0 - 1) = -1
+    expect_segment(segment(19), -101.0f, -99.0f, -99.0f, -101.0f);    // h = trunc(0 - 1) = -1
+    expect_segment(segment(18), -101.0f, -99.0f, -99.0f, -101.0f);    // h = trunc(0 - 1) = -1
     expect_segment(segment(17), -100.0f, -100.0f, -100.0f, -100.0f);  // h = 0
     expect_segment(segment(16), -100.0f, -100.0f, -100.0f, -100.0f);
     EXPECT_EQ(swarm.burst, 0);
@@ -144,7 +144,8 @@ TEST_F(SwarmMode0, CoordinatesBetweenMinusOneAndZeroAreInsideTheFrame) {
         float x;
         bool drawn;
     };
-    for (const Case& c : {Case{-0.5f, true}, Case{-0.999f, true}, Case{-1.0f, false}, Case{0.0f, true}}) {
+    for (const Case& c :
+         {Case{-0.5f, true}, Case{-0.999f, true}, Case{-1.0f, false}, Case{0.0f, true}}) {
         prepare(8, 8, 1);
         swarm.burst = 0;
         std::fill(source.begin(), source.end(), 7u);
@@ -164,13 +165,12 @@ struct LevelCase {
 };
 
 const LevelCase kLevels[] = {
-    {0.3f, 0.0f, 1.0f, 55},        // sum 1.2 > 1: level 1, v = 120
-    {0.125f, 0.0f, 0.5f, 110},     // v = 60
-    {0.003f, 0.0f, 0.012f, 6554},  // v = 1: 6554 / 32768 = 0.2000122 > 0.2
-    {0.0f, 0.2f, 0.6f, 92},        // bin 500 counts three times: v = 72
+    {0.3f, 0.0f, 1.0f, 55},            // sum 1.2 > 1: level 1, v = 120
+    {0.125f, 0.0f, 0.5f, 110},         // v = 60
+    {0.003f, 0.0f, 0.012f, 6554},      // v = 1: 6554 / 32768 = 0.2000122 > 0.2
+    {0.0f, 0.2f, 0.6f, 92},            // bin 500 counts three times: v = 72
     {0.0020825f, 0.0f, 0.00833f, -1},  // level * 120 < 1: v = 0, never a burst
-    {0.0f, 0.0f, 0.0f, -1},
-    {-0.5f, 0.0f, -2.0f, -1},      // no lower bound
+    {0.0f, 0.0f, 0.0f, -1},           {-0.5f, 0.0f, -2.0f, -1},  // no lower bound
 };
 
 TEST_F(SwarmMode0, LevelAndTheBurstTestsDrawThreshold) {
@@ -216,7 +216,8 @@ TEST_F(SwarmMode0, LevelIsTheSumRoundedToFloatAndCappedAtOne) {
     draws().queue({0, 32767});
     update(0);
     EXPECT_TRUE(std::isnan(swarm.level));
-    EXPECT_EQ(swarm.threshold, threshold);  // v is the indefinite integer: no burst, even for draw 0
+    EXPECT_EQ(swarm.threshold,
+              threshold);  // v is the indefinite integer: no burst, even for draw 0
 }
 
 TEST_F(SwarmMode0, BurstSizeComesFromASecondDraw) {
@@ -224,7 +225,8 @@ TEST_F(SwarmMode0, BurstSizeComesFromASecondDraw) {
         int32_t draw;
         int32_t burst;
     };
-    for (const Case& c : {Case{0, 0}, Case{2047, 0}, Case{2048, 1}, Case{16384, 8}, Case{32767, 15}}) {
+    for (const Case& c :
+         {Case{0, 0}, Case{2047, 0}, Case{2048, 1}, Case{16384, 8}, Case{32767, 15}}) {
         prepare(16, 16, 0);
         spectrum[12] = 0.3f;
         draws().queue({32767, c.draw});

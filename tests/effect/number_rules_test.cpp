@@ -63,7 +63,8 @@ TEST(TruncDifference, UsesTheExactRealDifference) {
         {2147483648.0f, tiny, kMax},
         {2147483648.0f, 0.0f, kMin},
         {-2147483648.0f, 0.0f, kMin},
-        {-2147483648.0f, tiny, kMin},  // just beyond -2^31 toward zero: still -2^31 after truncation
+        {-2147483648.0f, tiny,
+         kMin},  // just beyond -2^31 toward zero: still -2^31 after truncation
         {3.0e9f, -3.0e9f, kMin},
         {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), kMin},
         {std::numeric_limits<float>::infinity(), 1.0f, kMin},

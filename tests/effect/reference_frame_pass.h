@@ -14,7 +14,8 @@ namespace tessora::testing {
 // The steps of run_frame_pass (driver/frame_pass.h) in its order, with ReferenceLineSwarm's
 // straightforward update and the straightforward flash and bars.
 inline void run_reference_frame_pass(ReferenceLineSwarm& swarm, const BitmapFont& font,
-                                     IntroBuffers& buffers, const BarFlags& bars, int32_t elapsed_ms) {
+                                     IntroBuffers& buffers, const BarFlags& bars,
+                                     int32_t elapsed_ms) {
     swarm.update(buffers.frame, buffers.source, buffers.spectrum, elapsed_ms, 0);
     if (flash_triggered(buffers.spectrum)) {
         flash_source(buffers.source, buffers.frame);

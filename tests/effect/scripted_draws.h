@@ -22,7 +22,9 @@ struct ScriptedDraws {
         return position < script.size() ? script[position++] : fill;
     }
     void queue(std::initializer_list<int32_t> values) { script.insert(script.end(), values); }
-    void queue_repeated(int32_t value, int n) { script.insert(script.end(), static_cast<std::size_t>(n), value); }
+    void queue_repeated(int32_t value, int n) {
+        script.insert(script.end(), static_cast<std::size_t>(n), value);
+    }
     std::size_t pending() const { return script.size() - position; }
 };
 

@@ -56,15 +56,15 @@ TEST(LetterboxBars, FactorCyclesWithTheClockAndWraps) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {0, 0x00123456u, 0x00123456u},      // m = 1: an exact copy
-        {31, 0x00FFFFFFu, 0x1FFFFFE0u},     // m = 32
-        {95, 0x00FFFFFFu, 0x1FFFFFE0u},     // m = 32
-        {32, 0x00FFFFFFu, 0x00FFFFFFu},     // m = 1
-        {15, 0x10000000u, 0x00000000u},     // m = 16: wraps to 0
-        {2, 0x80000001u, 0x80000003u},      // m = 3, modulo 2^32
-        {98031, 0x00000002u, 0x00000020u},  // m = 16
-        {-1, 0x00FFFFFFu, 0x00000000u},     // remainder -1: m = 0
-        {-31, 0x00000001u, 0xFFFFFFE2u},    // remainder -31: m = -30, modulo 2^32
+        {0, 0x00123456u, 0x00123456u},                // m = 1: an exact copy
+        {31, 0x00FFFFFFu, 0x1FFFFFE0u},               // m = 32
+        {95, 0x00FFFFFFu, 0x1FFFFFE0u},               // m = 32
+        {32, 0x00FFFFFFu, 0x00FFFFFFu},               // m = 1
+        {15, 0x10000000u, 0x00000000u},               // m = 16: wraps to 0
+        {2, 0x80000001u, 0x80000003u},                // m = 3, modulo 2^32
+        {98031, 0x00000002u, 0x00000020u},            // m = 16
+        {-1, 0x00FFFFFFu, 0x00000000u},               // remainder -1: m = 0
+        {-31, 0x00000001u, 0xFFFFFFE2u},              // remainder -31: m = -30, modulo 2^32
         {-2147483647 - 1, 0x00000005u, 0x00000005u},  // remainder 0: m = 1
         {2147483647, 0x00000001u, 0x00000020u},       // remainder 31: m = 32
     };

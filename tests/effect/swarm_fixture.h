@@ -15,7 +15,7 @@ namespace tessora::testing {
 using ScriptedSwarm = BasicLineSwarm<ScriptedDraws>;
 
 class SwarmFixture : public ::testing::Test {
-protected:
+  protected:
     // init(w, h) with every draw 16384 (all segments at the frame's centre), then keep the first
     // `segments` segments and start a fresh script with `fill` as the default draw.
     void prepare(int32_t w, int32_t h, int32_t segments, int32_t fill = 16384) {

@@ -11,20 +11,24 @@ namespace {
 
 using SwarmModes = SwarmFixture;
 
-float random_coordinate(int32_t draw, int32_t size) { return static_cast<float>(draw / 32768.0 * size); }
+float random_coordinate(int32_t draw, int32_t size) {
+    return static_cast<float>(draw / 32768.0 * size);
+}
 
 TEST_F(SwarmModes, Mode1RePlacesASegmentWhoseXExtentCollapsed) {
     prepare(64, 48, 2);
-    swarm.burst = 5;                             // pending bursts are neither spent nor changed
-    segment(1) = {5.25f, 10.0f, 5.5f, 30.0f};    // dx 0, dy 20: processed first
-    segment(0) = {20.0f, 7.25f, 40.0f, 7.5f};    // dx 20, dy 0: not re-placed
-    draws().queue({16384, 0, 16384, 32767,       // jitter of segment 1
-                   1000, 2000,                   // its new x1, x2
-                   0, 16384, 32767, 16384});     // jitter of segment 0
+    swarm.burst = 5;                           // pending bursts are neither spent nor changed
+    segment(1) = {5.25f, 10.0f, 5.5f, 30.0f};  // dx 0, dy 20: processed first
+    segment(0) = {20.0f, 7.25f, 40.0f, 7.5f};  // dx 20, dy 0: not re-placed
+    draws().queue({16384, 0, 16384, 32767,     // jitter of segment 1
+                   1000, 2000,                 // its new x1, x2
+                   0, 16384, 32767, 16384});   // jitter of segment 0
     update(1);
-    expect_segment(segment(1), random_coordinate(1000, 64), 10.0f - 10.0f, random_coordinate(2000, 64),
+    expect_segment(segment(1), random_coordinate(1000, 64), 10.0f - 10.0f,
+                   random_coordinate(2000, 64),
                    static_cast<float>(30.0 - (32767 / 32768.0 * 20 - 10)));
-    expect_segment(segment(0), 20.0f - 10.0f, 7.25f, static_cast<float>(40.0 - (32767 / 32768.0 * 20 - 10)), 7.5f);
+    expect_segment(segment(0), 20.0f - 10.0f, 7.25f,
+                   static_cast<float>(40.0 - (32767 / 32768.0 * 20 - 10)), 7.5f);
     EXPECT_EQ(draws().taken, 10);  // no kick, no burst test
     EXPECT_EQ(swarm.burst, 5);
     EXPECT_EQ(swarm.threshold, 0.2);
@@ -69,10 +73,10 @@ TEST_F(SwarmModes, OtherModesDrawTheOldSegmentThenThrowItElsewhere) {
         draws().queue({1, 2, 3, 4, 5, 6, 7, 8});
         update(mode);
         SCOPED_TRACE(mode);
-        expect_segment(segment(1), random_coordinate(1, 64), random_coordinate(2, 48), random_coordinate(3, 64),
-                       random_coordinate(4, 48));
-        expect_segment(segment(0), random_coordinate(5, 64), random_coordinate(6, 48), random_coordinate(7, 64),
-                       random_coordinate(8, 48));
+        expect_segment(segment(1), random_coordinate(1, 64), random_coordinate(2, 48),
+                       random_coordinate(3, 64), random_coordinate(4, 48));
+        expect_segment(segment(0), random_coordinate(5, 64), random_coordinate(6, 48),
+                       random_coordinate(7, 64), random_coordinate(8, 48));
         for (int32_t x = 0; x <= 9; ++x) {
             EXPECT_EQ(frame[x], 0x00030303u) << x;
         }
@@ -86,7 +90,8 @@ TEST_F(SwarmModes, OnlyModeZeroKicksAndRunsTheBurstTest) {
     for (int32_t mode : {1, 2, 3, 7, -1}) {
         prepare(64, 48, 3000);
         for (Segment& s : swarm.segments) {
-            s = {10.0f, 10.0f, 20.0f, 30.0f};  // extents 10 and 20: never re-placed, not moved by 16384
+            s = {10.0f, 10.0f, 20.0f,
+                 30.0f};  // extents 10 and 20: never re-placed, not moved by 16384
         }
         spectrum[12] = 0.3f;
         swarm.burst = 15;
@@ -111,14 +116,12 @@ struct FadeCase {
 };
 
 const FadeCase kFades[] = {
-    {2, 0.3f, 66, true},     // level 1, v = 100: 66 * 100 / 32768 = 0.2014 > 0.2
-    {2, 0.3f, 65, false},    // 0.1984
-    {3, 0.3f, 66, true},
-    {-1, 0.3f, 65, false},
-    {2, 0.0f, 32767, false},  // level 0: never
+    {2, 0.3f, 66, true},   // level 1, v = 100: 66 * 100 / 32768 = 0.2014 > 0.2
+    {2, 0.3f, 65, false},  // 0.1984
+    {3, 0.3f, 66, true},        {-1, 0.3f, 65, false}, {2, 0.0f, 32767, false},  // level 0: never
     {2, 0.0025f, 32767, false},  // level 0.01f lies just below 0.01: v = trunc(0.99999998) = 0
-    {1, 0.3f, 32767, false},  // mode 1 has no fade test
-    {0, 0.3f, 32767, false},  // mode 0 has the burst test instead
+    {1, 0.3f, 32767, false},     // mode 1 has no fade test
+    {0, 0.3f, 32767, false},     // mode 0 has the burst test instead
 };
 
 TEST_F(SwarmModes, FadeTestsDrawThresholdAndTheFadedFrame) {
@@ -128,7 +131,8 @@ TEST_F(SwarmModes, FadeTestsDrawThresholdAndTheFadedFrame) {
         spectrum[12] = c.bin12;
         draws().queue({c.draw});
         update(c.mode);
-        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " bin " << c.bin12 << " draw " << c.draw);
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << c.mode << " bin " << c.bin12 << " draw " << c.draw);
         const uint32_t expected = c.fades ? 0x7Fu : 0x00FFFFFFu;
         EXPECT_EQ(frame, std::vector<uint32_t>(10, expected));
         if (c.mode != 0) {
@@ -140,7 +144,8 @@ TEST_F(SwarmModes, FadeTestsDrawThresholdAndTheFadedFrame) {
 TEST_F(SwarmModes, SmallLevelsFadeOnlyAboveTheThreshold) {
     prepare(5, 2, 0);
     std::fill(frame.begin(), frame.end(), 0x00808080u);
-    spectrum[12] = 0.0078125f;  // level 2^-5, v = trunc(3.125) = 3: fades when draw * 3 / 32768 > 0.2
+    spectrum[12] =
+        0.0078125f;  // level 2^-5, v = trunc(3.125) = 3: fades when draw * 3 / 32768 > 0.2
     draws().queue({2184});
     update(2);
     EXPECT_EQ(frame[0], 0x00808080u);
@@ -157,7 +162,8 @@ TEST_F(SwarmModes, AnEmptyFrameIsNotFadedButTheThresholdStillGrows) {
     draws().queue({32767});
     update(2);
     EXPECT_EQ(swarm.threshold, 0.2 + 0.01);
-    EXPECT_EQ(frame, std::vector<uint32_t>(1, 0u));  // the placeholder cell is not part of the frame
+    EXPECT_EQ(frame,
+              std::vector<uint32_t>(1, 0u));  // the placeholder cell is not part of the frame
 }
 
 TEST_F(SwarmModes, ModesShareTheThresholdAndKeepAPendingBurst) {

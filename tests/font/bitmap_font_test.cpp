@@ -20,7 +20,8 @@ constexpr uint32_t red = 0xFF0000u;
 constexpr uint32_t backdrop = 0x12345678u;
 
 std::vector<int32_t> embedded_strip() {
-    std::unique_ptr<Stream> stream(open_memory_stream(embedded_font_strip, embedded_font_strip_size));
+    std::unique_ptr<Stream> stream(
+        open_memory_stream(embedded_font_strip, embedded_font_strip_size));
     std::vector<int32_t> strip(static_cast<size_t>(stride * rows), -1);
     decode_pcx(stream.get(), stride, rows, strip.data());
     return strip;
@@ -40,11 +41,11 @@ TEST(BitmapFontInit, EmbeddedStripGivesTheGlyphTable) {
         int32_t start, end;
     };
     const Expected table[31] = {
-        {2, 20}, {22, 38}, {43, 58}, {60, 78}, {79, 95}, {98, 111}, {117, 135}, {139, 154},
-        {155, 164}, {171, 180}, {184, 202}, {204, 213}, {222, 241}, {242, 260}, {262, 279},
-        {281, 297}, {302, 318}, {319, 333}, {336, 349}, {356, 368}, {376, 389}, {397, 410},
-        {414, 434}, {435, 449}, {451, 464}, {472, 487}, {489, 501}, {534, 545}, {552, 559},
-        {569, 576}, {584, 597},
+        {2, 20},    {22, 38},   {43, 58},   {60, 78},   {79, 95},   {98, 111},  {117, 135},
+        {139, 154}, {155, 164}, {171, 180}, {184, 202}, {204, 213}, {222, 241}, {242, 260},
+        {262, 279}, {281, 297}, {302, 318}, {319, 333}, {336, 349}, {356, 368}, {376, 389},
+        {397, 410}, {414, 434}, {435, 449}, {451, 464}, {472, 487}, {489, 501}, {534, 545},
+        {552, 559}, {569, 576}, {584, 597},
     };
     const std::string alphabet = "abcdefghijklmnopqrstuvwxyz -,.?";
     const auto strip = embedded_strip();
@@ -64,7 +65,8 @@ TEST(BitmapFontInit, CountsEveryMarkerButBuildsAtMost31Glyphs) {
         int markers;
         int32_t expected_glyphs;
     };
-    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{5, 2}, Case{62, 31}, Case{63, 31}, Case{70, 31}}) {
+    for (const Case c :
+         {Case{0, 0}, Case{1, 0}, Case{5, 2}, Case{62, 31}, Case{63, 31}, Case{70, 31}}) {
         std::vector<int32_t> columns;
         for (int i = 0; i < c.markers; ++i) {
             columns.push_back(3 + 8 * i);
@@ -95,12 +97,28 @@ TEST(BitmapFontGlyphIndex, MapsTheAlphabetAndSendsEverythingElseToTheSpace) {
         int32_t glyph;
     };
     const Case cases[] = {
-        {'a', 0}, {'m', 12}, {'z', 25}, {' ', 26}, {'-', 27}, {',', 28}, {'.', 29}, {'?', 30},
-        {'A', 26}, {'Z', 26}, {'0', 26}, {'9', 26}, {'!', 26}, {'\n', 26}, {'\0', 26},
-        {static_cast<char>(0x80), 26}, {static_cast<char>(0xE9), 26}, {static_cast<char>(0xFF), 26},
+        {'a', 0},
+        {'m', 12},
+        {'z', 25},
+        {' ', 26},
+        {'-', 27},
+        {',', 28},
+        {'.', 29},
+        {'?', 30},
+        {'A', 26},
+        {'Z', 26},
+        {'0', 26},
+        {'9', 26},
+        {'!', 26},
+        {'\n', 26},
+        {'\0', 26},
+        {static_cast<char>(0x80), 26},
+        {static_cast<char>(0xE9), 26},
+        {static_cast<char>(0xFF), 26},
     };
     for (const Case c : cases) {
-        EXPECT_EQ(BitmapFont::glyph_index(c.character), c.glyph) << "character " << int(c.character);
+        EXPECT_EQ(BitmapFont::glyph_index(c.character), c.glyph)
+            << "character " << int(c.character);
     }
 }
 
@@ -108,7 +126,7 @@ TEST(BitmapFontGlyphIndex, MapsTheAlphabetAndSendsEverythingElseToTheSpace) {
 // only its left marker is ink) and a glyph 'b' that is a single ink column, so clipping shows pixel
 // by pixel.
 class SolidGlyph : public testing::Test {
-protected:
+  protected:
     static constexpr int32_t frame_w = 24;
     static constexpr int32_t frame_h = 30;
     static constexpr int32_t glyph_w = 4;
@@ -128,7 +146,9 @@ protected:
     }
 
     uint32_t* frame() { return storage.data() + frame_w; }
-    uint32_t at(int32_t x, int32_t y) const { return storage[static_cast<size_t>((y + 1) * frame_w + x)]; }
+    uint32_t at(int32_t x, int32_t y) const {
+        return storage[static_cast<size_t>((y + 1) * frame_w + x)];
+    }
 
     // Expected frame after drawing glyph 'a' at (x, y): red exactly where the strict bounds allow.
     void expect_solid_at(int32_t x, int32_t y) const {
@@ -136,8 +156,10 @@ protected:
             for (int32_t fx = 0; fx < frame_w; ++fx) {
                 // 64-bit: the cases include coordinates near the int32 limits.
                 const int64_t gx = x, gy = y;
-                const int64_t columns = fy == gy ? 1 : glyph_w;  // in the marker row only the left marker
-                const bool inside_glyph = fx >= gx && fx < gx + columns && fy >= gy && fy < gy + rows;
+                const int64_t columns =
+                    fy == gy ? 1 : glyph_w;  // in the marker row only the left marker
+                const bool inside_glyph =
+                    fx >= gx && fx < gx + columns && fy >= gy && fy < gy + rows;
                 const bool drawable = fx > 0 && fy > 0 && fy < frame_h;
                 EXPECT_EQ(at(fx, fy), inside_glyph && drawable ? red : backdrop)
                     << "glyph at " << x << "," << y << ", pixel " << fx << "," << fy;
@@ -197,7 +219,7 @@ TEST_F(SolidGlyph, GlyphsBeyondTheGlyphCountDrawNothing) {
 }
 
 class EmbeddedFont : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         strip = embedded_strip();
         font.set_dimensions(640, 480, 600, 19);
@@ -220,7 +242,8 @@ TEST_F(EmbeddedFont, EveryLetterIsACopyOfItsStripColumns) {
         for (int32_t r = 0; r < rows; ++r) {
             for (int32_t i = 0; i < g.end - g.start; ++i) {
                 const bool ink = strip[static_cast<size_t>(r * stride + g.start + i)] == 0;
-                EXPECT_EQ(frame[static_cast<size_t>((y + r) * 640 + left + i)], ink ? red : backdrop)
+                EXPECT_EQ(frame[static_cast<size_t>((y + r) * 640 + left + i)],
+                          ink ? red : backdrop)
                     << "'" << c << "' row " << r << " column " << i;
             }
         }
@@ -233,7 +256,8 @@ TEST_F(EmbeddedFont, SpaceAndUnknownCharactersPaintOnlyTheCorner) {
         std::fill(frame.begin(), frame.end(), backdrop);
         font.draw_char(300, 200, c, strip.data(), frame.data());
         for (size_t i = 0; i < frame.size(); ++i) {
-            EXPECT_EQ(frame[i], i == 200 * 640 + 300 ? red : backdrop) << "character " << int(c) << " pixel " << i;
+            EXPECT_EQ(frame[i], i == 200 * 640 + 300 ? red : backdrop)
+                << "character " << int(c) << " pixel " << i;
         }
     }
 }

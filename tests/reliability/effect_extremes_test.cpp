@@ -40,8 +40,10 @@ using LocalSwarm = BasicLineSwarm<LocalDraws>;
 
 // 640 x 480 words with a guard zone before and after.
 class GuardedLayer {
-public:
-    GuardedLayer() : words_(kGuard + kPixels + kGuard, kCanary) { std::fill(data(), data() + kPixels, 0u); }
+  public:
+    GuardedLayer() : words_(kGuard + kPixels + kGuard, kCanary) {
+        std::fill(data(), data() + kPixels, 0u);
+    }
     std::uint32_t* data() { return words_.data() + kGuard; }
     const std::uint32_t* data() const { return words_.data() + kGuard; }
     bool guards_intact() const {
@@ -51,7 +53,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::vector<std::uint32_t> words_;
 };
 
@@ -65,15 +67,19 @@ struct GuardedBuffers {
         std::fill(std::begin(after), std::end(after), kCanary);
     }
     bool guards_intact() const {
-        return std::all_of(std::begin(before), std::end(before), [](std::uint32_t w) { return w == kCanary; }) &&
-               std::all_of(std::begin(after), std::end(after), [](std::uint32_t w) { return w == kCanary; });
+        return std::all_of(std::begin(before), std::end(before),
+                           [](std::uint32_t w) { return w == kCanary; }) &&
+               std::all_of(std::begin(after), std::end(after),
+                           [](std::uint32_t w) { return w == kCanary; });
     }
 };
 
 const std::vector<float>& extreme_coordinates() {
     static const std::vector<float> values = {
-        1e9f, -1e9f, FLT_MAX, -FLT_MAX, kInf, -kInf, kNaN, FLT_MIN, -FLT_MIN, 1e-40f /* subnormal */,
-        2147483648.0f, -2147483648.0f, 4294967296.0f, 639.99f, 479.99f, -0.5f, -1.0f, 0.0f, 320.0f, 240.0f};
+        1e9f,          -1e9f,          FLT_MAX,       -FLT_MAX, kInf,
+        -kInf,         kNaN,           FLT_MIN,       -FLT_MIN, 1e-40f /* subnormal */,
+        2147483648.0f, -2147483648.0f, 4294967296.0f, 639.99f,  479.99f,
+        -0.5f,         -1.0f,          0.0f,          320.0f,   240.0f};
     return values;
 }
 
@@ -92,7 +98,9 @@ void drift(Swarm& swarm) {
     }
 }
 
-std::uint32_t draw_state(const LcgRandom& d) { return d.state(); }
+std::uint32_t draw_state(const LcgRandom& d) {
+    return d.state();
+}
 template <class D>
 std::uint32_t draw_state(const D& d) {
     return d.lcg.state();
@@ -110,7 +118,8 @@ void expect_same_swarm(const A& a, const B& b) {
 
 std::vector<std::uint32_t> picture() {
     std::vector<std::uint32_t> p(kPixels);
-    for (std::size_t i = 0; i < kPixels; ++i) p[i] = static_cast<std::uint32_t>((i * 2654435761u) >> 24);
+    for (std::size_t i = 0; i < kPixels; ++i)
+        p[i] = static_cast<std::uint32_t>((i * 2654435761u) >> 24);
     return p;
 }
 
@@ -168,8 +177,10 @@ TEST(EffectExtremes, DriftedSegmentsDrawOnlyInsideTheFrameAndAgree) {
             ASSERT_TRUE(frames[k].guards_intact()) << "mode " << mode << ", swarm " << k;
             ASSERT_TRUE(sources[k].guards_intact()) << "mode " << mode << ", swarm " << k;
         }
-        ASSERT_EQ(std::memcmp(frames[0].data(), frames[1].data(), kPixels * 4), 0) << "mode " << mode;
-        ASSERT_EQ(std::memcmp(frames[1].data(), frames[2].data(), kPixels * 4), 0) << "mode " << mode;
+        ASSERT_EQ(std::memcmp(frames[0].data(), frames[1].data(), kPixels * 4), 0)
+            << "mode " << mode;
+        ASSERT_EQ(std::memcmp(frames[1].data(), frames[2].data(), kPixels * 4), 0)
+            << "mode " << mode;
         expect_same_swarm(*fast, *reference);
         expect_same_swarm(*reference, *local);
     }
@@ -193,7 +204,8 @@ TEST(EffectExtremes, EachExtremeCoordinateAloneIsHandled) {
         fast->init(640, 480);
         local->init(640, 480);
         for (int i = 0; i < swarm_segments; ++i) {
-            fast->segments[i] = local->segments[i] = Segment{value, value, i % 2 == 0 ? 100.0f : value, value};
+            fast->segments[i] = local->segments[i] =
+                Segment{value, value, i % 2 == 0 ? 100.0f : value, value};
         }
         GuardedLayer frame_a, frame_b, source;
         float spectrum[1024] = {};
@@ -234,23 +246,31 @@ TEST_P(SpectrumExtremes, FramePassesStayInsideAndMatchTheReference) {
         run_reference_frame_pass(reference_swarm, font, reference->buffers, bars, elapsed);
         ASSERT_TRUE(fast->guards_intact()) << elapsed;
         ASSERT_TRUE(reference->guards_intact()) << elapsed;
-        ASSERT_EQ(std::memcmp(fast->buffers.frame, reference->buffers.frame, sizeof fast->buffers.frame), 0) << elapsed;
-        ASSERT_EQ(std::memcmp(fast->buffers.source, reference->buffers.source, sizeof fast->buffers.source), 0) << elapsed;
+        ASSERT_EQ(
+            std::memcmp(fast->buffers.frame, reference->buffers.frame, sizeof fast->buffers.frame),
+            0)
+            << elapsed;
+        ASSERT_EQ(std::memcmp(fast->buffers.source, reference->buffers.source,
+                              sizeof fast->buffers.source),
+                  0)
+            << elapsed;
         expect_same_swarm(fast_swarm, reference_swarm);
-        EXPECT_FALSE(fast_swarm.level > 1.0f) << elapsed;  // at most 1.0 (or NaN, which compares false)
+        EXPECT_FALSE(fast_swarm.level > 1.0f)
+            << elapsed;  // at most 1.0 (or NaN, which compares false)
         EXPECT_TRUE(std::isfinite(fast_swarm.threshold)) << elapsed;
         EXPECT_GE(fast_swarm.burst, 0);
         EXPECT_LE(fast_swarm.burst, 15);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Spectra, SpectrumExtremes, ::testing::ValuesIn(kSpectra), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Spectra, SpectrumExtremes, ::testing::ValuesIn(kSpectra),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name;
+                         });
 
 // The source-layer steps by themselves at the clock's limits and with any frame contents.
 TEST(EffectExtremes, FlashAndBarsStayInsideTheSourceLayer) {
@@ -258,9 +278,11 @@ TEST(EffectExtremes, FlashAndBarsStayInsideTheSourceLayer) {
     const std::vector<std::uint32_t> pic = picture();
     for (std::size_t i = 0; i < kPixels; ++i) frame.data()[i] = pic[i] * 0x01010101u ^ 0x80000001u;
     flash_source(source.data(), frame.data());
-    for (const std::int32_t elapsed : {INT32_MIN, INT32_MIN + 1, -32, -31, -1, 0, 31, 32, INT32_MAX}) {
+    for (const std::int32_t elapsed :
+         {INT32_MIN, INT32_MIN + 1, -32, -31, -1, 0, 31, 32, INT32_MAX}) {
         for (const bool top : {false, true}) {
-            for (const bool bottom : {false, true}) update_letterbox_bars(source.data(), frame.data(), elapsed, top, bottom);
+            for (const bool bottom : {false, true})
+                update_letterbox_bars(source.data(), frame.data(), elapsed, top, bottom);
         }
         ASSERT_TRUE(frame.guards_intact()) << elapsed;
         ASSERT_TRUE(source.guards_intact()) << elapsed;

@@ -16,8 +16,10 @@ namespace tessora::testing {
 namespace {
 
 class HostileMusic : public ::testing::TestWithParam<MusicCase> {
-protected:
-    static void SetUpTestSuite() { ::setenv("SDL_AUDIODRIVER", "dummy", 1); }  // never a real device
+  protected:
+    static void SetUpTestSuite() {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }  // never a real device
 
     void SetUp() override {
         if (GetParam().needs_ffmpeg && !have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
@@ -48,7 +50,8 @@ TEST_P(HostileMusic, IntroPlaysWhatItCanRunsToItsEndAndSaysSoOnce) {
     {
         StderrCapture err;
         code = intro.run(*audio, times, 5000, notes, [&](std::size_t pass) {
-            tone_level = std::max(tone_level, intro.state->buffers.spectrum[kToneBin]);  // the previous pass's fetch
+            tone_level = std::max(
+                tone_level, intro.state->buffers.spectrum[kToneBin]);  // the previous pass's fetch
             if (pass > 0) std::this_thread::sleep_for(std::chrono::milliseconds(40));
         });
         tone_level = std::max(tone_level, intro.state->buffers.spectrum[kToneBin]);
@@ -59,7 +62,8 @@ TEST_P(HostileMusic, IntroPlaysWhatItCanRunsToItsEndAndSaysSoOnce) {
 
     EXPECT_EQ(code, 0);
     EXPECT_EQ(intro.passes(), times.size());
-    EXPECT_EQ(intro.count("primary.flip"), 2 + times.size());  // the chain's clear, then one per pass
+    EXPECT_EQ(intro.count("primary.flip"),
+              2 + times.size());  // the chain's clear, then one per pass
     const std::vector<std::string> lines = lines_of(said);
     if (!c.says) {
         EXPECT_TRUE(lines.empty()) << said;
@@ -82,7 +86,8 @@ TEST_P(HostileMusic, OfflineAnalysisLoadsWhatItCanWithinTheRun) {
     DecodedMusic music;
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(music.load(path_.c_str(), 44100, kRunFrames), c.usable);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     float spectrum[1024];
     EXPECT_EQ(music.cut_short(), c.usable && c.says);
     if (!c.usable) {

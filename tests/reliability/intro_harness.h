@@ -20,12 +20,13 @@
 namespace tessora::testing {
 
 class IntroHarness {
-public:
+  public:
     IntroHarness() {
         platform::install_window_system(&windows);
         desktop.events = &windows;
         windows.recording = true;
-        EXPECT_TRUE(parse_dialog_template(launcher_dialog, static_cast<std::size_t>(launcher_dialog_size),
+        EXPECT_TRUE(parse_dialog_template(launcher_dialog,
+                                          static_cast<std::size_t>(launcher_dialog_size),
                                           desktop.script.dialog_template));
         desktop.script.dialog_input = {{platform::ScriptedDesktop::DialogInput::Kind::enter, 0}};
     }
@@ -35,10 +36,12 @@ public:
 
     // Runs the intro: the start stamp reads `start`, pass n reads start + times[n] (the last reading
     // repeats if the run goes on). `each_pass(n)` runs when pass n reads the clock, before its work.
-    std::int32_t run(AudioLibrary& audio, const std::vector<std::uint32_t>& times, std::uint32_t start = 1000,
-                     std::FILE* notes = nullptr, std::function<void(std::size_t pass)> each_pass = {}) {
+    std::int32_t run(AudioLibrary& audio, const std::vector<std::uint32_t>& times,
+                     std::uint32_t start = 1000, std::FILE* notes = nullptr,
+                     std::function<void(std::size_t pass)> each_pass = {}) {
         passes_ = 0;
-        desktop.script.clock = [this, start, times, each_pass](std::uint64_t call) -> std::uint32_t {
+        desktop.script.clock = [this, start, times,
+                                each_pass](std::uint64_t call) -> std::uint32_t {
             if (call == 0) return start;
             const auto pass = static_cast<std::size_t>(call - 1);
             passes_ = pass + 1;
@@ -53,23 +56,23 @@ public:
 
     // Display records starting with `prefix`.
     std::size_t count(const std::string& prefix) const {
-        return static_cast<std::size_t>(std::count_if(windows.calls.begin(), windows.calls.end(), [&](const std::string& s) {
-            return s.rfind(prefix, 0) == 0;
-        }));
+        return static_cast<std::size_t>(
+            std::count_if(windows.calls.begin(), windows.calls.end(),
+                          [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
     }
 
     platform::ScriptedWindowSystem windows;
     platform::ScriptedDesktop desktop;
     std::unique_ptr<IntroState> state = std::make_unique<IntroState>();
 
-private:
+  private:
     std::size_t passes_ = 0;
 };
 
 // Everything written to standard error (descriptor 2) while the object lives, for tests of what a
 // run says there.
 class StderrCapture {
-public:
+  public:
     StderrCapture() {
         std::fflush(stderr);
         file_ = std::tmpfile();
@@ -105,7 +108,7 @@ public:
         return text;
     }
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     int saved_ = -1;
     std::string text_;
@@ -113,13 +116,14 @@ private:
 
 // Makes `dir` the working directory while the object lives.
 class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const std::filesystem::path& dir) : saved_(std::filesystem::current_path()) {
+  public:
+    explicit WorkingDirectory(const std::filesystem::path& dir)
+        : saved_(std::filesystem::current_path()) {
         std::filesystem::current_path(dir);
     }
     ~WorkingDirectory() { std::filesystem::current_path(saved_); }
 
-private:
+  private:
     std::filesystem::path saved_;
 };
 

@@ -20,7 +20,8 @@ namespace tessora::testing {
 namespace {
 
 constexpr std::int64_t kFps = 60;
-constexpr std::int64_t kFullPasses = 7081;  // the first pass at 60 fps that reads >= 118000 ms is the 7081st
+constexpr std::int64_t kFullPasses =
+    7081;  // the first pass at 60 fps that reads >= 118000 ms is the 7081st
 
 std::int64_t env_or(const char* name, std::int64_t fallback) {
     const char* text = std::getenv(name);
@@ -75,8 +76,11 @@ RenderResult render(DecodedMusic& music, std::int64_t limit) {
 }
 
 class LongRun : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(music_.load(TESSORA_MUSIC_FILE, 44100, (std::int64_t{run_length_ms} + 1000) * 44100 / 1000)); }
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(music_.load(TESSORA_MUSIC_FILE, 44100,
+                                (std::int64_t{run_length_ms} + 1000) * 44100 / 1000));
+    }
     DecodedMusic music_;
 };
 
@@ -113,7 +117,8 @@ TEST_F(LongRun, TenRendersBackToBackKeepResidentMemoryFlat) {
     }
     ASSERT_GE(resident.size(), 2u);
     for (std::size_t i = 2; i < resident.size(); ++i) {
-        EXPECT_LE(resident[i], resident[1] + 512 * 1024) << "render " << i + 1 << " grew the process";
+        EXPECT_LE(resident[i], resident[1] + 512 * 1024)
+            << "render " << i + 1 << " grew the process";
     }
 }
 

@@ -49,31 +49,40 @@ std::uint32_t ogg_crc(const unsigned char* data, std::size_t size) {
     std::uint32_t crc = 0;
     for (std::size_t i = 0; i < size; ++i) {
         crc ^= static_cast<std::uint32_t>(data[i]) << 24;
-        for (int k = 0; k < 8; ++k) crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
     }
     return crc;
 }
 
 // Appends page `p` of `source` to `out` with a new flag byte, granule and sequence number.
-void append_page(std::vector<unsigned char>& out, const std::vector<unsigned char>& source, const Page& p,
-                 std::uint8_t flags, std::int64_t granule, std::uint32_t sequence) {
+void append_page(std::vector<unsigned char>& out, const std::vector<unsigned char>& source,
+                 const Page& p, std::uint8_t flags, std::int64_t granule, std::uint32_t sequence) {
     const std::size_t at = out.size();
     out.insert(out.end(), source.begin() + static_cast<long>(p.offset),
                source.begin() + static_cast<long>(p.offset + p.length));
     out[at + 5] = flags;
-    for (int i = 0; i < 8; ++i) out[at + 6 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(static_cast<std::uint64_t>(granule) >> (8 * i));
-    for (int i = 0; i < 4; ++i) out[at + 18 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(sequence >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        out[at + 6 + static_cast<std::size_t>(i)] =
+            static_cast<unsigned char>(static_cast<std::uint64_t>(granule) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[at + 18 + static_cast<std::size_t>(i)] =
+            static_cast<unsigned char>(sequence >> (8 * i));
     std::memset(out.data() + at + 22, 0, 4);
     const std::uint32_t crc = ogg_crc(out.data() + at, p.length);
-    for (int i = 0; i < 4; ++i) out[at + 22 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(crc >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[at + 22 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(crc >> (8 * i));
 }
 
 void write_tone(const std::string& path, int channels, int rate, double seconds) {
-    write_fixture(path, sine_on_all_channels(channels, rate, seconds, kToneHz, 0.5), channels, rate);
+    write_fixture(path, sine_on_all_channels(channels, rate, seconds, kToneHz, 0.5), channels,
+                  rate);
 }
 
 void make_nothing(const std::string&) {}
-void make_empty(const std::string& path) { write_bytes(path, {}); }
+void make_empty(const std::string& path) {
+    write_bytes(path, {});
+}
 // Cut at `fraction` of its bytes: a 12-second tone, so that half of it holds several whole pages.
 void cut_tone(const std::string& path, double fraction) {
     write_tone(path, 2, 44100, 12.0);
@@ -81,14 +90,17 @@ void cut_tone(const std::string& path, double fraction) {
     b.resize(static_cast<std::size_t>(static_cast<double>(b.size()) * fraction));
     write_bytes(path, b);
 }
-void make_cut(const std::string& path) { cut_tone(path, 0.5); }
+void make_cut(const std::string& path) {
+    cut_tone(path, 0.5);
+}
 // Just past the headers: the stream opens but holds no whole audio page.
 void make_cut_early(const std::string& path) {
     write_tone(path, 2, 44100, 12.0);
     const std::vector<unsigned char> b = read_bytes(path);
     const std::vector<Page> pages = pages_of(b);
     ASSERT_GE(pages.size(), 4u);
-    write_bytes(path, {b.begin(), b.begin() + static_cast<long>(pages[2].offset + pages[2].length / 2)});
+    write_bytes(path,
+                {b.begin(), b.begin() + static_cast<long>(pages[2].offset + pages[2].length / 2)});
 }
 // A setup header whose first codebook's code lengths no longer make a complete code (one bit
 // flipped, the page's checksum made right again): libvorbis refuses the book, then decodes with it
@@ -105,7 +117,9 @@ void make_damaged_codebook(const std::string& path) {
     }
     ASSERT_NE(setup, 0u);
     const auto bit = [&](std::size_t n) { return (b[setup + n / 8] >> (n % 8)) & 1; };
-    const auto flip = [&](std::size_t n) { b[setup + n / 8] ^= static_cast<unsigned char>(1u << (n % 8)); };
+    const auto flip = [&](std::size_t n) {
+        b[setup + n / 8] ^= static_cast<unsigned char>(1u << (n % 8));
+    };
     // Bits from the packet's start: type and "vorbis" 56, book count 8, sync 24, dimensions 16,
     // entries 24, then the ordered flag (bit 128) and, unordered, the sparse flag (bit 129).
     if (bit(128) != 0) {
@@ -121,27 +135,45 @@ void make_damaged_codebook(const std::string& path) {
     write_bytes(path, out);
 }
 void make_not_ogg(const std::string& path) {
-    std::vector<unsigned char> b = {'R', 'I', 'F', 'F', 0x24, 0x10, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    std::vector<unsigned char> b = {'R', 'I', 'F', 'F', 0x24, 0x10, 0,   0,
+                                    'W', 'A', 'V', 'E', 'f',  'm',  't', ' '};
     b.resize(8192, 0x55);
     write_bytes(path, b);
 }
 void make_with_ffmpeg(const std::string& path, const char* codec) {
-    const std::string command =
-        std::string("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=495:sample_rate=48000:duration=3 -c:a ") +
-        codec + " -f ogg '" + path + "'";
+    const std::string command = std::string(
+                                    "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                                    "sine=frequency=495:sample_rate=48000:duration=3 -c:a ") +
+                                codec + " -f ogg '" + path + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
-void make_opus(const std::string& path) { make_with_ffmpeg(path, "libopus"); }
-void make_flac(const std::string& path) { make_with_ffmpeg(path, "flac"); }
-void make_mono(const std::string& path) { write_tone(path, 1, 44100, 3.0); }
-void make_8k(const std::string& path) { write_tone(path, 1, 8000, 3.0); }
-void make_96k(const std::string& path) { write_tone(path, 2, 96000, 3.0); }
-void make_six(const std::string& path) { write_tone(path, 6, 48000, 3.0); }
-void make_ten_hours(const std::string& path) { write_long_silence(path, std::int64_t{10} * 3600 * 8000); }
+void make_opus(const std::string& path) {
+    make_with_ffmpeg(path, "libopus");
+}
+void make_flac(const std::string& path) {
+    make_with_ffmpeg(path, "flac");
+}
+void make_mono(const std::string& path) {
+    write_tone(path, 1, 44100, 3.0);
+}
+void make_8k(const std::string& path) {
+    write_tone(path, 1, 8000, 3.0);
+}
+void make_96k(const std::string& path) {
+    write_tone(path, 2, 96000, 3.0);
+}
+void make_six(const std::string& path) {
+    write_tone(path, 6, 48000, 3.0);
+}
+void make_ten_hours(const std::string& path) {
+    write_long_silence(path, std::int64_t{10} * 3600 * 8000);
+}
 
 }  // namespace
 
-bool have_ffmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
+bool have_ffmpeg() {
+    return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+}
 
 const std::vector<MusicCase>& music_cases() {
     static const std::vector<MusicCase> cases = {
@@ -169,14 +201,16 @@ void write_long_silence(const std::string& path, std::int64_t frames) {
     options.channels = 1;
     options.rate = kRate;
     options.quality = -0.1f;
-    ASSERT_TRUE(write_ogg_vorbis(path, silence.data(), static_cast<std::int64_t>(silence.size()), options));
+    ASSERT_TRUE(
+        write_ogg_vorbis(path, silence.data(), static_cast<std::int64_t>(silence.size()), options));
     const std::vector<unsigned char> short_file = read_bytes(path);
     const std::vector<Page> pages = pages_of(short_file);
     ASSERT_GE(pages.size(), 6u);  // two header pages, then steady pages of silent packets
     // A steady page from the middle: starts and ends on packet boundaries, like its neighbours.
     std::size_t steady = pages.size() / 2;
     while (steady + 1 < pages.size() &&
-           ((pages[steady].flags & 1) != 0 || !pages[steady].ends_packet || !pages[steady - 1].ends_packet)) {
+           ((pages[steady].flags & 1) != 0 || !pages[steady].ends_packet ||
+            !pages[steady - 1].ends_packet)) {
         ++steady;
     }
     ASSERT_LT(steady + 1, pages.size());
@@ -193,7 +227,8 @@ void write_long_silence(const std::string& path, std::int64_t frames) {
         granule += step;
         append_page(out, short_file, pages[steady], 0, granule, sequence++);
     }
-    append_page(out, short_file, pages[steady], 4, frames, sequence++);  // the end: trims to `frames`
+    append_page(out, short_file, pages[steady], 4, frames,
+                sequence++);  // the end: trims to `frames`
     write_bytes(path, out);
 }
 
@@ -202,7 +237,8 @@ void claim_length(const std::string& path, std::int64_t granule) {
     const std::vector<Page> pages = pages_of(b);
     ASSERT_FALSE(pages.empty());
     std::vector<unsigned char> out(b.begin(), b.begin() + static_cast<long>(pages.back().offset));
-    append_page(out, b, pages.back(), pages.back().flags, granule, static_cast<std::uint32_t>(pages.size() - 1));
+    append_page(out, b, pages.back(), pages.back().flags, granule,
+                static_cast<std::uint32_t>(pages.size() - 1));
     write_bytes(path, out);
 }
 

@@ -15,7 +15,8 @@ namespace tessora::testing {
 namespace {
 
 constexpr std::uint32_t kRed = 0xFF0000;
-constexpr std::size_t kTitlePixel = 230 * 640 + 280;  // the title's first letter paints its own corner
+constexpr std::size_t kTitlePixel =
+    230 * 640 + 280;  // the title's first letter paints its own corner
 
 // Clock readings every `step` ms from 0 up to and including 118000.
 std::vector<std::uint32_t> timeline(std::uint32_t step) {
@@ -26,7 +27,8 @@ std::vector<std::uint32_t> timeline(std::uint32_t step) {
 }
 
 // Index of the first record at or after `from` that starts with `prefix`, or calls.size().
-std::size_t find_from(const std::vector<std::string>& calls, std::size_t from, const std::string& prefix) {
+std::size_t find_from(const std::vector<std::string>& calls, std::size_t from,
+                      const std::string& prefix) {
     for (std::size_t i = from; i < calls.size(); ++i) {
         if (calls[i].rfind(prefix, 0) == 0) return i;
     }
@@ -39,7 +41,8 @@ std::size_t find_from(const std::vector<std::string>& calls, std::size_t from, c
 TEST(RunFaults, AudioDeviceVanishingMidRunLeavesTheClockAndTheEndAlone) {
     ScratchDir dir;
     const std::string path = dir.file("tess.ogg");
-    write_fixture(path, sine_on_all_channels(2, 44100, 4.0, 44100.0 * kToneBin / 2048.0, 0.5), 2, 44100);
+    write_fixture(path, sine_on_all_channels(2, 44100, 4.0, 44100.0 * kToneBin / 2048.0, 0.5), 2,
+                  44100);
     const WorkingDirectory cwd(std::filesystem::path(path).parent_path());
     ScriptedAudioOutput* device = nullptr;
     SoundSystem audio([&](int, int rate, AudioSource& source) -> std::unique_ptr<AudioOutput> {
@@ -49,7 +52,7 @@ TEST(RunFaults, AudioDeviceVanishingMidRunLeavesTheClockAndTheEndAlone) {
     });
     IntroHarness intro;
     const std::vector<std::uint32_t> times = timeline(2000);
-    constexpr std::size_t kGone = 12;  // the pass at which the device disappears
+    constexpr std::size_t kGone = 12;               // the pass at which the device disappears
     std::vector<float> heard(times.size(), -1.0f);  // the tone's bin as each pass found it
     const std::int32_t code = intro.run(audio, times, 7000, nullptr, [&](std::size_t pass) {
         heard[pass] = intro.state->buffers.spectrum[kToneBin];
@@ -65,7 +68,7 @@ TEST(RunFaults, AudioDeviceVanishingMidRunLeavesTheClockAndTheEndAlone) {
     EXPECT_EQ(intro.passes(), times.size());
     EXPECT_EQ(intro.count("primary.flip"), 2 + times.size());
     EXPECT_EQ(intro.state->buffers.frame[kTitlePixel], kRed);  // the clock went on past 98000
-    EXPECT_GT(heard[kGone - 1], 0.3f);                            // it played while it could
+    EXPECT_GT(heard[kGone - 1], 0.3f);                         // it played while it could
     for (std::size_t pass = kGone + 1; pass < times.size(); ++pass) {
         EXPECT_EQ(heard[pass], heard[kGone + 1]) << pass;  // the same window: nothing moved on
     }
@@ -90,7 +93,8 @@ TEST(RunFaults, SurfacesLostEveryFewFramesAreRestoredAndEveryFrameIsPresented) {
     EXPECT_EQ(intro.count("primary.flip"), 2 + times.size());
     EXPECT_EQ(intro.count("primary.restore"), 2 + losses);  // two in the open's clear of the chain
     const auto& calls = intro.windows.calls;
-    for (std::size_t at = find_from(calls, 0, "test.lost"); at < calls.size(); at = find_from(calls, at + 1, "test.lost")) {
+    for (std::size_t at = find_from(calls, 0, "test.lost"); at < calls.size();
+         at = find_from(calls, at + 1, "test.lost")) {
         const std::size_t restore = find_from(calls, at, "primary.restore");
         const std::size_t lock = find_from(calls, at, "back.lock");
         const std::size_t flip = find_from(calls, at, "primary.flip");
@@ -102,7 +106,8 @@ TEST(RunFaults, SurfacesLostEveryFewFramesAreRestoredAndEveryFrameIsPresented) {
     const platform::ScriptedBuffer* front = intro.windows.front_buffer();
     ASSERT_NE(front, nullptr);
     for (std::uint32_t y = 0; y < 480; y += 37) {
-        EXPECT_EQ(std::memcmp(front->row(y), intro.state->buffers.frame + y * 640, 640 * 4), 0) << y;
+        EXPECT_EQ(std::memcmp(front->row(y), intro.state->buffers.frame + y * 640, 640 * 4), 0)
+            << y;
     }
 }
 
@@ -119,7 +124,8 @@ TEST(RunFaults, ActivationTogglingEveryFrameDropsInactiveFramesAndEndsOnTime) {
         if (active) ++expected_presents;  // this pass presents as the state stands now
         // Delivered at this pass's first key poll, after its presentation.
         active = pass % 2 == 1;
-        intro.windows.script.messages.push_back({"pump_events", platform::kMessageActivateApp, active ? 1u : 0u, 0, false});
+        intro.windows.script.messages.push_back(
+            {"pump_events", platform::kMessageActivateApp, active ? 1u : 0u, 0, false});
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(intro.passes(), times.size());
@@ -151,26 +157,39 @@ TEST_P(ClockFaults, ElapsedTimeIsTheSignedWrappingDifference) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clocks, ClockFaults,
-    ::testing::Values(
-        ClockCase{"wraps past zero", 0xFFFFFFFFu - 60000u, {0, 30000, 59999, 60000, 60001, 100000, 118000}, 7},
-        ClockCase{"stamp at the top", 0xFFFFFFFFu, {0, 1, 2, 117999, 118000}, 5},
-        ClockCase{"jumps back before the stamp", 5000, {0, 99000, 0xFFFFF000u, 0xFFFFFFFFu, 50000, 118000}, 6},
-        ClockCase{"jumps back after the title", 5000, {99000, 1000, 118000}, 3},
-        ClockCase{"leaps half the range ahead", 5000, {0, 0x80000000u, 0x80000001u, 0xC0000000u, 117999, 118000}, 6},
-        ClockCase{"largest positive difference ends", 5000, {0, 0x7FFFFFFFu, 0}, 2},
-        ClockCase{"stands still, then ends", 5000, {0, 0, 0, 0, 0, 0, 118000}, 7},
-        ClockCase{"reading just short of the end", 5000, {117999, 117999, 118000}, 3},
-        ClockCase{"a negative reading goes on", 5000, {99000, 0x80000000u, 118000}, 3}),
+    ::testing::Values(ClockCase{"wraps past zero",
+                                0xFFFFFFFFu - 60000u,
+                                {0, 30000, 59999, 60000, 60001, 100000, 118000},
+                                7},
+                      ClockCase{"stamp at the top", 0xFFFFFFFFu, {0, 1, 2, 117999, 118000}, 5},
+                      ClockCase{"jumps back before the stamp",
+                                5000,
+                                {0, 99000, 0xFFFFF000u, 0xFFFFFFFFu, 50000, 118000},
+                                6},
+                      ClockCase{"jumps back after the title", 5000, {99000, 1000, 118000}, 3},
+                      ClockCase{"leaps half the range ahead",
+                                5000,
+                                {0, 0x80000000u, 0x80000001u, 0xC0000000u, 117999, 118000},
+                                6},
+                      ClockCase{"largest positive difference ends", 5000, {0, 0x7FFFFFFFu, 0}, 2},
+                      ClockCase{"stands still, then ends", 5000, {0, 0, 0, 0, 0, 0, 118000}, 7},
+                      ClockCase{"reading just short of the end", 5000, {117999, 117999, 118000}, 3},
+                      ClockCase{
+                          "a negative reading goes on", 5000, {99000, 0x80000000u, 118000}, 3}),
     [](const auto& info) { return test_name(info.param.name); });
 
 // Up and Down held for the whole run: both bars flip in every pass. Esc held: one pass only.
 TEST(RunFaults, UpAndDownHeldFlipBothBarsInEveryPass) {
     IntroHarness intro;
     FakeAudio audio;
-    intro.desktop.script.keys = [](platform::Key key, std::uint64_t) { return key != platform::Key::escape; };
+    intro.desktop.script.keys = [](platform::Key key, std::uint64_t) {
+        return key != platform::Key::escape;
+    };
     const std::vector<std::uint32_t> times = timeline(5000);
     std::vector<BarFlags> seen;  // the flags as each pass starts
-    EXPECT_EQ(intro.run(audio, times, 1000, nullptr, [&](std::size_t) { seen.push_back(intro_options().bars); }), 0);
+    EXPECT_EQ(intro.run(audio, times, 1000, nullptr,
+                        [&](std::size_t) { seen.push_back(intro_options().bars); }),
+              0);
     ASSERT_EQ(seen.size(), times.size());
     for (std::size_t pass = 0; pass < seen.size(); ++pass) {
         EXPECT_EQ(seen[pass].top, pass % 2 == 0) << pass;
@@ -183,11 +202,13 @@ TEST(RunFaults, UpAndDownHeldFlipBothBarsInEveryPass) {
 TEST(RunFaults, EscHeldForTheWholeRunEndsAfterOnePass) {
     IntroHarness intro;
     FakeAudio audio;
-    intro.desktop.script.keys = [](platform::Key, std::uint64_t) { return true; };  // every key, always
+    intro.desktop.script.keys = [](platform::Key, std::uint64_t) {
+        return true;
+    };  // every key, always
     EXPECT_EQ(intro.run(audio, timeline(1000)), 0);
     EXPECT_EQ(intro.passes(), 1u);
     EXPECT_EQ(intro.count("primary.flip"), 3u);
-    EXPECT_FALSE(intro_options().bars.top);    // Up and Down were polled before Esc in that pass
+    EXPECT_FALSE(intro_options().bars.top);  // Up and Down were polled before Esc in that pass
     EXPECT_TRUE(intro_options().bars.bottom);
 }
 

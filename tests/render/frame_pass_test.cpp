@@ -30,21 +30,21 @@ TEST(FlashTrigger, StrictSinglePrecisionThresholds) {
         bool fires;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, true},                              // silence: every pass
+        {0.0f, 0.0f, true},  // silence: every pass
         {std::nextafter(quiet, 0.0f), 0.0f, true},
-        {quiet, 0.0f, false},                            // exactly 0.00001: not below
+        {quiet, 0.0f, false},  // exactly 0.00001: not below
         {-1.0f, 0.0f, true},
         {0.0002f, 0.0002f, true},
         {0.0001f, 0.0001f, false},
-        {loud, 0.0f, false},                             // a sum of exactly 0.0003: not above
-        {0.00015f, 0.00015f, false},                     // also exactly 0.0003
+        {loud, 0.0f, false},          // a sum of exactly 0.0003: not above
+        {0.00015f, 0.00015f, false},  // also exactly 0.0003
         {std::nextafter(loud, 1.0f), 0.0f, true},
-        {0.0001f, 0.0002f, false},                       // 0.00029999999
+        {0.0001f, 0.0002f, false},  // 0.00029999999
         // The sum is a double: 0.0003f + 1e-12f is above the threshold, although the same sum
         // rounded to float would equal it; a far smaller addend is lost in double as well.
         {loud, 1e-12f, true},
         {loud, tiny, false},
-        {0.001f, -0.0008f, false},                       // 0.0002 in all
+        {0.001f, -0.0008f, false},  // 0.0002 in all
         {nan, 0.0f, false},
         {0.001f, nan, false},
         {std::numeric_limits<float>::infinity(), 0.0f, true},
@@ -53,7 +53,7 @@ TEST(FlashTrigger, StrictSinglePrecisionThresholds) {
         float spectrum[spectrum_bins] = {};
         spectrum[20] = c.bin20;
         spectrum[300] = c.bin300;
-        spectrum[12] = 1.0f;   // other bins play no part
+        spectrum[12] = 1.0f;  // other bins play no part
         spectrum[500] = 1.0f;
         EXPECT_EQ(flash_triggered(spectrum), c.fires) << c.bin20 << " + " << c.bin300;
     }
@@ -99,7 +99,7 @@ TEST(IntroSetup, DecodesThePictureAndTheFontAndPlacesTheSwarm) {
 }
 
 class FramePass : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         intro = std::make_unique<Intro>();
         // Some passes first, so frame and source hold a real picture.
@@ -121,9 +121,9 @@ TEST_F(FramePass, StepsRunInTheIntrosOrder) {
         int32_t elapsed;
     };
     const Case cases[] = {
-        {0.0f, true, BarFlags{}, 1000},                // top bar only
-        {0.0001f, false, BarFlags{false, true}, 2017},  // bottom bar only
-        {0.0f, true, BarFlags{true, true}, 98001},     // both bars, title
+        {0.0f, true, BarFlags{}, 1000},                  // top bar only
+        {0.0001f, false, BarFlags{false, true}, 2017},   // bottom bar only
+        {0.0f, true, BarFlags{true, true}, 98001},       // both bars, title
         {0.001f, true, BarFlags{false, false}, 117999},  // loud
         {0.0001f, false, BarFlags{true, false}, 98000},
     };
@@ -148,8 +148,10 @@ TEST_F(FramePass, StepsRunInTheIntrosOrder) {
                 twin->font.draw_char(280 + 20 * i, 230, title[i], b.font_strip, b.frame);
             }
         }
-        EXPECT_TRUE(std::equal(std::begin(b.frame), std::end(b.frame), std::begin(intro->buffers.frame)));
-        EXPECT_TRUE(std::equal(std::begin(b.source), std::end(b.source), std::begin(intro->buffers.source)));
+        EXPECT_TRUE(
+            std::equal(std::begin(b.frame), std::end(b.frame), std::begin(intro->buffers.frame)));
+        EXPECT_TRUE(std::equal(std::begin(b.source), std::end(b.source),
+                               std::begin(intro->buffers.source)));
         EXPECT_EQ(twin->swarm.draws().state(), intro->swarm.draws().state());
     }
 }
@@ -173,7 +175,7 @@ TEST_F(FramePass, FlashTakesTheFrameBeforeTheTitleAndBarsFollowTheFlags) {
             other_changes += titled[k] != 0xFF0000u || !in_title;
         }
     }
-    EXPECT_GT(red, 100);         // 98001 draws the title
+    EXPECT_GT(red, 100);          // 98001 draws the title
     EXPECT_EQ(other_changes, 0);  // and nothing else differs in the frame
 
     // The flash saw the frame before the title in both passes.
@@ -197,7 +199,8 @@ TEST_F(FramePass, WithoutATriggerTheMiddleRowsKeepTheirValues) {
     for (int32_t n = 0; n < 5; ++n) {
         run_frame_pass(intro->swarm, intro->font, intro->buffers, BarFlags{}, 5000 + n);
     }
-    EXPECT_TRUE(std::equal(before->buffers.source + bar_pixels, before->buffers.source + bottom_bar_first,
+    EXPECT_TRUE(std::equal(before->buffers.source + bar_pixels,
+                           before->buffers.source + bottom_bar_first,
                            intro->buffers.source + bar_pixels));
     EXPECT_FALSE(std::equal(std::begin(before->buffers.frame), std::end(before->buffers.frame),
                             std::begin(intro->buffers.frame)));

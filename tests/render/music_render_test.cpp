@@ -24,7 +24,8 @@ using namespace render_test;
 
 // The --spectrum file equivalent to a music file at `fps`: pass n holds the analysis the intro
 // fetches after n * 1000 / fps ms of playback at 44100 Hz. Also tells whether any bin is loud.
-std::string spectrum_file_of(const fs::path& music_path, int32_t fps, int32_t passes, bool* audible = nullptr) {
+std::string spectrum_file_of(const fs::path& music_path, int32_t fps, int32_t passes,
+                             bool* audible = nullptr) {
     DecodedMusic music;
     music.load(music_path.c_str(), 44100);
     std::string bytes;
@@ -48,7 +49,8 @@ std::string spectrum_file_of(const fs::path& music_path, int32_t fps, int32_t pa
 std::string opus_in_ogg() {
     ogg_stream_state stream;
     ogg_stream_init(&stream, 7);
-    unsigned char head[19] = {'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, 2, 0x38, 1, 0x44, 0xAC, 0, 0, 0, 0, 0};
+    unsigned char head[19] = {'O',  'p', 'u',  's',  'H', 'e', 'a', 'd', 1, 2,
+                              0x38, 1,   0x44, 0xAC, 0,   0,   0,   0,   0};
     unsigned char tags[16] = {'O', 'p', 'u', 's', 'T', 'a', 'g', 's', 0, 0, 0, 0, 0, 0, 0, 0};
     ogg_packet packet{};
     packet.packet = head;
@@ -58,8 +60,10 @@ std::string opus_in_ogg() {
     std::string bytes;
     ogg_page page;
     while (ogg_stream_flush(&stream, &page) != 0) {
-        bytes.append(reinterpret_cast<const char*>(page.header), static_cast<std::size_t>(page.header_len));
-        bytes.append(reinterpret_cast<const char*>(page.body), static_cast<std::size_t>(page.body_len));
+        bytes.append(reinterpret_cast<const char*>(page.header),
+                     static_cast<std::size_t>(page.header_len));
+        bytes.append(reinterpret_cast<const char*>(page.body),
+                     static_cast<std::size_t>(page.body_len));
     }
     packet = ogg_packet{};
     packet.packet = tags;
@@ -68,15 +72,17 @@ std::string opus_in_ogg() {
     packet.e_o_s = 1;
     ogg_stream_packetin(&stream, &packet);
     while (ogg_stream_flush(&stream, &page) != 0) {
-        bytes.append(reinterpret_cast<const char*>(page.header), static_cast<std::size_t>(page.header_len));
-        bytes.append(reinterpret_cast<const char*>(page.body), static_cast<std::size_t>(page.body_len));
+        bytes.append(reinterpret_cast<const char*>(page.header),
+                     static_cast<std::size_t>(page.header_len));
+        bytes.append(reinterpret_cast<const char*>(page.body),
+                     static_cast<std::size_t>(page.body_len));
     }
     ogg_stream_clear(&stream);
     return bytes;
 }
 
 class MusicRender : public RenderCli {
-protected:
+  protected:
     // A two-second piece of music (changing notes) at `rate` Hz with `channels` channels.
     fs::path make_melody(const std::string& name, int channels = 2, int rate = 44100) {
         const fs::path path = dir / name;
@@ -110,7 +116,8 @@ TEST_F(MusicRender, EachPassSeesTheAnalysisAtItsElapsedTime) {
         bool audible = false;
         write_file(dir / "expected.bin", spectrum_file_of(dir / c.file, c.fps, c.passes, &audible));
         ASSERT_TRUE(audible);
-        const std::string frame_args = "--fps " + std::to_string(c.fps) + " --frames " + std::to_string(c.passes);
+        const std::string frame_args =
+            "--fps " + std::to_string(c.fps) + " --frames " + std::to_string(c.passes);
         const Outcome music = run(frame_args + " --music " + c.file + " --raw music.raw");
         ASSERT_EQ(music.exit_code, 0) << music.err;
         EXPECT_EQ(music.err, "");
@@ -145,7 +152,8 @@ TEST_F(MusicRender, TheSpectrumOfPassNIsTheLiveAnalysisAtNTimes1000OverFps) {
 }
 
 TEST_F(MusicRender, SilentMusicRendersExactlyAsSilence) {
-    testing::write_fixture((dir / "quiet.ogg").string(), std::vector<float>(2 * 44100, 0.0f), 2, 44100);
+    testing::write_fixture((dir / "quiet.ogg").string(), std::vector<float>(2 * 44100, 0.0f), 2,
+                           44100);
     const Outcome o = run("--fps 10 --frames 12 --music quiet.ogg --raw music.raw");
     ASSERT_EQ(o.exit_code, 0) << o.err;
     EXPECT_EQ(o.err, "");
@@ -164,7 +172,8 @@ TEST_F(MusicRender, TessOggInTheWorkingDirectoryIsTheDefault) {
     fs::remove(dir / "tess.ogg");
     const Outcome missing = run("--fps 10 --frames 8 --raw default.raw");
     ASSERT_EQ(missing.exit_code, 0) << missing.err;
-    EXPECT_NE(one_line(missing.err).find("no tess.ogg in the working directory"), std::string::npos);
+    EXPECT_NE(one_line(missing.err).find("no tess.ogg in the working directory"),
+              std::string::npos);
     EXPECT_TRUE(read_file(dir / "default.raw") == silent_frames("--fps 10 --frames 8"));
 }
 
@@ -183,7 +192,7 @@ TEST_F(MusicRender, MusicItCannotUseGivesOneWarningAndTheRunGoesOn) {
         bool make_directory;
         bool missing;
         std::string says;
-        bool silent;        // renders exactly as --silent
+        bool silent;  // renders exactly as --silent
     };
     const Case cases[] = {
         {"missing.ogg", "", false, true, "cannot open music file 'missing.ogg'", true},
@@ -191,8 +200,10 @@ TEST_F(MusicRender, MusicItCannotUseGivesOneWarningAndTheRunGoesOn) {
         {"folder.ogg", "", true, false, "music file 'folder.ogg' is a directory", true},
         {"text.ogg", "this is not music at all\n", false, false, "is not an Ogg Vorbis file", true},
         {"opus.ogg", opus_in_ogg(), false, false, "holds Opus, not Vorbis", true},
-        {"headers.ogg", bytes.substr(0, 100), false, false, "holds no Vorbis audio that decodes", true},
-        {"cut.ogg", bytes.substr(0, bytes.size() * 6 / 10), false, false, "is cut short: rendering the ", false},
+        {"headers.ogg", bytes.substr(0, 100), false, false, "holds no Vorbis audio that decodes",
+         true},
+        {"cut.ogg", bytes.substr(0, bytes.size() * 6 / 10), false, false,
+         "is cut short: rendering the ", false},
         {"damaged.ogg", damaged, false, false, "is damaged (", false},
     };
     const std::string frame_args = "--fps 4 --frames 9";

@@ -18,8 +18,8 @@ TEST(ProgressText, BarCountAndTimeLeft) {
     };
     const Case cases[] = {
         {0, 100, 0.0, "[" + empty + "] 0/100 passes"},
-        {0, 100, 30.0, "[" + empty + "] 0/100 passes"},                  // nothing done: no estimate
-        {5, 100, 0.4, "[##" + std::string(38, '.') + "] 5/100 passes"},   // too early to tell
+        {0, 100, 30.0, "[" + empty + "] 0/100 passes"},  // nothing done: no estimate
+        {5, 100, 0.4, "[##" + std::string(38, '.') + "] 5/100 passes"},  // too early to tell
         {25, 100, 10.0, "[##########" + std::string(30, '.') + "] 25/100 passes, 0:30 left"},
         {1771, 7081, 30.0, "[##########" + std::string(30, '.') + "] 1771/7081 passes, 1:30 left"},
         {1, 7081, 2.0, "[" + empty + "] 1/7081 passes, 3:56:00 left"},
@@ -30,7 +30,8 @@ TEST(ProgressText, BarCountAndTimeLeft) {
     for (const Case& c : cases) {
         char text[progress_text_size];
         progress_text(c.done, c.total, c.seconds, text);
-        EXPECT_EQ(std::string(text), c.text) << c.done << "/" << c.total << " after " << c.seconds << " s";
+        EXPECT_EQ(std::string(text), c.text)
+            << c.done << "/" << c.total << " after " << c.seconds << " s";
     }
 }
 

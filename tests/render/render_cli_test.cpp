@@ -29,11 +29,16 @@ using namespace render_test;
 // Spectrum values for pass n of a test file: flashes, quiet passes, bursts.
 float test_bin(int32_t n, int32_t bin) {
     switch (bin) {
-        case 12: return n % 3 == 0 ? 0.3f : 0.0f;
-        case 20: return n % 2 == 0 ? 0.0f : 0.001f;
-        case 300: return n == 1 ? 0.2f : 0.0f;
-        case 500: return 0.01f * static_cast<float>(n);
-        default: return static_cast<float>(bin) * 1e-6f;
+        case 12:
+            return n % 3 == 0 ? 0.3f : 0.0f;
+        case 20:
+            return n % 2 == 0 ? 0.0f : 0.001f;
+        case 300:
+            return n == 1 ? 0.2f : 0.0f;
+        case 500:
+            return 0.01f * static_cast<float>(n);
+        default:
+            return static_cast<float>(bin) * 1e-6f;
     }
 }
 
@@ -65,8 +70,9 @@ TEST_F(RenderCli, RawFramesMatchInProcessPassesSilentAndWithASpectrumFile) {
     };
     const Case cases[] = {
         {"--frames 4 --raw frames.raw", false, BarFlags{}, 60},
-        {"--frames 4 --fps 25 --spectrum spectrum.bin --top-bar off --bottom-bar on --raw frames.raw", true,
-         BarFlags{false, true}, 25},
+        {"--frames 4 --fps 25 --spectrum spectrum.bin --top-bar off --bottom-bar on --raw "
+         "frames.raw",
+         true, BarFlags{false, true}, 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -83,7 +89,8 @@ TEST_F(RenderCli, RawFramesMatchInProcessPassesSilentAndWithASpectrumFile) {
                 ref->buffers.spectrum[bin] = present ? test_bin(n, bin) : 0.0f;
             }
             run_frame_pass(ref->swarm, ref->font, ref->buffers, c.bars, n * 1000 / c.fps);
-            EXPECT_TRUE(raw.compare(n * kFrameBytes, kFrameBytes, frame_bytes(ref->buffers.frame)) == 0)
+            EXPECT_TRUE(
+                raw.compare(n * kFrameBytes, kFrameBytes, frame_bytes(ref->buffers.frame)) == 0)
                 << "pass " << n;
         }
         EXPECT_EQ(stray_files({"frames.raw", "spectrum.bin"}), std::vector<std::string>{});
@@ -97,7 +104,9 @@ TEST_F(RenderCli, RawToStandardOutput) {
     auto ref = std::make_unique<Reference>();
     for (int32_t n = 0; n < 2; ++n) {
         run_frame_pass(ref->swarm, ref->font, ref->buffers, BarFlags{}, n * 1000 / 60);
-        EXPECT_TRUE(o.out.compare(n * kFrameBytes, kFrameBytes, frame_bytes(ref->buffers.frame)) == 0) << n;
+        EXPECT_TRUE(o.out.compare(n * kFrameBytes, kFrameBytes, frame_bytes(ref->buffers.frame)) ==
+                    0)
+            << n;
     }
 }
 
@@ -136,7 +145,8 @@ TEST_F(RenderCli, PngEveryKthPassAndTheSummaryLine) {
         const std::string png = read_file(dir / "shots" / name);
         ASSERT_GT(png.size(), 33u) << name;
         EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << name;
-        EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xe0", 8)) << name;  // 640 x 480
+        EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xe0", 8))
+            << name;  // 640 x 480
     }
     EXPECT_FALSE(fs::exists(dir / "shots" / "frame-000001.png"));
     EXPECT_FALSE(fs::exists(dir / "shots" / "frame-000003.png"));
@@ -190,7 +200,8 @@ TEST_F(RenderCli, FailuresGiveOneLineAnExitCodeAndNoOutput) {
         EXPECT_EQ(o.out, "");
         one_line(o.err);
         EXPECT_EQ(read_file(dir / "kept.raw"), "old contents");
-        EXPECT_EQ(stray_files({"odd.bin", "kept.raw", "plain", "folder.mp4"}), std::vector<std::string>{});
+        EXPECT_EQ(stray_files({"odd.bin", "kept.raw", "plain", "folder.mp4"}),
+                  std::vector<std::string>{});
         EXPECT_TRUE(fs::is_empty(dir / "folder.mp4"));
     }
 }

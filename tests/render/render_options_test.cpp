@@ -33,8 +33,8 @@ TEST(RenderOptions, DefaultsAreTheIntros) {
 TEST(RenderOptions, AcceptsEveryOptionInBothForms) {
     RenderOptions o;
     std::string error;
-    ASSERT_EQ(parse({"--fps", "30", "--frames=12", "--spectrum", "s.bin", "--raw", "-", "--png=d", "--every", "3",
-                     "--top-bar", "off", "--bottom-bar=on"},
+    ASSERT_EQ(parse({"--fps", "30", "--frames=12", "--spectrum", "s.bin", "--raw", "-", "--png=d",
+                     "--every", "3", "--top-bar", "off", "--bottom-bar=on"},
                     o, error),
               ParseResult::ok)
         << error;
@@ -50,7 +50,8 @@ TEST(RenderOptions, AcceptsEveryOptionInBothForms) {
     EXPECT_TRUE(o.has_output());
 
     RenderOptions music;
-    ASSERT_EQ(parse({"--music", "a b.ogg", "--video=out.WebM", "--frames", "1"}, music, error), ParseResult::ok)
+    ASSERT_EQ(parse({"--music", "a b.ogg", "--video=out.WebM", "--frames", "1"}, music, error),
+              ParseResult::ok)
         << error;
     EXPECT_EQ(music.spectrum, SpectrumKind::music);
     EXPECT_EQ(music.music_path, "a b.ogg");
@@ -69,19 +70,41 @@ TEST(RenderOptions, AcceptsEveryOptionInBothForms) {
 
 TEST(RenderOptions, RejectsBadUsageWithOneLine) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--fps", "0"},        {"--fps", "-5"},       {"--fps", "1.5"},      {"--fps", "abc"},
-        {"--fps", ""},         {"--fps"},             {"--fps", "99999999999999999999"},
-        {"--frames", "-1"},    {"--frames", "2147483648"}, {"--frames", "12x"},
-        {"--every", "0"},      {"--png", "d", "--every", "-2"},
-        {"--every", "2"},      // without --png
-        {"--top-bar", "yes"},  {"--bottom-bar", "ON"}, {"--bottom-bar"},
-        {"--silent", "--spectrum", "f"}, {"--spectrum", "f", "--silent"},
-        {"--music", "m.ogg", "--silent"}, {"--silent", "--music", "m.ogg"}, {"--music", "m", "--spectrum", "f"},
-        {"--music", ""},       {"--music"},
-        {"--video", "out.avi"}, {"--video", "out"},    {"--video", ""},       {"--video", "mp4"},
+        {"--fps", "0"},
+        {"--fps", "-5"},
+        {"--fps", "1.5"},
+        {"--fps", "abc"},
+        {"--fps", ""},
+        {"--fps"},
+        {"--fps", "99999999999999999999"},
+        {"--frames", "-1"},
+        {"--frames", "2147483648"},
+        {"--frames", "12x"},
+        {"--every", "0"},
+        {"--png", "d", "--every", "-2"},
+        {"--every", "2"},  // without --png
+        {"--top-bar", "yes"},
+        {"--bottom-bar", "ON"},
+        {"--bottom-bar"},
+        {"--silent", "--spectrum", "f"},
+        {"--spectrum", "f", "--silent"},
+        {"--music", "m.ogg", "--silent"},
+        {"--silent", "--music", "m.ogg"},
+        {"--music", "m", "--spectrum", "f"},
+        {"--music", ""},
+        {"--music"},
+        {"--video", "out.avi"},
+        {"--video", "out"},
+        {"--video", ""},
+        {"--video", "mp4"},
         {"--video", "a.mp4", "--frames", "0"},
-        {"--spectrum", ""},    {"--raw", ""},         {"--png", ""},
-        {"--silent=yes"},      {"--unknown"},         {"frames"},             {"-x"},
+        {"--spectrum", ""},
+        {"--raw", ""},
+        {"--png", ""},
+        {"--silent=yes"},
+        {"--unknown"},
+        {"frames"},
+        {"-x"},
         {"--"},
     };
     for (const auto& words : bad) {
@@ -99,8 +122,9 @@ TEST(RenderOptions, RejectsBadUsageWithOneLine) {
 
 TEST(RenderOptions, UsageListsEveryOption) {
     const std::string usage = render_usage("tessora-render");
-    for (const char* name : {"--fps", "--frames", "--silent", "--spectrum", "--raw", "--png", "--every",
-                             "--top-bar", "--bottom-bar", "--help", "--music", "--video", "tess.ogg"}) {
+    for (const char* name :
+         {"--fps", "--frames", "--silent", "--spectrum", "--raw", "--png", "--every", "--top-bar",
+          "--bottom-bar", "--help", "--music", "--video", "tess.ogg"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
 }
@@ -111,7 +135,8 @@ TEST(RenderTimeline, ElapsedTimeIsIntegerDivision) {
     EXPECT_EQ(elapsed_of_pass(7079, 60), 117983);
     EXPECT_EQ(elapsed_of_pass(7080, 60), 118000);
     EXPECT_EQ(elapsed_of_pass(3, 7), 428);
-    EXPECT_EQ(elapsed_of_pass(2147483647, 1), static_cast<int32_t>(static_cast<uint32_t>(2147483647000LL)));
+    EXPECT_EQ(elapsed_of_pass(2147483647, 1),
+              static_cast<int32_t>(static_cast<uint32_t>(2147483647000LL)));
 }
 
 TEST(RenderTimeline, DefaultRunEndsWithTheFirstPassReaching118000) {

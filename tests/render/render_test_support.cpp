@@ -48,19 +48,23 @@ std::string command_output(const std::string& command) {
 }
 
 void RenderCli::SetUp() {
-    dir = fs::temp_directory_path() / ("tessora-render-test-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("tessora-render-test-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
 }
 
-void RenderCli::TearDown() { fs::remove_all(dir); }
+void RenderCli::TearDown() {
+    fs::remove_all(dir);
+}
 
 Outcome RenderCli::run(const std::string& args, const std::string& before) {
     const fs::path out = dir / "stdout.txt";
     const fs::path err = dir / "stderr.txt";
-    const std::string command = std::string("cd '") + dir.string() + "' && " + before + " '" + TESSORA_RENDER_EXE +
-                                "' " + args + " > '" + out.string() + "' 2> '" + err.string() + "'";
+    const std::string command = std::string("cd '") + dir.string() + "' && " + before + " '" +
+                                TESSORA_RENDER_EXE + "' " + args + " > '" + out.string() +
+                                "' 2> '" + err.string() + "'";
     const int status = std::system(command.c_str());
     Outcome o{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
     fs::remove(out);

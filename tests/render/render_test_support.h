@@ -33,7 +33,7 @@ std::string command_output(const std::string& command);
 
 // A fresh work directory per test, removed afterwards.
 class RenderCli : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

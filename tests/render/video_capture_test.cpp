@@ -23,10 +23,11 @@ using namespace render_test;
 
 // "key=value" lines of ffprobe about one stream ("v:0" or "a:0"); empty when there is none.
 std::map<std::string, std::string> probe_stream(const fs::path& file, const std::string& stream) {
-    const std::string text = command_output("ffprobe -v error -count_frames -select_streams " + stream +
-                                            " -show_entries stream=codec_name,width,height,r_frame_rate,"
-                                            "nb_read_frames -of default=noprint_wrappers=1 '" +
-                                            file.string() + "'");
+    const std::string text =
+        command_output("ffprobe -v error -count_frames -select_streams " + stream +
+                       " -show_entries stream=codec_name,width,height,r_frame_rate,"
+                       "nb_read_frames -of default=noprint_wrappers=1 '" +
+                       file.string() + "'");
     std::map<std::string, std::string> fields;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
@@ -60,7 +61,8 @@ TEST_F(VideoCapture, FramesAndMusicAreEncodedTogetherInSync) {
     const int rate = 44100;
     std::vector<float> music(static_cast<std::size_t>(2 * rate * 3 / 2), 0.0f);
     for (int i = rate * 4 / 10; i < rate * 3 / 2; ++i) {
-        const float v = static_cast<float>(0.5 * std::sin(2.0 * 3.14159265358979 * 1000.0 * i / rate));
+        const float v =
+            static_cast<float>(0.5 * std::sin(2.0 * 3.14159265358979 * 1000.0 * i / rate));
         music[2 * static_cast<std::size_t>(i)] = v;
         music[2 * static_cast<std::size_t>(i) + 1] = v;
     }
@@ -101,7 +103,8 @@ TEST_F(VideoCapture, FramesAndMusicAreEncodedTogetherInSync) {
             EXPECT_NEAR(static_cast<double>(onset) / rate, 0.4, 0.01);  // music starts with frame 0
         }
     }
-    EXPECT_EQ(stray_files({"tone.ogg", "capture.mp4", "capture.webm", "quiet.mp4"}), std::vector<std::string>{});
+    EXPECT_EQ(stray_files({"tone.ogg", "capture.mp4", "capture.webm", "quiet.mp4"}),
+              std::vector<std::string>{});
 }
 
 TEST_F(VideoCapture, ColoursKeepTheirChannelsAndTheTopByteIsIgnored) {
@@ -117,7 +120,8 @@ TEST_F(VideoCapture, ColoursKeepTheirChannelsAndTheTopByteIsIgnored) {
     for (const char* name : {"bands.mp4", "bands.webm"}) {
         SCOPED_TRACE(name);
         std::string error;
-        std::unique_ptr<VideoOutput> video = VideoOutput::prepare((dir / name).string(), 10, 3, error);
+        std::unique_ptr<VideoOutput> video =
+            VideoOutput::prepare((dir / name).string(), 10, 3, error);
         ASSERT_TRUE(video) << error;
         ASSERT_TRUE(video->start(nullptr, error)) << error;
         for (int64_t n = 0; n < 3; ++n) {
@@ -128,7 +132,8 @@ TEST_F(VideoCapture, ColoursKeepTheirChannelsAndTheTopByteIsIgnored) {
         ASSERT_EQ(rgb.size(), static_cast<std::size_t>(intro_width) * intro_height * 3);
         const int32_t band_centres[3] = {106, 320, 533};
         for (int band = 0; band < 3; ++band) {
-            const std::size_t at = 3 * (static_cast<std::size_t>(240) * intro_width + band_centres[band]);
+            const std::size_t at =
+                3 * (static_cast<std::size_t>(240) * intro_width + band_centres[band]);
             for (int channel = 0; channel < 3; ++channel) {
                 const int value = static_cast<unsigned char>(rgb[at + channel]);
                 if (channel == band) {
@@ -151,10 +156,13 @@ TEST_F(VideoCapture, AFailedEncodeIsOneLineAndLeavesNothing) {
         std::string says;
     };
     const Case cases[] = {
-        {"refuses", "echo \"[libx264 @ 0x5555] Unknown encoder setting\" >&2; echo 'Conversion failed!' >&2; exit 1",
+        {"refuses",
+         "echo \"[libx264 @ 0x5555] Unknown encoder setting\" >&2; echo 'Conversion failed!' >&2; "
+         "exit 1",
          "ffmpeg failed (exit status 1): Unknown encoder setting"},
-        {"dies midway", "head -c 3000000 > /dev/null; for a; do out=\"$a\"; done; echo junk > \"${out#file:}\"; "
-                        "echo 'disk full' >&2; exit 1",
+        {"dies midway",
+         "head -c 3000000 > /dev/null; for a; do out=\"$a\"; done; echo junk > \"${out#file:}\"; "
+         "echo 'disk full' >&2; exit 1",
          "ffmpeg failed (exit status 1): disk full"},
         {"is killed", "head -c 100 > /dev/null; kill -9 $$", "ffmpeg failed (killed by signal 9"},
         {"stops reading", "exit 0", "ffmpeg stopped reading frames"},
@@ -168,8 +176,10 @@ TEST_F(VideoCapture, AFailedEncodeIsOneLineAndLeavesNothing) {
             const Outcome o = run("--frames 8 " + std::string(music) + " --video existing.mp4",
                                   "PATH='" + (dir / "bin").string() + ":/usr/bin:/bin'");
             EXPECT_EQ(o.exit_code, 1);
-            const std::string err = o.err.substr(o.err.find('\n') + 1);  // after the music's warning
-            EXPECT_NE(one_line(std::string(music) == "--silent" ? o.err : err).find(c.says), std::string::npos)
+            const std::string err =
+                o.err.substr(o.err.find('\n') + 1);  // after the music's warning
+            EXPECT_NE(one_line(std::string(music) == "--silent" ? o.err : err).find(c.says),
+                      std::string::npos)
                 << o.err;
             EXPECT_EQ(read_file(dir / "existing.mp4"), "old contents");
             EXPECT_EQ(stray_files({"bin", "existing.mp4"}), std::vector<std::string>{});

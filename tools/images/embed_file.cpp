@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "embed_file: cannot create %s\n", temporary.c_str());
         return 1;
     }
-    std::fprintf(out, "// Generated at build time from %s by tessora_embed_file; do not edit.\n", input.c_str());
+    std::fprintf(out, "// Generated at build time from %s by tessora_embed_file; do not edit.\n",
+                 input.c_str());
     std::fprintf(out, "#include \"%s\"\n\nnamespace tessora {\n\n", header.c_str());
     std::fprintf(out, "const uint8_t %s[] = {\n", symbol.c_str());
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -49,11 +50,14 @@ int main(int argc, char** argv) {
     }
     std::fprintf(out, "\n};\n\n");
     // The header's size constant and the file must agree; a mismatch fails the build.
-    std::fprintf(out, "static_assert(sizeof(%s) == %s_size, \"%s: file size differs from its constant\");\n\n",
-                 symbol.c_str(), symbol.c_str(), symbol.c_str());
+    std::fprintf(
+        out,
+        "static_assert(sizeof(%s) == %s_size, \"%s: file size differs from its constant\");\n\n",
+        symbol.c_str(), symbol.c_str(), symbol.c_str());
     std::fprintf(out, "}  // namespace tessora\n");
     const bool write_failed = std::ferror(out) != 0;
-    if (std::fclose(out) != 0 || write_failed || std::rename(temporary.c_str(), output.c_str()) != 0) {
+    if (std::fclose(out) != 0 || write_failed ||
+        std::rename(temporary.c_str(), output.c_str()) != 0) {
         std::remove(temporary.c_str());
         std::fprintf(stderr, "embed_file: cannot write %s\n", output.c_str());
         return 1;

@@ -110,11 +110,13 @@ int main(int argc, char** argv) {
     for (int32_t y = 0; y < out_height; ++y) {
         for (int32_t x = 0; x < out_width; ++x) {
             grey[static_cast<size_t>(y) * static_cast<size_t>(out_width) + static_cast<size_t>(x)] =
-                static_cast<uint8_t>(values[static_cast<size_t>(y / scale) * static_cast<size_t>(width) +
-                                            static_cast<size_t>(x / scale)]);
+                static_cast<uint8_t>(
+                    values[static_cast<size_t>(y / scale) * static_cast<size_t>(width) +
+                           static_cast<size_t>(x / scale)]);
         }
     }
-    if (!tessora::write_png(out_path, grey.data(), out_width, out_height, tessora::PngFormat::grey)) {
+    if (!tessora::write_png(out_path, grey.data(), out_width, out_height,
+                            tessora::PngFormat::grey)) {
         std::fprintf(stderr, "cannot write %s\n", out_path);
         return 1;
     }

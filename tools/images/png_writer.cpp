@@ -91,7 +91,8 @@ Bytes zlib_stream(const Bytes& raw) {
 
 }  // namespace
 
-bool write_png(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height, PngFormat format) {
+bool write_png(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height,
+               PngFormat format) {
     if (pixels == nullptr || width <= 0 || height <= 0) {
         return false;
     }
@@ -113,11 +114,11 @@ bool write_png(const std::string& path, const uint8_t* pixels, int32_t width, in
     Bytes header;
     put_u32(header, static_cast<uint32_t>(width));
     put_u32(header, static_cast<uint32_t>(height));
-    header.push_back(8);                                     // bit depth
-    header.push_back(format == PngFormat::rgb ? 2 : 0);      // colour type: truecolour or grey
-    header.push_back(0);                                     // compression: deflate
-    header.push_back(0);                                     // filter method
-    header.push_back(0);                                     // no interlace
+    header.push_back(8);                                 // bit depth
+    header.push_back(format == PngFormat::rgb ? 2 : 0);  // colour type: truecolour or grey
+    header.push_back(0);                                 // compression: deflate
+    header.push_back(0);                                 // filter method
+    header.push_back(0);                                 // no interlace
     put_chunk(file, "IHDR", header);
     put_chunk(file, "IDAT", zlib_stream(raw));
     put_chunk(file, "IEND", Bytes{});

@@ -16,6 +16,7 @@ enum class PngFormat { grey, rgb };  // 1 or 3 bytes per pixel, 8 bits each
 // no padding; borrowed for the call) to the file at `path`, replacing it. Returns false when the
 // arguments are unusable (null pixels, width or height <= 0) or the file cannot be written; a
 // failed write leaves no partial file behind.
-bool write_png(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height, PngFormat format);
+bool write_png(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height,
+               PngFormat format);
 
 }  // namespace tessora

@@ -18,7 +18,8 @@ namespace {
 
 bool is_executable_file(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 // Moves a descriptor to 10 or above, close-on-exec; closes the original.
@@ -44,7 +45,8 @@ std::string find_on_path(const std::string& name) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t colon = dirs.find(':', start);
-        std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        std::string dir =
+            dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
         if (dir.empty()) {
             dir = ".";  // an empty entry means the working directory
         }
@@ -117,7 +119,8 @@ bool ChildProcess::start(const ChildLaunch& launch, std::string& error) {
     argv.push_back(nullptr);
 
     pid_t pid = -1;
-    const int result = ::posix_spawn(&pid, launch.program.c_str(), &actions, &attributes, argv.data(), environ);
+    const int result =
+        ::posix_spawn(&pid, launch.program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (result != 0) {
@@ -155,7 +158,8 @@ std::string describe_status(int status) {
         return "exit status " + std::to_string(WEXITSTATUS(status));
     }
     if (WIFSIGNALED(status)) {
-        return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+        return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
+               strsignal(WTERMSIG(status)) + ")";
     }
     return "status " + std::to_string(status);
 }

@@ -22,16 +22,16 @@ std::string find_on_path(const std::string& name);
 bool make_pipe(int& read_end, int& write_end);
 
 struct ChildLaunch {
-    std::string program;                       // path of the executable (see find_on_path)
-    std::vector<std::string> args;             // argv, argv[0] included
-    std::vector<std::pair<int, int>> fds;      // {descriptor in the child, descriptor of ours}
-    bool own_process_group = false;            // true: the child leads a new process group
+    std::string program;                   // path of the executable (see find_on_path)
+    std::vector<std::string> args;         // argv, argv[0] included
+    std::vector<std::pair<int, int>> fds;  // {descriptor in the child, descriptor of ours}
+    bool own_process_group = false;        // true: the child leads a new process group
 };
 
 // One child process. The owner starts it, waits for it (or ends it); the destructor kills and
 // reaps a child that is still running, so none is ever left behind.
 class ChildProcess {
-public:
+  public:
     ChildProcess() = default;
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -50,7 +50,7 @@ public:
     // Sends `signal` to a running child (nothing otherwise).
     void signal(int signal);
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 

@@ -45,38 +45,42 @@ bool video_format_of(const std::string& path, VideoFormat& format) {
     return false;
 }
 
-std::string file_url(const std::string& path) { return "file:" + path; }
+std::string file_url(const std::string& path) {
+    return "file:" + path;
+}
 
 int64_t capture_audio_frames(int64_t passes, int32_t fps) {
     return (passes * capture_audio_rate + fps / 2) / fps;
 }
 
-std::vector<std::string> ffmpeg_arguments(VideoFormat format, int32_t fps, const EncodeInputs& inputs,
+std::vector<std::string> ffmpeg_arguments(VideoFormat format, int32_t fps,
+                                          const EncodeInputs& inputs,
                                           const std::string& output_path) {
     const std::string size = std::to_string(intro_width) + "x" + std::to_string(intro_height);
     std::vector<std::string> args = {
-        "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-        "-f", "rawvideo", "-pix_fmt", raw_pixel_format, "-video_size", size,
-        "-framerate", std::to_string(fps), "-i", inputs.video,
+        "ffmpeg",     "-hide_banner",      "-nostdin", "-loglevel",      "error",       "-y",
+        "-f",         "rawvideo",          "-pix_fmt", raw_pixel_format, "-video_size", size,
+        "-framerate", std::to_string(fps), "-i",       inputs.video,
     };
     const bool audio = !inputs.audio.empty();
     if (audio) {
-        args.insert(args.end(), {"-f", raw_sample_format, "-ar", std::to_string(capture_audio_rate), "-ac", "2",
-                                 "-i", inputs.audio});
+        args.insert(args.end(), {"-f", raw_sample_format, "-ar", std::to_string(capture_audio_rate),
+                                 "-ac", "2", "-i", inputs.audio});
     }
     args.insert(args.end(), {"-map", "0:v:0"});
     if (audio) {
         args.insert(args.end(), {"-map", "1:a:0"});
     }
     if (format == VideoFormat::mp4) {
-        args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"});
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
+                                 "yuv420p"});
         if (audio) {
             args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
         }
         args.insert(args.end(), {"-movflags", "+faststart", "-f", "mp4"});
     } else {
-        args.insert(args.end(), {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-crf", "24", "-b:v", "30M",
-                                 "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1"});
+        args.insert(args.end(), {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-crf", "24", "-b:v",
+                                 "30M", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1"});
         if (audio) {
             args.insert(args.end(), {"-c:a", "libopus", "-b:a", "160k"});
         }

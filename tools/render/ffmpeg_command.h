@@ -44,7 +44,8 @@ std::string file_url(const std::string& path);
 
 // The whole argument vector, "ffmpeg" first; the file `output_path` is written in `format`
 // whatever its name, and replaced when it exists. ffmpeg itself is told to print errors only.
-std::vector<std::string> ffmpeg_arguments(VideoFormat format, int32_t fps, const EncodeInputs& inputs,
+std::vector<std::string> ffmpeg_arguments(VideoFormat format, int32_t fps,
+                                          const EncodeInputs& inputs,
                                           const std::string& output_path);
 
 }  // namespace tessora

@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::size_t frame_words = static_cast<std::size_t>(intro_width) * intro_height;
 
-std::string describe_errno() { return errno != 0 ? std::strerror(errno) : "unknown error"; }
+std::string describe_errno() {
+    return errno != 0 ? std::strerror(errno) : "unknown error";
+}
 
 }  // namespace
 
@@ -105,12 +107,13 @@ void RawOutput::abandon() {
     }
 }
 
-std::unique_ptr<PngOutput> PngOutput::open(const std::string& dir, int64_t every, std::string& error) {
+std::unique_ptr<PngOutput> PngOutput::open(const std::string& dir, int64_t every,
+                                           std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (!std::filesystem::is_directory(dir)) {
-        error = "cannot write PNG frames into '" + dir + "': " +
-                (ec ? ec.message() : std::string("it is not a directory"));
+        error = "cannot write PNG frames into '" + dir +
+                "': " + (ec ? ec.message() : std::string("it is not a directory"));
         return nullptr;
     }
     if (::access(dir.c_str(), W_OK) != 0) {
@@ -146,7 +149,9 @@ bool PngOutput::write(int64_t pass, const uint32_t* frame, std::string& error) {
     return true;
 }
 
-bool PngOutput::finish(std::string&) { return true; }
+bool PngOutput::finish(std::string&) {
+    return true;
+}
 
 void PngOutput::abandon() {
     for (const std::string& path : written_) {

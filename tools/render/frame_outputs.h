@@ -15,7 +15,7 @@
 namespace tessora {
 
 class FrameOutput {
-public:
+  public:
     virtual ~FrameOutput() = default;
     virtual bool write(int64_t pass, const uint32_t* frame, std::string& error) = 0;
     virtual bool finish(std::string& error) = 0;
@@ -27,7 +27,7 @@ public:
 // by finish; "-" writes to standard output, and other non-regular paths (a pipe, /dev/null) are
 // written in place.
 class RawOutput final : public FrameOutput {
-public:
+  public:
     ~RawOutput() override;
     static std::unique_ptr<RawOutput> open(const std::string& path, std::string& error);
 
@@ -35,13 +35,13 @@ public:
     bool finish(std::string& error) override;
     void abandon() override;
 
-private:
+  private:
     RawOutput() = default;
 
     std::FILE* file_ = nullptr;  // owned unless it is stdout
     bool to_stdout_ = false;
-    std::string path_;           // the final name
-    std::string temp_path_;      // "" when written in place
+    std::string path_;                  // the final name
+    std::string temp_path_;             // "" when written in place
     std::vector<unsigned char> bytes_;  // one frame, little-endian
 };
 
@@ -49,8 +49,9 @@ private:
 // number, at least six digits); a word 0xAARRGGBB gives the colour RR GG BB, the top byte is
 // not colour. The directory is created when missing.
 class PngOutput final : public FrameOutput {
-public:
-    static std::unique_ptr<PngOutput> open(const std::string& dir, int64_t every, std::string& error);
+  public:
+    static std::unique_ptr<PngOutput> open(const std::string& dir, int64_t every,
+                                           std::string& error);
 
     bool write(int64_t pass, const uint32_t* frame, std::string& error) override;
     bool finish(std::string& error) override;
@@ -58,7 +59,7 @@ public:
 
     static std::string file_name(int64_t pass);  // "frame-000042.png"
 
-private:
+  private:
     PngOutput(std::string dir, int64_t every) : dir_(std::move(dir)), every_(every) {}
 
     std::string dir_;

@@ -9,7 +9,9 @@ namespace {
 
 volatile std::sig_atomic_t caught_signal = 0;
 
-void remember(int signal_number) { caught_signal = signal_number; }
+void remember(int signal_number) {
+    caught_signal = signal_number;
+}
 
 }  // namespace
 

@@ -19,7 +19,10 @@ std::string codec_of(const unsigned char* packet, long size) {
     };
     if (starts("\x01vorbis", 7)) return "Vorbis";
     if (starts("OpusHead", 8)) return "Opus";
-    if (starts("\x7f" "FLAC", 5)) return "FLAC";
+    if (starts("\x7f"
+               "FLAC",
+               5))
+        return "FLAC";
     if (starts("Speex   ", 8)) return "Speex";
     if (starts("\x80theora", 7)) return "Theora";
     return "";
@@ -108,7 +111,8 @@ std::string load_music(const std::string& path, DecodedMusic& music, int64_t max
             return name + " holds an Ogg stream of an unknown kind, not Vorbis" + none;
         }
         if (check.first_codec != "Vorbis") {
-            return name + " holds " + check.first_codec + ", not Vorbis (re-encode it as Ogg Vorbis)" + none;
+            return name + " holds " + check.first_codec +
+                   ", not Vorbis (re-encode it as Ogg Vorbis)" + none;
         }
         return name + " holds no Vorbis audio that decodes (damaged headers?)" + none;
     }

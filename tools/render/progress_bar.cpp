@@ -39,17 +39,23 @@ void progress_text(int64_t done, int64_t total, double seconds, char (&out)[prog
     bar[bar_width] = '\0';
     char left[32] = "";
     if (done > 0 && seconds >= 0.5) {
-        const double estimate = seconds / static_cast<double>(done) * static_cast<double>(total - done);
+        const double estimate =
+            seconds / static_cast<double>(done) * static_cast<double>(total - done);
         clock_text(static_cast<int64_t>(estimate + 0.5), left);
     }
     std::snprintf(out, sizeof out, "[%s] %lld/%lld passes%s%s%s", bar, static_cast<long long>(done),
-                  static_cast<long long>(total), left[0] != '\0' ? ", " : "", left, left[0] != '\0' ? " left" : "");
+                  static_cast<long long>(total), left[0] != '\0' ? ", " : "", left,
+                  left[0] != '\0' ? " left" : "");
 }
 
 ProgressBar::ProgressBar(int64_t total)
-    : total_(total > 0 ? total : 1), enabled_(::isatty(2) == 1), start_(std::chrono::steady_clock::now()) {}
+    : total_(total > 0 ? total : 1),
+      enabled_(::isatty(2) == 1),
+      start_(std::chrono::steady_clock::now()) {}
 
-ProgressBar::~ProgressBar() { clear(); }
+ProgressBar::~ProgressBar() {
+    clear();
+}
 
 void ProgressBar::update(int64_t done) {
     if (!enabled_) {

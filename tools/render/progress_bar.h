@@ -16,7 +16,7 @@ inline constexpr std::size_t progress_text_size = 160;
 void progress_text(int64_t done, int64_t total, double seconds, char (&out)[progress_text_size]);
 
 class ProgressBar {
-public:
+  public:
     // total: passes expected (> 0). Shows nothing unless stderr is a terminal. The clock of
     // the estimate starts here.
     explicit ProgressBar(int64_t total);
@@ -28,7 +28,7 @@ public:
     // Clears the line; called once at the end (also by the destructor).
     void clear();
 
-private:
+  private:
     int64_t total_;
     bool enabled_;
     bool drawn_ = false;

@@ -67,7 +67,8 @@ const OptionRow option_table[] = {
          }
          return true;
      }},
-    {"--music", "FILE", "the spectrum of Ogg Vorbis music at each pass's time, and its sound in --video",
+    {"--music", "FILE",
+     "the spectrum of Ogg Vorbis music at each pass's time, and its sound in --video",
      [](RenderOptions& o, const char* v, std::string& e) {
          if (*v == '\0') {
              e = "--music needs a file name";
@@ -84,7 +85,8 @@ const OptionRow option_table[] = {
          o.music_path.clear();
          return true;
      }},
-    {"--spectrum", "FILE", "1024 little-endian float32 bins per pass from FILE; zeros after its end",
+    {"--spectrum", "FILE",
+     "1024 little-endian float32 bins per pass from FILE; zeros after its end",
      [](RenderOptions& o, const char* v, std::string& e) {
          if (*v == '\0') {
              e = "--spectrum needs a file name";
@@ -95,7 +97,8 @@ const OptionRow option_table[] = {
          o.music_path.clear();
          return true;
      }},
-    {"--raw", "FILE|-", "append every frame as 640x480 little-endian uint32 words (- : standard output)",
+    {"--raw", "FILE|-",
+     "append every frame as 640x480 little-endian uint32 words (- : standard output)",
      [](RenderOptions& o, const char* v, std::string& e) {
          if (*v == '\0') {
              e = "--raw needs a file name or -";
@@ -113,7 +116,9 @@ const OptionRow option_table[] = {
          o.png_dir = v;
          return true;
      }},
-    {"--video", "FILE", "encode the frames and the music into FILE.mp4 (H.264, AAC) or FILE.webm (VP9, Opus) with ffmpeg",
+    {"--video", "FILE",
+     "encode the frames and the music into FILE.mp4 (H.264, AAC) or FILE.webm (VP9, Opus) with "
+     "ffmpeg",
      [](RenderOptions& o, const char* v, std::string& e) {
          VideoFormat format{};
          if (!video_format_of(v, format)) {
@@ -165,7 +170,8 @@ const OptionRow* find_option(const std::string& name) {
 
 }  // namespace
 
-ParseResult parse_render_options(int argc, const char* const* argv, RenderOptions& options, std::string& error) {
+ParseResult parse_render_options(int argc, const char* const* argv, RenderOptions& options,
+                                 std::string& error) {
     bool every_given = false;
     bool silent_given = false;
     bool spectrum_given = false;
@@ -220,7 +226,9 @@ ParseResult parse_render_options(int argc, const char* const* argv, RenderOption
         error = "--every needs --png";
         return ParseResult::usage_error;
     }
-    if (static_cast<int>(silent_given) + static_cast<int>(spectrum_given) + static_cast<int>(music_given) > 1) {
+    if (static_cast<int>(silent_given) + static_cast<int>(spectrum_given) +
+            static_cast<int>(music_given) >
+        1) {
         error = "--music, --silent and --spectrum exclude each other";
         return ParseResult::usage_error;
     }
@@ -232,7 +240,8 @@ ParseResult parse_render_options(int argc, const char* const* argv, RenderOption
 }
 
 std::string render_usage(const std::string& program) {
-    std::string text = "usage: " + program + " [options]\n"
+    std::string text = "usage: " + program +
+                       " [options]\n"
                        "Renders the intro's frames without a display or sound device.\n";
     for (const OptionRow& row : option_table) {
         std::string left = std::string("  ") + row.name;
@@ -242,8 +251,10 @@ std::string render_usage(const std::string& program) {
         left.resize(left.size() < 22 ? 22 : left.size() + 1, ' ');
         text += left + row.help + "\n";
     }
-    text += "Without --music, --silent or --spectrum the music is tess.ogg in the working directory, if any.\n"
-            "Exit status: 0 success, 1 input or output error, 2 usage error, 130 interrupted.\n";
+    text +=
+        "Without --music, --silent or --spectrum the music is tess.ogg in the working directory, "
+        "if any.\n"
+        "Exit status: 0 success, 1 input or output error, 2 usage error, 130 interrupted.\n";
     return text;
 }
 

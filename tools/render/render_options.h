@@ -13,23 +13,23 @@ namespace tessora {
 
 enum class SpectrumKind {
     automatic,  // the default: the music of "tess.ogg" in the working directory, else silent (with a warning)
-    silent,     // all zero for the whole run
-    file,       // 1024 little-endian float32 values per pass from spectrum_path
-    music,      // the analysis of music_path's decoded samples at each pass's elapsed time
+    silent,  // all zero for the whole run
+    file,    // 1024 little-endian float32 values per pass from spectrum_path
+    music,   // the analysis of music_path's decoded samples at each pass's elapsed time
 };
 
 struct RenderOptions {
-    int32_t fps = 60;               // passes per second of the timeline, >= 1: elapsed = n * 1000 / fps
-    int64_t frames = -1;            // passes to render, >= 0; -1: until elapsed reaches 118000 ms
+    int32_t fps = 60;     // passes per second of the timeline, >= 1: elapsed = n * 1000 / fps
+    int64_t frames = -1;  // passes to render, >= 0; -1: until elapsed reaches 118000 ms
     SpectrumKind spectrum = SpectrumKind::automatic;
-    std::string spectrum_path;      // with SpectrumKind::file
-    std::string music_path;         // with SpectrumKind::music
-    std::string raw_path;           // "" none, "-" standard output, else a file (replaced)
-    std::string png_dir;            // "" none, else a directory (created when missing)
-    std::string video_path;         // "" none, else a .mp4 or .webm file (replaced) encoded by ffmpeg
-    int64_t every = 1;              // with png_dir: passes 0, K, 2K, ... are written, K >= 1
-    BarFlags bars;                  // starting bar flags: top on, bottom off
-    bool help = false;              // --help: print the usage and exit 0
+    std::string spectrum_path;  // with SpectrumKind::file
+    std::string music_path;     // with SpectrumKind::music
+    std::string raw_path;       // "" none, "-" standard output, else a file (replaced)
+    std::string png_dir;        // "" none, else a directory (created when missing)
+    std::string video_path;     // "" none, else a .mp4 or .webm file (replaced) encoded by ffmpeg
+    int64_t every = 1;          // with png_dir: passes 0, K, 2K, ... are written, K >= 1
+    BarFlags bars;              // starting bar flags: top on, bottom off
+    bool help = false;          // --help: print the usage and exit 0
 
     // Whether any frame goes anywhere (else the run prints its pass count and time per pass).
     bool has_output() const { return !raw_path.empty() || !png_dir.empty() || !video_path.empty(); }
@@ -39,7 +39,8 @@ enum class ParseResult { ok, usage_error };
 
 // Parses argv[1 .. argc - 1] into `options` (which starts at its defaults). On a usage error,
 // `error` holds one line without the program name or a trailing newline.
-ParseResult parse_render_options(int argc, const char* const* argv, RenderOptions& options, std::string& error);
+ParseResult parse_render_options(int argc, const char* const* argv, RenderOptions& options,
+                                 std::string& error);
 
 // The usage text, one option per line, ending with a newline.
 std::string render_usage(const std::string& program);

@@ -30,11 +30,13 @@ struct IntroState {
     LineSwarm swarm;
 };
 
-void report(const std::string& message) { std::fprintf(stderr, "tessora-render: %s\n", message.c_str()); }
+void report(const std::string& message) {
+    std::fprintf(stderr, "tessora-render: %s\n", message.c_str());
+}
 
 // The outputs of a run, abandoned together when anything fails.
 class Outputs {
-public:
+  public:
     ~Outputs() { abandon(); }
     void add(std::unique_ptr<FrameOutput> output) { list_.push_back(std::move(output)); }
     const std::vector<std::unique_ptr<FrameOutput>>& list() const { return list_; }
@@ -47,7 +49,7 @@ public:
     // After every output has finished: they stay as they are.
     void keep() { list_.clear(); }
 
-private:
+  private:
     std::vector<std::unique_ptr<FrameOutput>> list_;
 };
 
@@ -65,7 +67,8 @@ std::string music_of_run(const RenderOptions& options) {
         return default_music_file;
     }
     report(std::string("no ") + default_music_file +
-           " in the working directory: rendering without music (--music FILE names one, --silent keeps quiet)");
+           " in the working directory: rendering without music (--music FILE names one, --silent "
+           "keeps quiet)");
     return "";
 }
 
@@ -117,7 +120,8 @@ int run_render(const RenderOptions& options) {
     }
     VideoOutput* video = nullptr;
     if (!options.video_path.empty()) {
-        std::unique_ptr<VideoOutput> prepared = VideoOutput::prepare(options.video_path, options.fps, passes, error);
+        std::unique_ptr<VideoOutput> prepared =
+            VideoOutput::prepare(options.video_path, options.fps, passes, error);
         if (!prepared) {
             return fail(error);
         }
@@ -161,7 +165,9 @@ int run_render(const RenderOptions& options) {
         }
         const auto start = std::chrono::steady_clock::now();
         run_frame_pass(intro->swarm, intro->font, intro->buffers, options.bars, elapsed);
-        busy_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        busy_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         bool written = true;
         for (const auto& output : outputs.list()) {
             if (!output->write(n, intro->buffers.frame, error)) {

@@ -7,7 +7,12 @@
 
 namespace tessora {
 
-enum ExitCode : int { exit_success = 0, exit_io_error = 1, exit_usage_error = 2, exit_interrupted = 130 };
+enum ExitCode : int {
+    exit_success = 0,
+    exit_io_error = 1,
+    exit_usage_error = 2,
+    exit_interrupted = 130
+};
 
 // The music a run takes when none of --music, --silent and --spectrum is given, from the
 // working directory; without it the run is silent and says so in one line.

@@ -11,7 +11,9 @@
 
 namespace tessora {
 
-bool SilentSpectrum::fetch(int64_t, int32_t, float*, std::string&) { return true; }
+bool SilentSpectrum::fetch(int64_t, int32_t, float*, std::string&) {
+    return true;
+}
 
 bool MusicSpectrum::fetch(int64_t, int32_t elapsed_ms, float* spectrum, std::string&) {
     if (music_.loaded()) {

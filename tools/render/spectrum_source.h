@@ -14,7 +14,7 @@ namespace tessora {
 class DecodedMusic;
 
 class SpectrumSource {
-public:
+  public:
     virtual ~SpectrumSource() = default;
 
     // Fills (or leaves) spectrum[0 .. 1023] for pass `pass` at `elapsed_ms`. Returns false with
@@ -24,7 +24,7 @@ public:
 
 // The spectrum stays as the caller's buffer holds it: all zero for the intro's buffers.
 class SilentSpectrum final : public SpectrumSource {
-public:
+  public:
     bool fetch(int64_t pass, int32_t elapsed_ms, float* spectrum, std::string& error) override;
 };
 
@@ -33,7 +33,7 @@ public:
 // A file whose length is not a multiple of 4 bytes is rejected: it holds a fragment of a value,
 // which is taken as a sign of a damaged or wrong file rather than guessed at.
 class FileSpectrum final : public SpectrumSource {
-public:
+  public:
     ~FileSpectrum() override;
 
     // Opens `path`; checks a regular file's length up front. Returns null with `error` set.
@@ -41,7 +41,7 @@ public:
 
     bool fetch(int64_t pass, int32_t elapsed_ms, float* spectrum, std::string& error) override;
 
-private:
+  private:
     FileSpectrum(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
 
     std::FILE* file_;   // owned; null once the end has been reached
@@ -53,11 +53,11 @@ private:
 // shows at that frame rate. Music that did not load gives all zeros, as the intro's failed
 // fetches leave them. Allocates nothing per fetch.
 class MusicSpectrum final : public SpectrumSource {
-public:
+  public:
     explicit MusicSpectrum(DecodedMusic& music) : music_(music) {}  // borrowed for the run
     bool fetch(int64_t pass, int32_t elapsed_ms, float* spectrum, std::string& error) override;
 
-private:
+  private:
     DecodedMusic& music_;
 };
 

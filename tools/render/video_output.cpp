@@ -18,9 +18,12 @@
 namespace tessora {
 namespace {
 
-constexpr std::size_t frame_bytes = static_cast<std::size_t>(intro_width) * intro_height * sizeof(uint32_t);
+constexpr std::size_t frame_bytes =
+    static_cast<std::size_t>(intro_width) * intro_height * sizeof(uint32_t);
 
-std::string describe_errno(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
+std::string describe_errno(int error) {
+    return error != 0 ? std::strerror(error) : "unknown error";
+}
 
 // Writes all of `bytes`; retries interrupted writes. False with errno set when the pipe fails.
 bool write_all(int fd, const char* bytes, std::size_t size) {
@@ -100,10 +103,12 @@ std::string reason_from_log(int fd) {
 
 }  // namespace
 
-VideoOutput::~VideoOutput() { abandon(); }
+VideoOutput::~VideoOutput() {
+    abandon();
+}
 
-std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, int32_t fps, int64_t passes,
-                                                  std::string& error) {
+std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, int32_t fps,
+                                                  int64_t passes, std::string& error) {
     const std::string where = "cannot make the video '" + path + "': ";
     std::unique_ptr<VideoOutput> out(new VideoOutput());
     if (!video_format_of(path, out->format_)) {
@@ -126,7 +131,8 @@ std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, int32
     }
     if (::stat(dir.c_str(), &info) != 0) {
         error = where + "its directory '" + dir + "' " +
-                (errno == ENOENT ? std::string("does not exist") : "cannot be reached: " + describe_errno(errno));
+                (errno == ENOENT ? std::string("does not exist")
+                                 : "cannot be reached: " + describe_errno(errno));
         return nullptr;
     }
     if (!S_ISDIR(info.st_mode)) {
@@ -157,7 +163,8 @@ bool VideoOutput::start(const std::vector<float>* music, std::string& error) {
     int video_read = -1;
     int audio_read = -1;
     int audio_write = -1;
-    if (!make_pipe(video_read, video_fd_) || (music != nullptr && !make_pipe(audio_read, audio_write))) {
+    if (!make_pipe(video_read, video_fd_) ||
+        (music != nullptr && !make_pipe(audio_read, audio_write))) {
         error = where + "cannot make a pipe: " + describe_errno(errno);
         for (int fd : {video_read, audio_read, audio_write}) {
             if (fd >= 0) {
@@ -171,8 +178,8 @@ bool VideoOutput::start(const std::vector<float>* music, std::string& error) {
 
     ChildLaunch launch;
     launch.program = ffmpeg_;
-    launch.args = ffmpeg_arguments(format_, fps_, EncodeInputs{"pipe:0", music != nullptr ? "pipe:3" : ""},
-                                 temp_path_);
+    launch.args = ffmpeg_arguments(
+        format_, fps_, EncodeInputs{"pipe:0", music != nullptr ? "pipe:3" : ""}, temp_path_);
     launch.fds = {{0, video_read}, {2, log_fd_}};
     if (null_fd >= 0) {
         launch.fds.emplace_back(1, null_fd);
@@ -195,7 +202,8 @@ bool VideoOutput::start(const std::vector<float>* music, std::string& error) {
         return false;
     }
     if (music != nullptr) {
-        audio_thread_ = std::thread(send_sound_track, audio_write, music, capture_audio_frames(passes_, fps_));
+        audio_thread_ =
+            std::thread(send_sound_track, audio_write, music, capture_audio_frames(passes_, fps_));
     }
     return true;
 }
@@ -246,7 +254,8 @@ std::string VideoOutput::encoder_failure() {
         return "ffmpeg stopped reading frames after " + std::to_string(frames_sent_) + " of them" +
                (reason.empty() ? "" : ": " + reason);
     }
-    return "ffmpeg failed (" + describe_status(status) + ")" + (reason.empty() ? "" : ": " + reason);
+    return "ffmpeg failed (" + describe_status(status) + ")" +
+           (reason.empty() ? "" : ": " + reason);
 }
 
 bool VideoOutput::finish(std::string& error) {
@@ -258,7 +267,8 @@ bool VideoOutput::finish(std::string& error) {
     stop_audio();
     if (status != 0) {
         const std::string reason = reason_from_log(log_fd_);
-        error = "ffmpeg failed (" + describe_status(status) + ")" + (reason.empty() ? "" : ": " + reason);
+        error = "ffmpeg failed (" + describe_status(status) + ")" +
+                (reason.empty() ? "" : ": " + reason);
         return false;
     }
     struct stat info {};

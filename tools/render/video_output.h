@@ -27,14 +27,14 @@
 namespace tessora {
 
 class VideoOutput final : public FrameOutput {
-public:
+  public:
     ~VideoOutput() override;
 
     // Finds ffmpeg on PATH, checks that `path` names a .mp4 or .webm file in an existing
     // directory (and not a directory itself), and reserves the temporary file. Starts nothing.
     // Returns null with `error` set (one line) on failure; nothing is left on disk then.
-    static std::unique_ptr<VideoOutput> prepare(const std::string& path, int32_t fps, int64_t passes,
-                                                std::string& error);
+    static std::unique_ptr<VideoOutput> prepare(const std::string& path, int32_t fps,
+                                                int64_t passes, std::string& error);
 
     // Starts ffmpeg. music: nullptr for a video without sound; else interleaved stereo samples at
     // capture_audio_rate (possibly empty: a silent sound track), borrowed until finish or
@@ -48,23 +48,23 @@ public:
     // Ends ffmpeg at once and removes the temporary file. Safe to call more than once.
     void abandon() override;
 
-private:
+  private:
     VideoOutput() = default;
 
     // After a failed write or a failed ffmpeg: reaps it and explains.
     std::string encoder_failure();
     void stop_audio();
 
-    std::string path_;           // the final name
-    std::string temp_path_;      // reserved name ffmpeg writes; "" once renamed or removed
-    std::string ffmpeg_;         // full path of the ffmpeg program
+    std::string path_;       // the final name
+    std::string temp_path_;  // reserved name ffmpeg writes; "" once renamed or removed
+    std::string ffmpeg_;     // full path of the ffmpeg program
     VideoFormat format_ = VideoFormat::mp4;
     int32_t fps_ = 60;
-    int64_t passes_ = 0;         // frames the run will send (sets the sound track's length)
+    int64_t passes_ = 0;  // frames the run will send (sets the sound track's length)
     ChildProcess encoder_;
-    int video_fd_ = -1;          // our end of ffmpeg's standard input; -1 when closed
-    int log_fd_ = -1;            // ffmpeg's standard error (an anonymous file); -1 when closed
-    std::thread audio_thread_;   // writes the sound track, closes its pipe when done
+    int video_fd_ = -1;         // our end of ffmpeg's standard input; -1 when closed
+    int log_fd_ = -1;           // ffmpeg's standard error (an anonymous file); -1 when closed
+    std::thread audio_thread_;  // writes the sound track, closes its pipe when done
     int64_t frames_sent_ = 0;
 };
 

@@ -12,9 +12,9 @@
 namespace tessora::track {
 
 // Frequency of the spectrum bin that carries the beat's low end (bin 12 of 2048 at 44.1 kHz).
-inline constexpr double kBeatBodyHz = 12.0 * kRate / 2048.0;   // 258.4 Hz
+inline constexpr double kBeatBodyHz = 12.0 * kRate / 2048.0;  // 258.4 Hz
 // Frequency of the bin the hats are built around (bin 500).
-inline constexpr double kHatHz = 500.0 * kRate / 2048.0;       // 10766.6 Hz
+inline constexpr double kHatHz = 500.0 * kRate / 2048.0;  // 10766.6 Hz
 
 // Kick: a sine falling from about 265 Hz to 50 Hz, passing the beat body on its way down.
 void kick(Bus& bus, double t, double level);
@@ -27,11 +27,12 @@ void crash(Bus& bus, double t, double level, Rng& rng);
 // Bass note; bright 0 is a pure sine, 1 adds a filtered saw an octave up for bite.
 void bass(Bus& bus, double t, double length, int note, double level, double bright);
 // Pad chord: detuned saws per note through a low-pass that sweeps from cutoff_from to cutoff_to Hz.
-void pad(Bus& bus, double t, double length, const std::vector<int>& notes, double level, double cutoff_from,
-         double cutoff_to, Rng& rng);
+void pad(Bus& bus, double t, double length, const std::vector<int>& notes, double level,
+         double cutoff_from, double cutoff_to, Rng& rng);
 // Plucked note for arpeggios and stabs: saw with a closing filter, decaying with time constant
 // `decay` seconds.
-void pluck(Bus& bus, double t, int note, double level, double cutoff, float pan, double decay = 0.14);
+void pluck(Bus& bus, double t, int note, double level, double cutoff, float pan,
+           double decay = 0.14);
 // Lead note: two detuned saws and a sine, with vibrato on long notes.
 void lead(Bus& bus, double t, double length, int note, double level, double cutoff);
 // Noise riser: a band of noise climbing from 300 Hz to 8 kHz while it swells.

@@ -19,271 +19,282 @@ namespace tessora::track {
 namespace {
 
 constexpr double kBar = 4 * 60.0 / kBpm;  // s
-double at(double bar, double beat = 0.0) { return bar * kBar + beat * kBar / 4.0; }
+double at(double bar, double beat = 0.0) {
+    return bar * kBar + beat * kBar / 4.0;
+}
 
 // The progression, one chord a bar: Am, F, C, G.
 constexpr std::array<int, 4> kRoots = {33, 29, 36, 31};  // A1 F1 C2 G1
 // Voicings above 650 Hz (E5 and up): leave the band around 431 Hz alone.
-const std::array<std::vector<int>, 4> kHigh = {std::vector<int>{76, 81, 84, 88}, {77, 81, 84, 89},
-                                               {76, 79, 84, 88}, {79, 83, 86, 91}};
+const std::array<std::vector<int>, 4> kHigh = {
+    std::vector<int>{76, 81, 84, 88}, {77, 81, 84, 89}, {76, 79, 84, 88}, {79, 83, 86, 91}};
 // Voicings in the fourth octave (E4 and up, A4 in most): fill that band.
-const std::array<std::vector<int>, 4> kMid = {std::vector<int>{64, 69, 72, 76}, {65, 69, 72, 77},
-                                              {64, 67, 72, 76}, {67, 71, 74, 79}};
+const std::array<std::vector<int>, 4> kMid = {
+    std::vector<int>{64, 69, 72, 76}, {65, 69, 72, 77}, {64, 67, 72, 76}, {67, 71, 74, 79}};
 
 // The lead's tune over four bars: (bar, sixteenth, length in sixteenths, note).
 struct Note {
-  int bar;
-  int step;
-  int length;
-  int note;
+    int bar;
+    int step;
+    int length;
+    int note;
 };
 constexpr std::array<Note, 22> kTune = {{
-    {0, 0, 4, 76}, {0, 4, 2, 74}, {0, 6, 2, 72}, {0, 8, 2, 74}, {0, 10, 4, 76}, {0, 14, 2, 69},
-    {1, 0, 6, 72}, {1, 6, 2, 69}, {1, 8, 2, 72}, {1, 10, 2, 74}, {1, 12, 4, 72},
-    {2, 0, 4, 76}, {2, 4, 4, 79}, {2, 8, 2, 76}, {2, 10, 2, 74}, {2, 12, 4, 72},
-    {3, 0, 6, 74}, {3, 6, 2, 71}, {3, 8, 4, 67}, {3, 12, 2, 71}, {3, 14, 1, 74}, {3, 15, 1, 76},
+    {0, 0, 4, 76}, {0, 4, 2, 74},  {0, 6, 2, 72},  {0, 8, 2, 74},  {0, 10, 4, 76}, {0, 14, 2, 69},
+    {1, 0, 6, 72}, {1, 6, 2, 69},  {1, 8, 2, 72},  {1, 10, 2, 74}, {1, 12, 4, 72}, {2, 0, 4, 76},
+    {2, 4, 4, 79}, {2, 8, 2, 76},  {2, 10, 2, 74}, {2, 12, 4, 72}, {3, 0, 6, 74},  {3, 6, 2, 71},
+    {3, 8, 4, 67}, {3, 12, 2, 71}, {3, 14, 1, 74}, {3, 15, 1, 76},
 }};
 
 struct Mix {
-  Bus drums, bass, music, dry, echo_send;  // music goes through the reverb, dry does not
-  std::vector<double> kicks;  // s
-  Rng rng{20240601};
-  explicit Mix(std::size_t samples)
-      : drums(samples), bass(samples), music(samples), dry(samples), echo_send(samples) {}
+    Bus drums, bass, music, dry, echo_send;  // music goes through the reverb, dry does not
+    std::vector<double> kicks;               // s
+    Rng rng{20240601};
+    explicit Mix(std::size_t samples)
+        : drums(samples), bass(samples), music(samples), dry(samples), echo_send(samples) {}
 };
 
 void four_on_the_floor(Mix& m, int from_bar, int to_bar, double level) {
-  for (int b = from_bar; b < to_bar; ++b) {
-    for (int q = 0; q < 4; ++q) {
-      kick(m.drums, at(b, q), level);
-      m.kicks.push_back(at(b, q));
+    for (int b = from_bar; b < to_bar; ++b) {
+        for (int q = 0; q < 4; ++q) {
+            kick(m.drums, at(b, q), level);
+            m.kicks.push_back(at(b, q));
+        }
     }
-  }
 }
 
 void backbeat(Mix& m, int from_bar, int to_bar, double level) {
-  for (int b = from_bar; b < to_bar; ++b) {
-    snare(m.drums, at(b, 1), level, m.rng);
-    snare(m.drums, at(b, 3), level, m.rng);
-  }
+    for (int b = from_bar; b < to_bar; ++b) {
+        snare(m.drums, at(b, 1), level, m.rng);
+        snare(m.drums, at(b, 3), level, m.rng);
+    }
 }
 
 void snare_roll(Mix& m, int bar, double from_level, double to_level) {
-  for (int s = 0; s < 16; ++s) {
-    const double x = s / 15.0;
-    snare(m.drums, at(bar, s / 4.0), from_level + (to_level - from_level) * x, m.rng);
-  }
+    for (int s = 0; s < 16; ++s) {
+        const double x = s / 15.0;
+        snare(m.drums, at(bar, s / 4.0), from_level + (to_level - from_level) * x, m.rng);
+    }
 }
 
 // Hats: closed on every step of `per_beat` per beat, an open hat on each off-beat when asked.
 void hats(Mix& m, int from_bar, int to_bar, int per_beat, double level, bool open_offbeats) {
-  for (int b = from_bar; b < to_bar; ++b) {
-    for (int s = 0; s < 4 * per_beat; ++s) {
-      const double beat = static_cast<double>(s) / per_beat;
-      const bool offbeat = std::fmod(beat, 1.0) == 0.5;
-      if (open_offbeats && offbeat) {
-        hat(m.drums, at(b, beat), level * 0.9, 0.22, 0.25f, m.rng);
-      } else {
-        const double accent = offbeat ? 1.0 : (std::fmod(beat, 1.0) == 0.0 ? 0.75 : 0.55);
-        hat(m.drums, at(b, beat), level * accent, 0.035, -0.25f, m.rng);
-      }
+    for (int b = from_bar; b < to_bar; ++b) {
+        for (int s = 0; s < 4 * per_beat; ++s) {
+            const double beat = static_cast<double>(s) / per_beat;
+            const bool offbeat = std::fmod(beat, 1.0) == 0.5;
+            if (open_offbeats && offbeat) {
+                hat(m.drums, at(b, beat), level * 0.9, 0.22, 0.25f, m.rng);
+            } else {
+                const double accent = offbeat ? 1.0 : (std::fmod(beat, 1.0) == 0.0 ? 0.75 : 0.55);
+                hat(m.drums, at(b, beat), level * accent, 0.035, -0.25f, m.rng);
+            }
+        }
     }
-  }
 }
 
 // Bass on the off-beat eighths (the kick has the beat), root of each bar's chord.
 void offbeat_bass(Mix& m, int from_bar, int to_bar, double level, double bright) {
-  for (int b = from_bar; b < to_bar; ++b) {
-    const int root = kRoots[static_cast<std::size_t>(b % 4)];
-    for (int q = 0; q < 4; ++q) {
-      const int note = (q == 3 && b % 2 == 1) ? root + 12 : root;  // an octave jump now and then
-      bass(m.bass, at(b, q + 0.5), 0.2, note, level, bright);
+    for (int b = from_bar; b < to_bar; ++b) {
+        const int root = kRoots[static_cast<std::size_t>(b % 4)];
+        for (int q = 0; q < 4; ++q) {
+            const int note =
+                (q == 3 && b % 2 == 1) ? root + 12 : root;  // an octave jump now and then
+            bass(m.bass, at(b, q + 0.5), 0.2, note, level, bright);
+        }
     }
-  }
 }
 
 // Long bass notes, one a bar.
 void drone(Mix& m, int from_bar, int to_bar, double level) {
-  for (int b = from_bar; b < to_bar; ++b) {
-    bass(m.bass, at(b), kBar * 0.98, kRoots[static_cast<std::size_t>(b % 4)], level, 0.0);
-  }
+    for (int b = from_bar; b < to_bar; ++b) {
+        bass(m.bass, at(b), kBar * 0.98, kRoots[static_cast<std::size_t>(b % 4)], level, 0.0);
+    }
 }
 
-void pads(Mix& m, int from_bar, int to_bar, bool high, double level, double cutoff_from, double cutoff_to) {
-  const int bars = to_bar - from_bar;
-  for (int b = from_bar; b < to_bar; ++b) {
-    const double x0 = static_cast<double>(b - from_bar) / bars;
-    const double x1 = static_cast<double>(b - from_bar + 1) / bars;
-    const double c0 = cutoff_from * std::pow(cutoff_to / cutoff_from, x0);
-    const double c1 = cutoff_from * std::pow(cutoff_to / cutoff_from, x1);
-    const auto& chord = (high ? kHigh : kMid)[static_cast<std::size_t>(b % 4)];
-    pad(m.music, at(b), kBar, chord, level, c0, c1, m.rng);
-  }
+void pads(Mix& m, int from_bar, int to_bar, bool high, double level, double cutoff_from,
+          double cutoff_to) {
+    const int bars = to_bar - from_bar;
+    for (int b = from_bar; b < to_bar; ++b) {
+        const double x0 = static_cast<double>(b - from_bar) / bars;
+        const double x1 = static_cast<double>(b - from_bar + 1) / bars;
+        const double c0 = cutoff_from * std::pow(cutoff_to / cutoff_from, x0);
+        const double c1 = cutoff_from * std::pow(cutoff_to / cutoff_from, x1);
+        const auto& chord = (high ? kHigh : kMid)[static_cast<std::size_t>(b % 4)];
+        pad(m.music, at(b), kBar, chord, level, c0, c1, m.rng);
+    }
 }
 
 // Off-beat chord stabs, dry: every note of the chord plucked together.
 void stabs(Mix& m, int from_bar, int to_bar, double level) {
-  for (int b = from_bar; b < to_bar; ++b) {
-    const auto& chord = kMid[static_cast<std::size_t>(b % 4)];
-    for (int q = 0; q < 4; ++q) {
-      for (std::size_t n = 0; n < chord.size(); ++n) {
-        pluck(m.dry, at(b, q + 0.5), chord[n], level, 2200.0, n % 2 == 0 ? -0.3f : 0.3f, 0.045);
-      }
+    for (int b = from_bar; b < to_bar; ++b) {
+        const auto& chord = kMid[static_cast<std::size_t>(b % 4)];
+        for (int q = 0; q < 4; ++q) {
+            for (std::size_t n = 0; n < chord.size(); ++n) {
+                pluck(m.dry, at(b, q + 0.5), chord[n], level, 2200.0, n % 2 == 0 ? -0.3f : 0.3f,
+                      0.045);
+            }
+        }
     }
-  }
 }
 
 // Sixteenth-note arpeggio over the chord, up and down, through the echo.
-void arpeggio(Mix& m, int from_bar, int to_bar, bool high, double level, double cutoff_from, double cutoff_to) {
-  constexpr std::array<int, 8> kOrder = {0, 1, 2, 3, 2, 1, 3, 2};
-  const int bars = to_bar - from_bar;
-  for (int b = from_bar; b < to_bar; ++b) {
-    const auto& chord = (high ? kHigh : kMid)[static_cast<std::size_t>(b % 4)];
-    for (int s = 0; s < 16; ++s) {
-      const double x = (b - from_bar + s / 16.0) / bars;
-      const double cutoff = cutoff_from * std::pow(cutoff_to / cutoff_from, x);
-      const int note = chord[static_cast<std::size_t>(kOrder[static_cast<std::size_t>(s % 8)])] + (high ? 0 : 12);
-      const float pan = (s % 2 == 0) ? -0.4f : 0.4f;
-      pluck(m.music, at(b, s / 4.0), note, level * (s % 4 == 0 ? 1.0 : 0.7), cutoff, pan);
-      pluck(m.echo_send, at(b, s / 4.0), note, level * 0.5, cutoff, pan);
+void arpeggio(Mix& m, int from_bar, int to_bar, bool high, double level, double cutoff_from,
+              double cutoff_to) {
+    constexpr std::array<int, 8> kOrder = {0, 1, 2, 3, 2, 1, 3, 2};
+    const int bars = to_bar - from_bar;
+    for (int b = from_bar; b < to_bar; ++b) {
+        const auto& chord = (high ? kHigh : kMid)[static_cast<std::size_t>(b % 4)];
+        for (int s = 0; s < 16; ++s) {
+            const double x = (b - from_bar + s / 16.0) / bars;
+            const double cutoff = cutoff_from * std::pow(cutoff_to / cutoff_from, x);
+            const int note =
+                chord[static_cast<std::size_t>(kOrder[static_cast<std::size_t>(s % 8)])] +
+                (high ? 0 : 12);
+            const float pan = (s % 2 == 0) ? -0.4f : 0.4f;
+            pluck(m.music, at(b, s / 4.0), note, level * (s % 4 == 0 ? 1.0 : 0.7), cutoff, pan);
+            pluck(m.echo_send, at(b, s / 4.0), note, level * 0.5, cutoff, pan);
+        }
     }
-  }
 }
 
 // The tune, repeated every four bars; `octave` transposes it (+12 keeps it above 650 Hz).
 void tune(Mix& m, int from_bar, int to_bar, int octave, double level, double cutoff) {
-  for (int b = from_bar; b < to_bar; b += 4) {
-    for (const Note& n : kTune) {
-      const int bar = b + n.bar;
-      if (bar >= to_bar) continue;
-      const double t = at(bar, n.step / 4.0);
-      const double len = n.length * kBar / 16.0 * 0.92;
-      lead(m.music, t, len, n.note + octave, level, cutoff);
-      lead(m.echo_send, t, len, n.note + octave, level * 0.45, cutoff);
+    for (int b = from_bar; b < to_bar; b += 4) {
+        for (const Note& n : kTune) {
+            const int bar = b + n.bar;
+            if (bar >= to_bar) continue;
+            const double t = at(bar, n.step / 4.0);
+            const double len = n.length * kBar / 16.0 * 0.92;
+            lead(m.music, t, len, n.note + octave, level, cutoff);
+            lead(m.echo_send, t, len, n.note + octave, level * 0.45, cutoff);
+        }
     }
-  }
 }
 
 // A fade to silence between two times; nothing after `to`.
 void fade_out(Bus& bus, double from, double to) {
-  const std::size_t frames = bus.size() / 2;
-  for (std::size_t i = 0; i < frames; ++i) {
-    const double t = static_cast<double>(i) / kRate;
-    double g = 1.0;
-    if (t >= to) g = 0.0;
-    else if (t > from) g = 0.5 + 0.5 * std::cos(kPi * (t - from) / (to - from));
-    bus[2 * i] = static_cast<float>(bus[2 * i] * g);
-    bus[2 * i + 1] = static_cast<float>(bus[2 * i + 1] * g);
-  }
+    const std::size_t frames = bus.size() / 2;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        double g = 1.0;
+        if (t >= to)
+            g = 0.0;
+        else if (t > from)
+            g = 0.5 + 0.5 * std::cos(kPi * (t - from) / (to - from));
+        bus[2 * i] = static_cast<float>(bus[2 * i] * g);
+        bus[2 * i + 1] = static_cast<float>(bus[2 * i + 1] * g);
+    }
 }
 
 }  // namespace
 
 const std::vector<Section>& sections() {
-  static const std::vector<Section> list = {
-      {"opening", 0.0, 16.0},    {"build", 16.0, 32.0},    {"drop: stabs", 32.0, 48.0}, {"drop: full", 48.0, 64.0},
-      {"breakdown", 64.0, 80.0}, {"second drop", 80.0, 98.0}, {"finale", 98.0, 118.0},
-      {"silence", 118.0, 120.0},
-  };
-  return list;
+    static const std::vector<Section> list = {
+        {"opening", 0.0, 16.0},     {"build", 16.0, 32.0},     {"drop: stabs", 32.0, 48.0},
+        {"drop: full", 48.0, 64.0}, {"breakdown", 64.0, 80.0}, {"second drop", 80.0, 98.0},
+        {"finale", 98.0, 118.0},    {"silence", 118.0, 120.0},
+    };
+    return list;
 }
 
 Bus compose() {
-  const std::size_t samples = 2 * static_cast<std::size_t>(kTrackSeconds * kRate);
-  Mix m(samples);
+    const std::size_t samples = 2 * static_cast<std::size_t>(kTrackSeconds * kRate);
+    Mix m(samples);
 
-  // Opening, bars 0-7: a high pad opening up, a sub drone, a distant arpeggio, first hats.
-  pads(m, 0, 8, true, 0.3, 900.0, 5000.0);
-  drone(m, 2, 8, 0.2);
-  arpeggio(m, 4, 8, true, 0.16, 1200.0, 3000.0);
-  hats(m, 6, 8, 2, 0.2, false);
-  riser(m.music, at(6), 2 * kBar, 0.2, m.rng);
+    // Opening, bars 0-7: a high pad opening up, a sub drone, a distant arpeggio, first hats.
+    pads(m, 0, 8, true, 0.3, 900.0, 5000.0);
+    drone(m, 2, 8, 0.2);
+    arpeggio(m, 4, 8, true, 0.16, 1200.0, 3000.0);
+    hats(m, 6, 8, 2, 0.2, false);
+    riser(m.music, at(6), 2 * kBar, 0.2, m.rng);
 
-  // Build, bars 8-15: the kick, the bass on the off-beat, hats, then the backbeat and a roll.
-  four_on_the_floor(m, 8, 15, 0.8);
-  for (int q = 0; q < 2; ++q) {
-    kick(m.drums, at(15, q), 0.8);
-    m.kicks.push_back(at(15, q));
-  }
-  hats(m, 8, 12, 2, 0.3, false);
-  hats(m, 12, 16, 4, 0.3, true);
-  offbeat_bass(m, 8, 16, 0.35, 0.0);
-  backbeat(m, 12, 15, 0.6);
-  snare_roll(m, 15, 0.2, 0.7);
-  pads(m, 8, 16, true, 0.26, 5000.0, 7000.0);
-  arpeggio(m, 8, 16, true, 0.18, 2000.0, 5000.0);
-  riser(m.music, at(14), 2 * kBar, 0.3, m.rng);
+    // Build, bars 8-15: the kick, the bass on the off-beat, hats, then the backbeat and a roll.
+    four_on_the_floor(m, 8, 15, 0.8);
+    for (int q = 0; q < 2; ++q) {
+        kick(m.drums, at(15, q), 0.8);
+        m.kicks.push_back(at(15, q));
+    }
+    hats(m, 8, 12, 2, 0.3, false);
+    hats(m, 12, 16, 4, 0.3, true);
+    offbeat_bass(m, 8, 16, 0.35, 0.0);
+    backbeat(m, 12, 15, 0.6);
+    snare_roll(m, 15, 0.2, 0.7);
+    pads(m, 8, 16, true, 0.26, 5000.0, 7000.0);
+    arpeggio(m, 8, 16, true, 0.18, 2000.0, 5000.0);
+    riser(m.music, at(14), 2 * kBar, 0.3, m.rng);
 
-  // Drop, bars 16-31: first dry chord stabs on the off-beat under the tune up high, so the
-  // middle of the spectrum pulses; then wide chords, the tune in the fourth octave and a
-  // brighter bass fill it.
-  crash(m.drums, at(16), 0.35, m.rng);
-  crash(m.drums, at(24), 0.3, m.rng);
-  four_on_the_floor(m, 16, 32, 0.85);
-  backbeat(m, 16, 32, 0.7);
-  hats(m, 16, 32, 4, 0.34, true);
-  offbeat_bass(m, 16, 24, 0.35, 0.0);
-  offbeat_bass(m, 24, 32, 0.35, 0.8);
-  stabs(m, 16, 24, 0.16);
-  tune(m, 16, 24, 12, 0.3, 5000.0);
-  pads(m, 24, 32, false, 0.36, 3000.0, 5000.0);
-  tune(m, 24, 32, 0, 0.34, 4000.0);
-  arpeggio(m, 24, 32, true, 0.11, 3000.0, 3000.0);
+    // Drop, bars 16-31: first dry chord stabs on the off-beat under the tune up high, so the
+    // middle of the spectrum pulses; then wide chords, the tune in the fourth octave and a
+    // brighter bass fill it.
+    crash(m.drums, at(16), 0.35, m.rng);
+    crash(m.drums, at(24), 0.3, m.rng);
+    four_on_the_floor(m, 16, 32, 0.85);
+    backbeat(m, 16, 32, 0.7);
+    hats(m, 16, 32, 4, 0.34, true);
+    offbeat_bass(m, 16, 24, 0.35, 0.0);
+    offbeat_bass(m, 24, 32, 0.35, 0.8);
+    stabs(m, 16, 24, 0.16);
+    tune(m, 16, 24, 12, 0.3, 5000.0);
+    pads(m, 24, 32, false, 0.36, 3000.0, 5000.0);
+    tune(m, 24, 32, 0, 0.34, 4000.0);
+    arpeggio(m, 24, 32, true, 0.11, 3000.0, 3000.0);
 
-  // Breakdown, bars 32-39: no drums, the high pad, the tune an octave up, then the way back.
-  downlifter(m.drums, at(32), 0.5, m.rng);
-  pads(m, 32, 40, true, 0.32, 6000.0, 6000.0);
-  drone(m, 32, 40, 0.2);
-  tune(m, 34, 38, 12, 0.26, 5000.0);
-  pads(m, 36, 40, false, 0.26, 250.0, 3500.0);
-  hats(m, 36, 40, 2, 0.22, false);
-  snare_roll(m, 39, 0.2, 0.7);
-  riser(m.music, at(38), 2 * kBar, 0.32, m.rng);
+    // Breakdown, bars 32-39: no drums, the high pad, the tune an octave up, then the way back.
+    downlifter(m.drums, at(32), 0.5, m.rng);
+    pads(m, 32, 40, true, 0.32, 6000.0, 6000.0);
+    drone(m, 32, 40, 0.2);
+    tune(m, 34, 38, 12, 0.26, 5000.0);
+    pads(m, 36, 40, false, 0.26, 250.0, 3500.0);
+    hats(m, 36, 40, 2, 0.22, false);
+    snare_roll(m, 39, 0.2, 0.7);
+    riser(m.music, at(38), 2 * kBar, 0.32, m.rng);
 
-  // Second drop, bars 40-48: stabs again under the high tune, then chords and the tune in the
-  // fourth octave, a fill into the finale.
-  crash(m.drums, at(40), 0.35, m.rng);
-  four_on_the_floor(m, 40, 48, 0.85);
-  backbeat(m, 40, 48, 0.7);
-  hats(m, 40, 48, 4, 0.34, true);
-  offbeat_bass(m, 40, 44, 0.35, 0.0);
-  offbeat_bass(m, 44, 49, 0.35, 0.8);
-  stabs(m, 40, 44, 0.16);
-  tune(m, 40, 44, 12, 0.3, 5000.0);
-  pads(m, 44, 49, false, 0.36, 3500.0, 5000.0);
-  tune(m, 44, 48, 0, 0.34, 4000.0);
-  snare_roll(m, 48, 0.25, 0.8);
-  for (int q = 0; q < 4; ++q) {
-    kick(m.drums, at(48, q), 0.85);
-    m.kicks.push_back(at(48, q));
-  }
+    // Second drop, bars 40-48: stabs again under the high tune, then chords and the tune in the
+    // fourth octave, a fill into the finale.
+    crash(m.drums, at(40), 0.35, m.rng);
+    four_on_the_floor(m, 40, 48, 0.85);
+    backbeat(m, 40, 48, 0.7);
+    hats(m, 40, 48, 4, 0.34, true);
+    offbeat_bass(m, 40, 44, 0.35, 0.0);
+    offbeat_bass(m, 44, 49, 0.35, 0.8);
+    stabs(m, 40, 44, 0.16);
+    tune(m, 40, 44, 12, 0.3, 5000.0);
+    pads(m, 44, 49, false, 0.36, 3500.0, 5000.0);
+    tune(m, 44, 48, 0, 0.34, 4000.0);
+    snare_roll(m, 48, 0.25, 0.8);
+    for (int q = 0; q < 4; ++q) {
+        kick(m.drums, at(48, q), 0.85);
+        m.kicks.push_back(at(48, q));
+    }
 
-  // Finale, bars 49-58 (98 s on, under the title): the tune an octave up over everything, then
-  // the drums leave and the last chord fades out by 117.5 s.
-  crash(m.drums, at(49), 0.4, m.rng);
-  four_on_the_floor(m, 49, 55, 0.85);
-  backbeat(m, 49, 55, 0.7);
-  hats(m, 49, 55, 4, 0.36, true);
-  offbeat_bass(m, 49, 55, 0.35, 0.8);
-  pads(m, 49, 56, false, 0.36, 5000.0, 2000.0);
-  tune(m, 49, 55, 12, 0.3, 5000.0);
-  arpeggio(m, 49, 57, true, 0.13, 3000.0, 1500.0);
-  drone(m, 55, 57, 0.2);
-  pads(m, 56, 57, true, 0.28, 4000.0, 1500.0);
-  pad(m.music, at(56), 1.5 * kBar, kHigh[0], 0.24, 3000.0, 800.0, m.rng);
+    // Finale, bars 49-58 (98 s on, under the title): the tune an octave up over everything, then
+    // the drums leave and the last chord fades out by 117.5 s.
+    crash(m.drums, at(49), 0.4, m.rng);
+    four_on_the_floor(m, 49, 55, 0.85);
+    backbeat(m, 49, 55, 0.7);
+    hats(m, 49, 55, 4, 0.36, true);
+    offbeat_bass(m, 49, 55, 0.35, 0.8);
+    pads(m, 49, 56, false, 0.36, 5000.0, 2000.0);
+    tune(m, 49, 55, 12, 0.3, 5000.0);
+    arpeggio(m, 49, 57, true, 0.13, 3000.0, 1500.0);
+    drone(m, 55, 57, 0.2);
+    pads(m, 56, 57, true, 0.28, 4000.0, 1500.0);
+    pad(m.music, at(56), 1.5 * kBar, kHigh[0], 0.24, 3000.0, 800.0, m.rng);
 
-  // Effects and the master.
-  ping_pong_delay(m.echo_send, m.music, 3.0 * kBar / 16.0, 0.4, 0.35);
-  Bus room(samples, 0.0f);
-  reverb(m.music, room, 0.75, 0.5, 0.6);
-  duck(m.music, m.kicks, 0.45, 0.13);
-  duck(m.bass, m.kicks, 0.6, 0.09);
-  Bus out(samples, 0.0f);
-  duck(m.dry, m.kicks, 0.3, 0.1);
-  for (std::size_t i = 0; i < samples; ++i) out[i] = m.drums[i] + m.bass[i] + m.music[i] + m.dry[i] + room[i];
-  fade_out(out, 113.0, kMusicEnds);
-  master(out, 0.6, 0.89);
-  return out;
+    // Effects and the master.
+    ping_pong_delay(m.echo_send, m.music, 3.0 * kBar / 16.0, 0.4, 0.35);
+    Bus room(samples, 0.0f);
+    reverb(m.music, room, 0.75, 0.5, 0.6);
+    duck(m.music, m.kicks, 0.45, 0.13);
+    duck(m.bass, m.kicks, 0.6, 0.09);
+    Bus out(samples, 0.0f);
+    duck(m.dry, m.kicks, 0.3, 0.1);
+    for (std::size_t i = 0; i < samples; ++i)
+        out[i] = m.drums[i] + m.bass[i] + m.music[i] + m.dry[i] + room[i];
+    fade_out(out, 113.0, kMusicEnds);
+    master(out, 0.6, 0.89);
+    return out;
 }
 
 }  // namespace tessora::track

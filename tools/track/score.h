@@ -12,9 +12,9 @@ inline constexpr double kMusicEnds = 117.5;     // s; silence from here on
 inline constexpr double kBpm = 120.0;           // one bar of 4 beats = 2 s
 
 struct Section {
-  const char* name;
-  double start;  // s
-  double end;    // s
+    const char* name;
+    double start;  // s
+    double end;    // s
 };
 
 // Opening, build, drop, breakdown, second drop, finale (under the title from 98 s), ending.
