@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "audio/sdl_audio_output.h"
 #include "audio/silent_audio_output.h"
+#include "audio/system_output.h"
 
 namespace tessora {
 
@@ -20,7 +20,7 @@ std::unique_ptr<AudioOutput> default_output_opener(int device, int rate, AudioSo
     if (device != kDefaultDevice && device != -1 && device < 2) return nullptr;
     const int index = device >= 2 ? device - 2 : -1;
     std::string error;
-    if (auto sdl = SdlAudioOutput::open(index, rate, source, &error)) return sdl;
+    if (auto output = open_system_output(index, rate, source, &error)) return output;
     std::fprintf(stderr, "tessora: no sound output (%s); the music plays silently\n",
                  error.c_str());
     return std::make_unique<SilentAudioOutput>(rate, source);

@@ -73,8 +73,8 @@ class SoundSystem final : public AudioLibrary, public AudioSource {
     std::array<float, kFftSize> window_{};  // mono samples of the fetch being analysed
 };
 
-// The opener used by make_audio_library(): device 0 the silent output; 1 or -1 the default SDL
-// device; n >= 2 SDL's (n-1)-th listed device. When 1/-1 or a listed device cannot be opened, one
+// The opener used by make_audio_library(): device 0 the silent output; 1 or -1 the system's
+// default device; n >= 2 its (n-1)-th listed device (open_system_output, system_output.h). When 1/-1 or a listed device cannot be opened, one
 // line on stderr and the silent output at the same rate.
 std::unique_ptr<AudioOutput> default_output_opener(int device, int rate, AudioSource& source);
 
