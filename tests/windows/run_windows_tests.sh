@@ -36,6 +36,16 @@ compare() {
   "$here/frame_hashes.py" compare "$name" "$workdir/$name.linux" "$workdir/$name.windows" || failed=1
 }
 
+echo "== the music as both builds of the audio libraries decode it"
+linux_digest=$linux/tests/windows/tessora_music_digest
+(cd "$linux" && "$linux_digest" tess.ogg) >"$workdir/digest.linux" || failed=1
+(cd "$win" && "$WINE" ./tessora_music_digest.exe tess.ogg | tr -d '\r') >"$workdir/digest.windows" || failed=1
+if cmp -s "$workdir/digest.linux" "$workdir/digest.windows"; then
+  sed 's/^/identical: /' "$workdir/digest.linux"
+else
+  echo "the decoded music differs:"; diff "$workdir/digest.linux" "$workdir/digest.windows"; failed=1
+fi
+
 echo "== tessora-render.exe against the Linux tessora-render"
 compare "600 passes, silent" --frames 600 --silent
 compare "600 passes, tess.ogg" --frames 600
