@@ -3,6 +3,7 @@
 # Included by the top-level CMakeLists.txt for Windows builds.
 set(_package_dir ${CMAKE_BINARY_DIR}/package/tessora)
 set(_zip ${CMAKE_BINARY_DIR}/tessora-win64.zip)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/package)  # the packing runs there
 set(_programs tessora-render)
 if(TARGET tessora)
   list(PREPEND _programs tessora)
