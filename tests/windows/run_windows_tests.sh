@@ -40,10 +40,14 @@ echo "== the music as both builds of the audio libraries decode it"
 linux_digest=$linux/tests/windows/tessora_music_digest
 (cd "$linux" && "$linux_digest" tess.ogg) >"$workdir/digest.linux" || failed=1
 (cd "$win" && "$WINE" ./tessora_music_digest.exe tess.ogg | tr -d '\r') >"$workdir/digest.windows" || failed=1
+# Reported, not required: Debian's libvorbis and kissfft on Linux and the strict Windows builds
+# differ in the last bits of samples and spectra (libm and compiler), while the frames, which
+# read the spectrum through thresholds, must agree (below).
 if cmp -s "$workdir/digest.linux" "$workdir/digest.windows"; then
   sed 's/^/identical: /' "$workdir/digest.linux"
 else
-  echo "the decoded music differs:"; diff "$workdir/digest.linux" "$workdir/digest.windows"; failed=1
+  echo "the decoded music differs in its bits (Linux, then Windows):"
+  cat "$workdir/digest.linux" "$workdir/digest.windows"
 fi
 
 echo "== tessora-render.exe against the Linux tessora-render"
