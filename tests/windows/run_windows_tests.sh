@@ -41,7 +41,8 @@ linux_digest=$linux/tests/windows/tessora_music_digest
 (cd "$linux" && "$linux_digest" tess.ogg) >"$workdir/digest.linux" || failed=1
 (cd "$win" && "$WINE" ./tessora_music_digest.exe tess.ogg | tr -d '\r') >"$workdir/digest.windows" || failed=1
 # Reported, not required: Debian's libvorbis and kissfft on Linux and the strict Windows builds
-# differ in the last bits of samples and spectra (libm and compiler), while the frames, which
+# differ in the last bits of samples and spectra (cause not isolated yet: libm or the compilers),
+# while the frames, which
 # read the spectrum through thresholds, must agree (below).
 if cmp -s "$workdir/digest.linux" "$workdir/digest.windows"; then
   sed 's/^/identical: /' "$workdir/digest.linux"
