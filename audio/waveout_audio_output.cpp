@@ -131,6 +131,8 @@ std::int64_t WaveOutAudioOutput::queued_frames() const {
 
 void WaveOutAudioOutput::run() {
     Device& d = *device_;
+    // Refilling must not wait behind the frame loop, which takes all the time it can get.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     while (!closing_) {
         for (int i = 0; i < kBuffers && !closing_; ++i) {
             WAVEHDR& h = d.headers[i];

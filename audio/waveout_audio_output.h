@@ -7,7 +7,8 @@
 // frames handed over less that position.
 //
 // Limitations: stereo 16-bit only; the device is opened at the asked rate (the wave mapper converts
-// where the hardware differs); about kBuffers x kBufferFrames frames of latency (93 ms at 44.1 kHz).
+// where the hardware differs); kBuffers x kBufferFrames frames of latency (370 ms at 44.1 kHz), which
+// the spectrum allows for (it follows the device's position).
 #pragma once
 
 #include <atomic>
@@ -24,8 +25,10 @@ namespace tessora {
 
 class WaveOutAudioOutput final : public AudioOutput {
   public:
-    static constexpr int kBufferFrames = 1024;  // frames per queued buffer (23 ms at 44.1 kHz)
-    static constexpr int kBuffers = 4;          // buffers queued at once
+    static constexpr int kBufferFrames = 2048;  // frames per queued buffer (46 ms at 44.1 kHz)
+    // Buffers queued at once: 370 ms at 44.1 kHz, so that the music plays on while this thread waits
+    // that long for a processor (measured: 93 ms was not enough with 2 cores under a load of 10).
+    static constexpr int kBuffers = 8;
 
     // Opens a device, not yet playing. index: -1 for the wave mapper (the system's default output),
     // else a waveOut device number. Returns null and sets *error (when given) if it cannot be opened.
