@@ -6,11 +6,25 @@
 #include <cstring>
 #include <string>
 
+#include "audio/silent_audio_output.h"
+#include "audio/system_output.h"
+
 namespace tessora {
 
 namespace {
 constexpr std::uint32_t kMaxRate = 384000;  // Hz; above this no device or file is plausible
 }  // namespace
+
+std::unique_ptr<AudioOutput> default_output_opener(int device, int rate, AudioSource& source) {
+    if (device == kSilentDevice) return std::make_unique<SilentAudioOutput>(rate, source);
+    if (device != kDefaultDevice && device != -1 && device < 2) return nullptr;
+    const int index = device >= 2 ? device - 2 : -1;
+    std::string error;
+    if (auto output = open_system_output(index, rate, source, &error)) return output;
+    std::fprintf(stderr, "tessora: no sound output (%s); the music plays silently\n",
+                 error.c_str());
+    return std::make_unique<SilentAudioOutput>(rate, source);
+}
 
 std::unique_ptr<AudioLibrary> make_audio_library() {
     return std::make_unique<SoundSystem>(&default_output_opener);

@@ -73,10 +73,9 @@ class SoundSystem final : public AudioLibrary, public AudioSource {
     std::array<float, kFftSize> window_{};  // mono samples of the fetch being analysed
 };
 
-// The opener used by make_audio_library(): device 0 the silent output; 1 or -1 the system's default
-// device; n >= 2 the (n-1)-th listed device of the platform's audio API. When 1/-1 or a listed device
-// cannot be opened, one line on stderr and the silent output at the same rate. One definition per
-// platform, each in its own file: default_output_sdl.cpp (SDL2), default_output_win32.cpp (waveOut).
+// The opener used by make_audio_library(): device 0 the silent output; 1 or -1 the system's
+// default device; n >= 2 its (n-1)-th listed device (open_system_output, system_output.h). When 1/-1 or a listed device cannot be opened, one
+// line on stderr and the silent output at the same rate.
 std::unique_ptr<AudioOutput> default_output_opener(int device, int rate, AudioSource& source);
 
 }  // namespace tessora

@@ -1,5 +1,5 @@
 // Output through a Windows waveOut device; see waveout_audio_output.h.
-#include "audio/waveout_audio_output.h"
+#include "audio/win32_waveout_output.h"
 
 #include <windows.h>
 #include <mmsystem.h>
