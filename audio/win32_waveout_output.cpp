@@ -1,4 +1,4 @@
-// Output through a Windows waveOut device; see waveout_audio_output.h.
+// Output through a Windows waveOut device; see win32_waveout_output.h.
 #include "audio/win32_waveout_output.h"
 
 #include <windows.h>
