@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows intro under Wine, run by CTest: the launcher dialog, Enter, the picture in colour, Esc (exit 0), the music
-# as a PulseAudio null sink heard it, and Esc at the launcher (exit 1, DirectDraw never loaded).
+# as a PulseAudio null sink heard it, Esc at the launcher (exit 1, DirectDraw never loaded), and a run with no sound server.
 # Usage: run_intro_wine.sh PATH_TO_tessora.exe PATH_TO_tess.ogg WINE_PREFIX
 # Exit: 0 passed, 1 failed, 77 (skipped) when Wine, Xvfb, openbox, xdotool, ImageMagick, PulseAudio,
 # ffmpeg or PIL is missing. Every wait polls for the state it needs, with a generous limit.
@@ -167,3 +167,14 @@ if grep -qi 'ddraw.dll' "$workdir/cancel.out"; then fail "ddraw.dll was loaded a
 $python "$here/check_wine_capture.py" "$workdir/cancel.s16" "$workdir/music.f32" 0 ||
   fail "sound was played although the launcher was cancelled"
 echo "launcher cancelled: exit code 1, no display, no sound"
+
+# Run 3: no sound server to be had: waveOut finds no device, the intro says so once and runs on its
+# silent clock, and Esc still ends it with 0.
+PULSE_SERVER=unix:$workdir/no-server start_intro silent
+press Return
+wait_screen 60 picture silent-picture || { cat "$workdir/silent.out"; fail "no picture without a sound server"; }
+press Escape
+wait_exit 30
+[ "$code" = "0" ] || { cat "$workdir/silent.out"; fail "Esc without a sound server: exit code $code, expected 0"; }
+grep -q 'no sound output' "$workdir/silent.out" || { cat "$workdir/silent.out"; fail "no word of the missing sound output"; }
+echo "without a sound server: $(grep -m1 'no sound output' "$workdir/silent.out")"
