@@ -66,9 +66,7 @@ press() {
 
 # Captures Wine's virtual desktop into $workdir/$1.png; false while it has no window.
 capture() {
-  local window
-  window=$(wine_desktop_window)
-  [ -n "$window" ] && import -window "$window" "$workdir/$1.png" 2>/dev/null
+  capture_window "$(wine_desktop_window)" "$workdir/$1.png"
 }
 
 # Polls for at most $1 seconds until `check_wine_screen.py $2` accepts a capture named $3.
@@ -89,6 +87,7 @@ wait_screen() {
 # Starts the intro (Wine's loader trace of DLLs to $workdir/$1.out); waits until its launcher is
 # shown and ready for keys: drawn, unchanged between two captures, and the desktop holding X's focus.
 start_intro() {
+  wait_wine_desktop_gone || fail "cannot start the intro"
   (cd "$workdir" && WINEDEBUG=-all,+loaddll exec "$WINE" tessora.exe) >"$workdir/$1.out" 2>&1 &
   intro_pid=$!
   wait_screen 60 launcher "$1-launcher" || { cat "$workdir/$1.out"; fail "no launcher dialog on the desktop"; }

@@ -40,6 +40,7 @@ fail() { echo "FAILED: $*"; exit 1; }
 
 # Runs the probe with the arguments given; waits for its "open=" line, then sets $line.
 start_probe() {
+  wait_wine_desktop_gone || fail "cannot start the probe"
   (cd "$workdir" && exec "$WINE" vostik_probe.exe "$@") >"$workdir/probe.out" 2>"$workdir/probe.err" &
   probe_pid=$!
   for _ in $(seq 600); do
@@ -71,7 +72,7 @@ wait_quadrants() {
   local deadline=$((SECONDS + 30)) window
   while [ "$SECONDS" -lt "$deadline" ]; do
     window=$(wine_desktop_window)
-    if [ -n "$window" ] && import -window "$window" "$workdir/desktop.png" 2>/dev/null &&
+    if capture_window "$window" "$workdir/desktop.png" &&
        convert "$workdir/desktop.png" -crop "640x480+$2+$3" +repage "$workdir/area.png" &&
        $python "$here/check_wine_screen.py" "$1" "$workdir/area.png" >"$workdir/check.txt"; then
       cat "$workdir/check.txt"

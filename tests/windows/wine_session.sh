@@ -1,5 +1,6 @@
 # A Wine prefix with a virtual desktop for the Windows programs' tests; sourced by their scripts after xvfb_session.sh.
-# `start_wine_session PREFIX` makes PREFIX once (64-bit, about 30 s; later calls reuse it), with
+# `start_wine_session PREFIX` makes PREFIX once (64-bit, about 30 s; later calls reuse it, as they
+# do a prefix that another script made) and gives it, once,
 #   - the virtual desktop "Default" of 640x480 (registry Explorer\Desktop; `explorer /desktop` would
 #     lose the program's exit code), and "Wide" of 800x600 for vostik_probe.exe, whose windowed test
 #     needs room for a window frame around a 640x480 client area;
@@ -24,10 +25,15 @@ start_wine_session() {
   mkdir -p "$(dirname "$prefix")"
   (
     flock 9
-    if [ ! -f "$prefix/.tessora-ready" ]; then
+    if [ ! -f "$prefix/system.reg" ]; then
       rm -rf "$prefix"
       local started=$SECONDS
       "$WINE" wineboot -i >/dev/null 2>&1
+      "$wine_server" -w
+      echo "Wine prefix made in $((SECONDS - started)) s"
+    fi
+    # The settings these tests need, once per prefix (also in a prefix that another script made).
+    if [ ! -f "$prefix/.tessora-desktops" ]; then
       local key='HKCU\Software\Wine\Explorer'
       "$WINE" reg add "$key" /v Desktop /d Default /f >/dev/null
       "$WINE" reg add "$key\\Desktops" /v Default /d 640x480 /f >/dev/null
@@ -37,8 +43,7 @@ start_wine_session() {
       "$WINE" reg add "$debugger" /v Debugger /d no-such-debugger.exe /f >/dev/null
       "$WINE" reg add "$debugger" /v Auto /d 1 /f >/dev/null
       "$wine_server" -w
-      echo "Wine prefix made in $((SECONDS - started)) s"
-      touch "$prefix/.tessora-ready"
+      touch "$prefix/.tessora-desktops"
     fi
   ) 9>"$prefix.lock"
   "$wine_server" -k 2>/dev/null || true
@@ -56,4 +61,20 @@ stop_wine_session() {
 # The X window of Wine's virtual desktop (empty until Wine has made it).
 wine_desktop_window() {
   xdotool search --name ' - Wine desktop$' 2>/dev/null | head -n1 || true
+}
+
+# Waits up to 60 s until the previous program's virtual desktop has gone: a program started while
+# Wine's desktop process is ending finds no display driver (no windows, no DirectDraw).
+wait_wine_desktop_gone() {
+  local deadline=$((SECONDS + 60))
+  while [ -n "$(wine_desktop_window)" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || { echo "Wine's desktop from the previous run does not go away"; return 1; }
+    sleep 0.1
+  done
+}
+
+# Captures X window $1 into the file $2; false when that fails or takes more than 20 s (a window
+# being destroyed can leave the capture waiting).
+capture_window() {
+  [ -n "$1" ] && timeout 20 import -window "$1" "$2" 2>/dev/null
 }
