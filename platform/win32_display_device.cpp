@@ -100,7 +100,11 @@ Result Win32Surface::get_attached_surface(std::uint32_t caps, Surface** attached
     wanted.dwCaps = caps;
     IDirectDrawSurface* found = nullptr;
     const Result result = surface_->GetAttachedSurface(&wanted, &found);
-    if (!failed(result) && found != nullptr) *attached = device_.adopt(found);
+    if (!failed(result) && found != nullptr) {
+        Win32Surface* wrapper = device_.adopt(found);
+        attached_.push_back(wrapper);
+        *attached = wrapper;
+    }
     return result;
 }
 
@@ -167,6 +171,8 @@ Result Win32Surface::blit(const Rect* dest, Surface* source, const Rect* source_
 
 std::uint32_t Win32Surface::release() {
     if (surface_ == nullptr) return 0;
+    for (Win32Surface* attached : attached_) attached->release();
+    attached_.clear();
     const ULONG left = surface_->Release();
     surface_ = nullptr;
     return left;

@@ -9,7 +9,9 @@
 // - Rectangles, window handles and the pixel format, field by field.
 //
 // Ownership: the device owns every wrapper it hands out. release() of a surface or clipper releases
-// the DirectDraw interface; release() of the device releases every interface the program has not
+// the DirectDraw interface; a surface first releases the references that get_attached_surface took on
+// the surfaces attached to it (the back buffer of a flip chain), which die with it (releasing them
+// afterwards made Wine's DirectDraw call into freed memory); release() of the device releases every interface the program has not
 // released (the back buffer found with get_attached_surface, the off-screen surface, the clipper),
 // then the DirectDraw object, and destroys all wrappers.
 #pragma once
@@ -58,7 +60,8 @@ class Win32Surface final : public Surface {
 
   private:
     Win32DisplayDevice& device_;
-    IDirectDrawSurface* surface_;  // null once released
+    IDirectDrawSurface* surface_;          // null once released
+    std::vector<Win32Surface*> attached_;  // found with get_attached_surface; owned by the device
 };
 
 class Win32DisplayDevice final : public DisplayDevice {
