@@ -2,10 +2,12 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WIN_BUILD  ?= build-win
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: all run test build build-asan test-release test-asan test-fuzz deps-run deps-test clean
+.PHONY: all run test build build-asan test-release test-asan test-fuzz deps-run deps-test clean \
+        windows test-windows deps-windows
 
 all: build
 
@@ -14,6 +16,9 @@ deps-run:
 
 deps-test:
 	@tools/install-deps.sh test
+
+deps-windows:
+	@tools/install-deps.sh windows
 
 build: deps-run
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -36,7 +41,20 @@ test-asan: build-asan
 test-fuzz: deps-test
 	JOBS=$(JOBS) fuzz/run_all.sh $(FUZZ_SECONDS) $(abspath $(FUZZ_BUILD))
 
-test: test-release test-asan test-fuzz
+# The Windows programs, cross-built with mingw-w64 into $(WIN_BUILD), with tessora-win64.zip; the
+# libraries come from Debian's source packages, built once into ~/.cache/tessora (tools/build-deps.sh).
+windows: deps-windows
+	prefix=$$(TESSORA_DEPS_TESTING=1 tools/build-deps.sh windows | tail -n 1) && \
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake \
+	  -DTESSORA_DEPS_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target tessora_zip
+
+# The Windows tests under Wine, and tessora-render.exe frame by frame against the Linux one.
+test-windows: windows build
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	tests/windows/run_windows_tests.sh $(WIN_BUILD) $(BUILD)
+
+test: test-release test-asan test-fuzz test-windows
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)

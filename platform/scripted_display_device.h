@@ -9,8 +9,19 @@
 
 namespace tessora::platform {
 
+// The format check of scripted_format: GCC's gnu_printf applies the C99 rules (%zu) also where the
+// C library's own printf is Microsoft's (mingw-w64, whose printf archetype rejects %zu); clang
+// knows no gnu_printf and checks printf by the C99 rules everywhere.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TESSORA_PRINTF_CHECK(format_index, first_arg) \
+    __attribute__((format(gnu_printf, format_index, first_arg)))
+#else
+#define TESSORA_PRINTF_CHECK(format_index, first_arg) \
+    __attribute__((format(printf, format_index, first_arg)))
+#endif
+
 // printf-style formatting into a string, for the records.
-std::string scripted_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string scripted_format(const char* format, ...) TESSORA_PRINTF_CHECK(1, 2);
 
 class ScriptedClipper final : public Clipper {
   public:

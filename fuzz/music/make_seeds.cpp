@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ std::vector<float> tone(int channels, int rate, double seconds) {
         const double t = static_cast<double>(i) / rate;
         for (int c = 0; c < channels; ++c) {
             s[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] =
-                static_cast<float>(0.4 * std::sin(2.0 * M_PI * (300.0 + 40.0 * c + 400.0 * t) * t));
+                static_cast<float>(
+                    0.4 * std::sin(2.0 * std::numbers::pi * (300.0 + 40.0 * c + 400.0 * t) * t));
         }
     }
     return s;

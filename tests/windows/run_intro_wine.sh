@@ -17,8 +17,8 @@ done
 $python -c 'import PIL' 2>/dev/null || { echo "skipped: python3-pil is not installed"; exit 77; }
 # shellcheck source=../xvfb_session.sh
 . "$here/../xvfb_session.sh"
-# shellcheck source=wine_session.sh
-. "$here/wine_session.sh"
+# shellcheck source=wine_desktop.sh
+. "$here/wine_desktop.sh"
 
 workdir=$(mktemp -d)
 intro_pid=""

@@ -16,8 +16,8 @@ done
 $python -c 'import PIL' 2>/dev/null || { echo "skipped: python3-pil is not installed"; exit 77; }
 # shellcheck source=../xvfb_session.sh
 . "$here/../xvfb_session.sh"
-# shellcheck source=wine_session.sh
-. "$here/wine_session.sh"
+# shellcheck source=wine_desktop.sh
+. "$here/wine_desktop.sh"
 
 workdir=$(mktemp -d)
 probe_pid=""
@@ -34,7 +34,7 @@ start_xvfb_session "$workdir" 1024x768x24 || rc=$?
 rc=0
 start_wine_session "$prefix" || rc=$?
 [ "$rc" -eq 0 ] || exit "$rc"
-# The name decides the virtual desktop (800 x 600, see wine_session.sh).
+# The name decides the virtual desktop (800 x 600, see wine_desktop.sh).
 cp "$probe" "$workdir/vostik_probe.exe"
 fail() { echo "FAILED: $*"; exit 1; }
 

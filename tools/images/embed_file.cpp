@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/images/replace_file.h"
+
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) {
         std::fprintf(stderr, "usage: %s <input> <output.cpp> <symbol> [<header>]\n", argv[0]);
@@ -57,7 +59,7 @@ int main(int argc, char** argv) {
     std::fprintf(out, "}  // namespace tessora\n");
     const bool write_failed = std::ferror(out) != 0;
     if (std::fclose(out) != 0 || write_failed ||
-        std::rename(temporary.c_str(), output.c_str()) != 0) {
+        !tessora::replace_file(temporary.c_str(), output.c_str())) {
         std::remove(temporary.c_str());
         std::fprintf(stderr, "embed_file: cannot write %s\n", output.c_str());
         return 1;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "tools/images/replace_file.h"
+
 #ifdef TESSORA_PNG_ZLIB
 #include <zlib.h>
 #endif
@@ -130,7 +132,7 @@ bool write_png(const std::string& path, const uint8_t* pixels, int32_t width, in
     }
     const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
     const bool closed = std::fclose(out) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!written || !closed || !replace_file(temporary.c_str(), path.c_str())) {
         std::remove(temporary.c_str());
         return false;
     }

@@ -3,22 +3,25 @@
 // No shell is involved: every argument reaches the program as it is, whatever characters it
 // holds. The child gets default handling of SIGPIPE (the renderer ignores it) and, when asked,
 // a process group of its own, so that the terminal's Ctrl-C reaches only the renderer, which then
-// ends the child itself. Linux/POSIX only (posix_spawn).
+// ends the child itself. One file per system: child_process_posix.cpp (posix_spawn) and
+// child_process_win32.cpp (CreateProcess; the child can be given only descriptors 0, 1 and 2).
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
 namespace tessora {
 
-// The full path of `name` found on PATH as execvp would find it (an executable regular file);
-// "" when there is none. A name holding '/' is returned as it is when it is executable.
+// The full path of `name` found on PATH as execvp would find it (an executable regular file; on
+// Windows also NAME.exe, PATH split at ';'); "" when there is none. A name holding a directory
+// separator is returned as it is when it is executable.
 std::string find_on_path(const std::string& name);
 
-// A pipe whose two ends are close-on-exec and numbered 10 or above (so they never collide with
-// the descriptors a child is given). Returns false with errno set.
+// A pipe whose two ends are close-on-exec (not inherited) and, on POSIX, numbered 10 or above (so
+// they never collide with the descriptors a child is given); binary on Windows. Returns false with
+// errno set.
 bool make_pipe(int& read_end, int& write_end);
 
 struct ChildLaunch {
@@ -47,14 +50,15 @@ class ChildProcess {
     // child is running.
     int wait();
 
-    // Sends `signal` to a running child (nothing otherwise).
-    void signal(int signal);
+    // Ends a running child at once (SIGKILL; TerminateProcess on Windows); nothing otherwise.
+    void kill();
 
   private:
-    pid_t pid_ = -1;
+    std::intptr_t pid_ = -1;  // process id (POSIX) or process handle (Windows); -1 when none
 };
 
-// "exit status 3", "killed by signal 9 (Killed)".
+// "exit status 3", "killed by signal 9 (Killed)"; on Windows the exit code (an NTSTATUS such as
+// 0xC0000005 for a crash).
 std::string describe_status(int status);
 
 }  // namespace tessora

@@ -10,6 +10,7 @@
 
 #include "driver/frame_pass.h"
 #include "tools/images/png_writer.h"
+#include "tools/images/replace_file.h"
 
 namespace tessora {
 namespace {
@@ -87,7 +88,7 @@ bool RawOutput::finish(std::string& error) {
         return false;
     }
     if (!temp_path_.empty()) {
-        if (std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+        if (!replace_file(temp_path_.c_str(), path_.c_str())) {
             error = "cannot write raw frames to '" + path_ + "': " + describe_errno();
             return false;
         }

@@ -1,15 +1,14 @@
 // Entry point of tessora-render, the headless renderer of the intro's frames.
-#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "tools/render/interrupt_flag.h"
 #include "tools/render/render_options.h"
 #include "tools/render/render_run.h"
+#include "tools/render/standard_streams.h"
 
 int main(int argc, char** argv) {
-    // A closed pipe on --raw - is reported as a write error, not a silent death.
-    std::signal(SIGPIPE, SIG_IGN);
+    tessora::prepare_standard_streams();
     tessora::RenderOptions options;
     std::string error;
     if (tessora::parse_render_options(argc, argv, options, error) != tessora::ParseResult::ok) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "driver/frame_pass.h"
+#include "tools/images/replace_file.h"
 #include "tools/render/interrupt_flag.h"
 
 namespace tessora {
@@ -276,7 +277,7 @@ bool VideoOutput::finish(std::string& error) {
         error = "ffmpeg ended without writing '" + path_ + "'";
         return false;
     }
-    if (std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+    if (!replace_file(temp_path_.c_str(), path_.c_str())) {
         error = "cannot make the video '" + path_ + "': " + describe_errno(errno);
         return false;
     }
@@ -289,7 +290,7 @@ bool VideoOutput::finish(std::string& error) {
 }
 
 void VideoOutput::abandon() {
-    encoder_.signal(SIGKILL);  // nothing of its output is kept: no need to let it finish
+    encoder_.kill();  // nothing of its output is kept: no need to let it finish
     if (video_fd_ >= 0) {
         ::close(video_fd_);
         video_fd_ = -1;

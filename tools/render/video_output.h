@@ -12,6 +12,10 @@
 // it. ffmpeg's own messages are kept aside, and the line that tells why it failed becomes the
 // error. ffmpeg runs in its own process group: a Ctrl-C on the terminal reaches only the
 // renderer, which then ends ffmpeg itself. SIGPIPE must be ignored by the process (main does).
+//
+// One file per system: video_output.cpp (POSIX) and video_output_win32.cpp. A Windows program
+// can hand a child only its three standard handles, so there the sound track is written to a
+// temporary file next to the output ("NAME.partial-PID.f32") that ffmpeg reads, removed at the end.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +69,7 @@ class VideoOutput final : public FrameOutput {
     int video_fd_ = -1;         // our end of ffmpeg's standard input; -1 when closed
     int log_fd_ = -1;           // ffmpeg's standard error (an anonymous file); -1 when closed
     std::thread audio_thread_;  // writes the sound track, closes its pipe when done
+    std::string sound_path_;    // the sound track's temporary file (Windows); "" when none
     int64_t frames_sent_ = 0;
 };
 

@@ -1,4 +1,4 @@
-// Ctrl-C and termination requests for tessora-render (see interrupt_flag.h).
+// Ctrl-C and termination requests for tessora-render on POSIX systems (see interrupt_flag.h).
 #include "tools/render/interrupt_flag.h"
 
 #include <csignal>

@@ -1,4 +1,4 @@
-// Starting and waiting for a helper program with posix_spawn (see child_process.h).
+// Starting and waiting for a helper program with posix_spawn (see child_process.h); the Linux build.
 #include "tools/render/child_process.h"
 
 #include <cerrno>
@@ -84,7 +84,7 @@ bool make_pipe(int& read_end, int& write_end) {
 
 ChildProcess::~ChildProcess() {
     if (running()) {
-        signal(SIGKILL);
+        kill();
         wait();
     }
 }
@@ -138,15 +138,15 @@ int ChildProcess::wait() {
     int status = 0;
     pid_t got = -1;
     do {
-        got = ::waitpid(pid_, &status, 0);
+        got = ::waitpid(static_cast<pid_t>(pid_), &status, 0);
     } while (got < 0 && errno == EINTR);
     pid_ = -1;
     return got < 0 ? -1 : status;
 }
 
-void ChildProcess::signal(int signal) {
+void ChildProcess::kill() {
     if (running()) {
-        ::kill(pid_, signal);
+        ::kill(static_cast<pid_t>(pid_), SIGKILL);
     }
 }
 

@@ -1,0 +1,43 @@
+# Settings of a cross build (Windows with mingw-w64; see README): the third-party libraries from the
+# prefix tools/build-deps.sh fills, the host's build of the build-time tools, static programs.
+# Included by the top-level CMakeLists.txt when CMAKE_CROSSCOMPILING.
+
+# Libraries: only the dependency prefix is searched; the build machine's .pc files are never taken.
+set(TESSORA_DEPS_PREFIX "" CACHE PATH "Prefix of the target's libraries (tools/build-deps.sh TARGET prints it)")
+if(NOT IS_DIRECTORY "${TESSORA_DEPS_PREFIX}/lib/pkgconfig")
+  message(FATAL_ERROR "A cross build needs -DTESSORA_DEPS_PREFIX=DIR from tools/build-deps.sh; "
+                      "'${TESSORA_DEPS_PREFIX}' has no lib/pkgconfig")
+endif()
+set(ENV{PKG_CONFIG_LIBDIR} ${TESSORA_DEPS_PREFIX}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
+list(APPEND CMAKE_FIND_ROOT_PATH ${TESSORA_DEPS_PREFIX})
+list(APPEND CMAKE_PREFIX_PATH ${TESSORA_DEPS_PREFIX})
+
+# Build-time tools run on the build machine: configure and build them here, import their targets.
+set(_host_tools ${CMAKE_BINARY_DIR}/host-tools)
+set(_host_env ${CMAKE_COMMAND} -E env --unset=CC --unset=CXX --unset=CFLAGS --unset=CXXFLAGS)
+execute_process(
+  COMMAND ${_host_env} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR}/cmake/host_tools -B ${_host_tools}
+          -DCMAKE_BUILD_TYPE=Release
+  RESULT_VARIABLE _configured OUTPUT_QUIET)
+if(_configured EQUAL 0)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${_host_tools} RESULT_VARIABLE _built OUTPUT_QUIET)
+endif()
+if(NOT _configured EQUAL 0 OR NOT _built EQUAL 0)
+  message(FATAL_ERROR "Could not build the host tools in ${_host_tools}")
+endif()
+include(${_host_tools}/host-tools.cmake)
+# Their sources: a change reconfigures, which rebuilds the tools.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/cmake/host_tools/CMakeLists.txt
+  ${CMAKE_SOURCE_DIR}/tools/images/embed_file.cpp
+  ${CMAKE_SOURCE_DIR}/tools/images/replace_file_posix.cpp
+  ${CMAKE_SOURCE_DIR}/tools/images/replace_file.h)
+
+if(MINGW)
+  # Self-contained programs: with only -static-libgcc -static-libstdc++ they still need
+  # libwinpthread-1.dll, which Wine reports only as exit code 53.
+  add_link_options(-static)
+  # Programs land in the top of the build tree, where tess.ogg is.
+  set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()

@@ -1,0 +1,31 @@
+# The Windows release: `cmake --build <dir> --target tessora_zip` packs tessora.exe,
+# tessora-render.exe and tess.ogg into tessora-win64.zip at the top of the build tree.
+# Included by the top-level CMakeLists.txt for Windows builds.
+set(_package_dir ${CMAKE_BINARY_DIR}/package/tessora)
+set(_zip ${CMAKE_BINARY_DIR}/tessora-win64.zip)
+set(_programs tessora-render)
+if(TARGET tessora)
+  list(PREPEND _programs tessora)
+endif()
+set(_files)
+set(_strip_commands)  # the handed-out programs carry no debugging information
+foreach(_program IN LISTS _programs)
+  list(APPEND _files $<TARGET_FILE:${_program}>)
+  list(APPEND _strip_commands COMMAND ${CMAKE_STRIP} --strip-all ${_package_dir}/$<TARGET_FILE_NAME:${_program}>)
+endforeach()
+if(DEFINED TESSORA_MUSIC_FILE AND TARGET tessora_music)
+  list(APPEND _files ${TESSORA_MUSIC_FILE})
+endif()
+
+add_custom_command(OUTPUT ${_zip}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${_package_dir}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_package_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${_files} ${_package_dir}
+  ${_strip_commands}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${_zip}
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${_zip} --format=zip tessora
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/package
+  DEPENDS ${_programs} ${_files}
+  COMMENT "Packing tessora-win64.zip"
+  VERBATIM)
+add_custom_target(tessora_zip DEPENDS ${_zip})

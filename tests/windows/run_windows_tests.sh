@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The Windows build's tests under Wine: the cross-built test programs (ctest), then
+# tessora-render.exe against the Linux tessora-render, frame by frame: 600 passes silent, 600
+# passes with tess.ogg, and the whole 118-second run with the music. Run by `make test-windows`.
+# Usage: run_windows_tests.sh WINDOWS_BUILD LINUX_BUILD [--quick]   (--quick: no 118-second run)
+# Exit status: 0 all passed, 1 a failure, 77 Wine or Xvfb missing.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+win=$(cd "$1" && pwd)
+linux=$(cd "$2" && pwd)
+quick=${3:-}
+# shellcheck source=wine_session.sh
+. "$here/wine_session.sh"
+
+workdir=$(mktemp -d)
+trap 'stop_wine_session; rm -rf "$workdir"' EXIT
+rc=0
+start_wine_session "$workdir" || rc=$?
+[ "$rc" -eq 0 ] || exit "$rc"
+failed=0
+
+echo "== unit tests under Wine"
+(cd "$win" && ctest --output-on-failure -j "${JOBS:-2}") || failed=1
+
+linux_render=$linux/tools/render/tessora-render
+[ -x "$linux_render" ] || linux_render=$linux/tessora-render
+win_render=$win/tessora-render.exe
+
+# compare NAME ARGS...: both renderers, run from their build directories (where tess.ogg is),
+# write raw frames to a pipe; their per-frame digests must agree.
+compare() {
+  local name=$1
+  shift
+  (cd "$linux" && "$linux_render" "$@" --raw - | "$here/frame_hashes.py" hash "$workdir/$name.linux")
+  (cd "$win" && "$WINE" "$win_render" "$@" --raw - | "$here/frame_hashes.py" hash "$workdir/$name.windows")
+  "$here/frame_hashes.py" compare "$name" "$workdir/$name.linux" "$workdir/$name.windows" || failed=1
+}
+
+echo "== the music as both builds of the audio libraries decode it"
+linux_digest=$linux/tests/windows/tessora_music_digest
+(cd "$linux" && "$linux_digest" tess.ogg) >"$workdir/digest.linux" || failed=1
+(cd "$win" && "$WINE" ./tessora_music_digest.exe tess.ogg | tr -d '\r') >"$workdir/digest.windows" || failed=1
+if cmp -s "$workdir/digest.linux" "$workdir/digest.windows"; then
+  sed 's/^/identical: /' "$workdir/digest.linux"
+else
+  echo "the decoded music differs:"; diff "$workdir/digest.linux" "$workdir/digest.windows"; failed=1
+fi
+
+echo "== tessora-render.exe against the Linux tessora-render"
+compare "600 passes, silent" --frames 600 --silent
+compare "600 passes, tess.ogg" --frames 600
+if [ "$quick" != "--quick" ]; then
+  compare "the whole run with tess.ogg" --music tess.ogg
+fi
+
+# Video capture: through ffmpeg.exe when it is on Wine's PATH; otherwise the one-line refusal.
+if ! (cd "$win" && "$WINE" "$win_render" --frames 2 --video "$workdir/v.mp4" 2>"$workdir/video.err"); then
+  if [ "$(wc -l <"$workdir/video.err")" -eq 1 ] && grep -q 'ffmpeg' "$workdir/video.err"; then
+    echo "video capture without ffmpeg.exe: $(cat "$workdir/video.err")"
+  else
+    echo "video capture failed:"; cat "$workdir/video.err"; failed=1
+  fi
+fi
+exit "$failed"

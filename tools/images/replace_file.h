@@ -1,0 +1,14 @@
+// Moving a finished temporary file over its destination; used by the embedder, the PNG writer and
+// tessora-render's outputs, which write to NAME.tmp and then replace NAME in one step.
+// std::rename replaces an existing destination on POSIX systems but fails on Windows, so each
+// system has its file: replace_file_posix.cpp (rename) and replace_file_win32.cpp (MoveFileEx
+// with MOVEFILE_REPLACE_EXISTING). Both paths must be on the same volume.
+#pragma once
+
+namespace tessora {
+
+// Moves `from` to `to`, replacing `to` if it exists. Returns false (and leaves `from` in place)
+// when the move fails.
+bool replace_file(const char* from, const char* to);
+
+}  // namespace tessora

@@ -1,0 +1,287 @@
+// The video capture output of tessora-render on Windows: ffmpeg reads the frames from its standard
+// input and the sound track from a temporary file (see video_output.h).
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+
+#include "driver/frame_pass.h"
+#include "tools/images/replace_file.h"
+#include "tools/render/interrupt_flag.h"
+#include "tools/render/video_output.h"
+
+namespace tessora {
+namespace {
+
+constexpr std::size_t frame_bytes =
+    static_cast<std::size_t>(intro_width) * intro_height * sizeof(uint32_t);
+
+std::string describe_errno(int error) {
+    return error != 0 ? std::strerror(error) : "unknown error";
+}
+
+// Writes all of `bytes` to a C run-time descriptor. False with errno set when it fails.
+bool write_all(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 20));
+        const int n = ::_write(fd, bytes, chunk);
+        if (n <= 0) {
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes the sound track, `total` stereo frames (the music's first, then silence), into `path`.
+bool write_sound_track(const std::string& path, const std::vector<float>& music, int64_t total) {
+    const int fd = ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                           _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+        return false;
+    }
+    const int64_t from_music = std::min<int64_t>(total, static_cast<int64_t>(music.size() / 2));
+    bool ok = write_all(fd, reinterpret_cast<const char*>(music.data()),
+                        static_cast<std::size_t>(from_music) * 2 * sizeof(float));
+    const std::vector<float> silence(2 * 4096, 0.0f);
+    for (int64_t left = total - from_music; ok && left > 0;) {
+        const int64_t chunk = std::min<int64_t>(left, 4096);
+        ok = write_all(fd, reinterpret_cast<const char*>(silence.data()),
+                       static_cast<std::size_t>(chunk) * 2 * sizeof(float));
+        left -= chunk;
+    }
+    return ::_close(fd) == 0 && ok;
+}
+
+// The line of ffmpeg's messages that says why it failed (as in video_output.cpp): the last one
+// that is not "Conversion failed!", without the "[codec @ 0x...] " prefix.
+std::string reason_from_log(int fd) {
+    if (fd < 0) {
+        return "";
+    }
+    const int64_t size = ::_lseeki64(fd, 0, SEEK_END);
+    if (size <= 0) {
+        return "";
+    }
+    const int64_t tail = std::min<int64_t>(size, 8192);
+    std::string text(static_cast<std::size_t>(tail), '\0');
+    ::_lseeki64(fd, size - tail, SEEK_SET);
+    const int got = ::_read(fd, text.data(), static_cast<unsigned>(text.size()));
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    std::string reason;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+            line.pop_back();
+        }
+        if (line.empty() || line == "Conversion failed!") {
+            continue;
+        }
+        if (line.front() == '[') {
+            const std::size_t close = line.find("] ");
+            if (close != std::string::npos && line.find(" @ ") < close) {
+                line.erase(0, close + 2);
+            }
+        }
+        reason = line;
+    }
+    return reason;
+}
+
+}  // namespace
+
+VideoOutput::~VideoOutput() {
+    abandon();
+}
+
+std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, int32_t fps,
+                                                  int64_t passes, std::string& error) {
+    const std::string where = "cannot make the video '" + path + "': ";
+    std::unique_ptr<VideoOutput> out(new VideoOutput());
+    if (!video_format_of(path, out->format_)) {
+        error = where + "its name must end in .mp4 or .webm";
+        return nullptr;
+    }
+    out->ffmpeg_ = find_on_path("ffmpeg");
+    if (out->ffmpeg_.empty()) {
+        error = where + "the ffmpeg program (ffmpeg.exe) is not on PATH";
+        return nullptr;
+    }
+    std::error_code failure;
+    if (std::filesystem::is_directory(path, failure)) {
+        error = where + "it is a directory";
+        return nullptr;
+    }
+    std::string dir = std::filesystem::path(path).parent_path().string();
+    if (dir.empty()) {
+        dir = ".";
+    }
+    const auto status = std::filesystem::status(dir, failure);
+    if (!std::filesystem::exists(status)) {
+        error = where + "its directory '" + dir + "' does not exist";
+        return nullptr;
+    }
+    if (!std::filesystem::is_directory(status)) {
+        error = where + "'" + dir + "' is not a directory";
+        return nullptr;
+    }
+    const std::string temp = path + ".partial-" + std::to_string(::_getpid());
+    const int fd =
+        ::_open(temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+        error = where + describe_errno(errno);
+        return nullptr;
+    }
+    ::_close(fd);
+    out->path_ = path;
+    out->temp_path_ = temp;
+    out->fps_ = fps;
+    out->passes_ = passes;
+    return out;
+}
+
+bool VideoOutput::start(const std::vector<float>* music, std::string& error) {
+    const std::string where = "cannot make the video '" + path_ + "': ";
+    // ffmpeg's messages: a temporary file the system deletes when it is closed.
+    const std::string log_path = temp_path_ + ".log";
+    log_fd_ = ::_open(log_path.c_str(),
+                      _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT | _O_TEMPORARY,
+                      _S_IREAD | _S_IWRITE);
+    if (log_fd_ < 0) {
+        error = where + "no room for ffmpeg's messages: " + describe_errno(errno);
+        return false;
+    }
+    if (music != nullptr) {
+        sound_path_ = temp_path_ + ".f32";
+        if (!write_sound_track(sound_path_, *music, capture_audio_frames(passes_, fps_))) {
+            error = where + "cannot write the sound track: " + describe_errno(errno);
+            std::remove(sound_path_.c_str());
+            sound_path_.clear();
+            return false;
+        }
+    }
+    int video_read = -1;
+    if (!make_pipe(video_read, video_fd_)) {
+        error = where + "cannot make a pipe: " + describe_errno(errno);
+        return false;
+    }
+
+    ChildLaunch launch;
+    launch.program = ffmpeg_;
+    launch.args = ffmpeg_arguments(
+        format_, fps_, EncodeInputs{"pipe:0", music != nullptr ? file_url(sound_path_) : ""},
+        temp_path_);
+    launch.fds = {{0, video_read}, {2, log_fd_}};  // standard output: the null device
+    launch.own_process_group = true;
+    const bool started = encoder_.start(launch, error);
+    ::_close(video_read);
+    if (!started) {
+        error = where + error;
+        return false;
+    }
+    return true;
+}
+
+bool VideoOutput::write(int64_t, const uint32_t* frame, std::string& error) {
+    if (interrupt_requested()) {
+        error = "interrupted";
+        return false;
+    }
+    if (!write_all(video_fd_, reinterpret_cast<const char*>(frame), frame_bytes)) {
+        // A pipe whose reader has gone: ffmpeg has ended or is ending.
+        if (errno == EPIPE || errno == EINVAL) {
+            error = encoder_failure();
+            return false;
+        }
+        error = "cannot send frames to ffmpeg: " + describe_errno(errno);
+        return false;
+    }
+    ++frames_sent_;
+    return true;
+}
+
+void VideoOutput::stop_audio() {
+    if (!sound_path_.empty()) {
+        std::remove(sound_path_.c_str());
+        sound_path_.clear();
+    }
+}
+
+std::string VideoOutput::encoder_failure() {
+    if (video_fd_ >= 0) {
+        ::_close(video_fd_);
+        video_fd_ = -1;
+    }
+    const int status = encoder_.wait();
+    stop_audio();
+    const std::string reason = reason_from_log(log_fd_);
+    if (status == 0) {
+        return "ffmpeg stopped reading frames after " + std::to_string(frames_sent_) + " of them" +
+               (reason.empty() ? "" : ": " + reason);
+    }
+    return "ffmpeg failed (" + describe_status(status) + ")" +
+           (reason.empty() ? "" : ": " + reason);
+}
+
+bool VideoOutput::finish(std::string& error) {
+    if (video_fd_ >= 0) {
+        ::_close(
+            video_fd_);  // the end of the frames: ffmpeg drains its encoder and closes the file
+        video_fd_ = -1;
+    }
+    const int status = encoder_.wait();
+    stop_audio();
+    if (status != 0) {
+        const std::string reason = reason_from_log(log_fd_);
+        error = "ffmpeg failed (" + describe_status(status) + ")" +
+                (reason.empty() ? "" : ": " + reason);
+        return false;
+    }
+    std::error_code failure;
+    if (std::filesystem::file_size(temp_path_, failure) == 0 || failure) {
+        error = "ffmpeg ended without writing '" + path_ + "'";
+        return false;
+    }
+    if (!replace_file(temp_path_.c_str(), path_.c_str())) {
+        error = "cannot make the video '" + path_ + "': " + describe_errno(errno);
+        return false;
+    }
+    temp_path_.clear();
+    if (log_fd_ >= 0) {
+        ::_close(log_fd_);
+        log_fd_ = -1;
+    }
+    return true;
+}
+
+void VideoOutput::abandon() {
+    encoder_.kill();  // nothing of its output is kept: no need to let it finish
+    if (video_fd_ >= 0) {
+        ::_close(video_fd_);
+        video_fd_ = -1;
+    }
+    encoder_.wait();
+    stop_audio();
+    if (!temp_path_.empty()) {
+        std::remove(temp_path_.c_str());
+        temp_path_.clear();
+    }
+    if (log_fd_ >= 0) {
+        ::_close(log_fd_);
+        log_fd_ = -1;
+    }
+}
+
+}  // namespace tessora
