@@ -2,10 +2,10 @@
 //
 // The operations are listed in the order the intro calls them. The driver holds an
 // `AudioLibrary&` so that its tests can substitute a fake; `make_audio_library()` builds the
-// real one (SDL2 output, Ogg Vorbis streams, kissfft spectrum).
+// real one (the platform's output, Ogg Vorbis streams, kissfft spectrum).
 //
 // Threading: every operation is called from one thread (the intro's main thread). The real
-// library plays on a thread of its own (SDL's audio thread, or its own timer thread for the
+// library plays on a thread of its own (SDL's audio thread, its waveOut feeder, or its own timer thread for the
 // silent output) and guards everything the two threads share.
 //
 // Failures are results, never exceptions or crashes: a bad stream handle, a missing or broken
@@ -77,7 +77,7 @@ class AudioLibrary {
     virtual bool release() = 0;
 };
 
-// The real library: SDL2 output with the silent fallback.
+// The real library: the platform's output (SDL2; waveOut on Windows) with the silent fallback.
 std::unique_ptr<AudioLibrary> make_audio_library();
 
 }  // namespace tessora

@@ -1,0 +1,116 @@
+// Tests of the Win32 adapters' own logic that needs no window or sound server: the surface description's
+// translation to DirectDraw's, the waveOut sample conversion, and a waveOut device that does not exist.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "audio/silent_audio_output.h"
+#include "audio/win32_waveout_output.h"
+#include "platform/win32_display_device.h"
+
+namespace tessora {
+namespace {
+
+namespace p = platform;
+
+TEST(Win32SurfaceDesc, GoesToDirectDrawWithThisPlatformsSize) {
+    p::SurfaceDesc desc;
+    desc.size = p::kSurfaceDescSize;
+    desc.flags = p::kDescCaps | p::kDescHeight | p::kDescWidth;
+    desc.width = 640;
+    desc.height = 480;
+    desc.caps = p::kCapsOffscreenPlain;
+    const DDSURFACEDESC d = p::to_ddraw(desc);
+    // DirectDraw refuses any other size; 108 is the 32-bit programs' value.
+    EXPECT_EQ(d.dwSize, sizeof(void*) == 8 ? 120u : 108u);
+    EXPECT_EQ(d.dwFlags, static_cast<DWORD>(DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH));
+    EXPECT_EQ(d.dwWidth, 640u);
+    EXPECT_EQ(d.dwHeight, 480u);
+    EXPECT_EQ(d.ddsCaps.dwCaps, static_cast<DWORD>(DDSCAPS_OFFSCREENPLAIN));
+    EXPECT_EQ(d.ddpfPixelFormat.dwSize, 0u);  // no format asked for: the display's
+}
+
+TEST(Win32SurfaceDesc, FlipChainAndPixelFormatPassThrough) {
+    p::SurfaceDesc desc;
+    desc.size = p::kSurfaceDescSize;
+    desc.flags = p::kDescCaps | p::kDescBackBufferCount | p::kDescPixelFormat;
+    desc.caps = p::kCapsPrimarySurface | p::kCapsFlip | p::kCapsComplex | p::kCapsVideoMemory;
+    desc.back_buffer_count = 1;
+    desc.pixel_format = p::pixel_format_for_depth(16);
+    const DDSURFACEDESC d = p::to_ddraw(desc);
+    EXPECT_EQ(d.dwFlags, 0x1021u);
+    EXPECT_EQ(d.ddsCaps.dwCaps, 0x4218u);
+    EXPECT_EQ(d.dwBackBufferCount, 1u);
+    EXPECT_EQ(d.ddpfPixelFormat.dwSize, 32u);
+    EXPECT_EQ(d.ddpfPixelFormat.dwFlags, static_cast<DWORD>(DDPF_RGB));
+    EXPECT_EQ(d.ddpfPixelFormat.dwRGBBitCount, 16u);
+    EXPECT_EQ(d.ddpfPixelFormat.dwRBitMask, 0xF800u);
+    EXPECT_EQ(d.ddpfPixelFormat.dwGBitMask, 0x07E0u);
+    EXPECT_EQ(d.ddpfPixelFormat.dwBBitMask, 0x001Fu);
+}
+
+TEST(Win32SurfaceDesc, LockResultComesBack) {
+    static unsigned char pixels[16];
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT;
+    d.dwWidth = 640;
+    d.dwHeight = 480;
+    d.lPitch = 2560 + 64;
+    d.lpSurface = pixels;
+    d.ddpfPixelFormat.dwSize = sizeof d.ddpfPixelFormat;
+    d.ddpfPixelFormat.dwFlags = DDPF_RGB;
+    d.ddpfPixelFormat.dwRGBBitCount = 24;
+    d.ddpfPixelFormat.dwRBitMask = 0xFF0000;
+    p::SurfaceDesc desc;
+    desc.size = p::kSurfaceDescSize;
+    p::from_ddraw(d, &desc);
+    EXPECT_EQ(desc.size, p::kSurfaceDescSize);  // the portable size stays
+    EXPECT_EQ(desc.width, 640u);
+    EXPECT_EQ(desc.height, 480u);
+    EXPECT_EQ(desc.pitch, 2624);
+    EXPECT_EQ(desc.surface, pixels);
+    EXPECT_EQ(desc.pixel_format.size, p::kPixelFormatSize);
+    EXPECT_EQ(desc.pixel_format.flags, p::kPixelFormatRgb);
+    EXPECT_EQ(desc.pixel_format.rgb_bit_count, 24u);
+    EXPECT_EQ(desc.pixel_format.red_mask, 0xFF0000u);
+}
+
+TEST(WaveOutSamples, ClampScaleAndRoundToNearestEven) {
+    struct Case {
+        float sample;
+        std::int16_t pcm;
+    };
+    const Case cases[] = {
+        {0.0f, 0},
+        {1.0f, 32767},
+        {-1.0f, -32767},
+        {2.0f, 32767},  // clamped
+        {-7.5f, -32767},
+        {0.5f, 16384},         // 16383.5: the tie goes to the even 16384
+        {2.5f / 32767.0f, 2},  // 2.5 (to float precision) rounds to even
+        {1.4f / 32767.0f, 1},
+        {-1.6f / 32767.0f, -2},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {std::numeric_limits<float>::infinity(), 32767},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WaveOutAudioOutput::to_pcm16(c.sample), c.pcm) << "sample " << c.sample;
+    }
+}
+
+class NullSource final : public AudioSource {
+  public:
+    void render(float* out, int frames) override { std::fill(out, out + 2 * frames, 0.0f); }
+};
+
+TEST(WaveOutDevice, ADeviceThatDoesNotExistFailsWithAReason) {
+    NullSource source;
+    std::string error;
+    EXPECT_EQ(WaveOutAudioOutput::open(4000, 44100, source, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace tessora
