@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/icon_image.h"
 #include "platform/window_system.h"
 
 union SDL_Event;
@@ -51,7 +52,14 @@ struct SdlOptions {
     bool vsync = true;  // present in step with the display's refresh
     double minimum_frame_seconds =
         1.0 / 60;  // least time between two presents returning; 0: no pacing
+    // The program's name for the window manager and task bars (the X11 and Wayland window class,
+    // and the title of a window created without one); null: SDL's defaults. Borrowed.
+    const char* program_name = nullptr;
+    IconImage icon;  // given to every window made, the dialogs' included; none by default
 };
+
+// Gives `window` the icon, when there is one.
+void set_sdl_window_icon(SDL_Window* window, const IconImage& icon);
 
 // Sees every SDL event the backend takes from the queue, before the backend handles it (for example the
 // keyboard poll). `context` is what was given with the listener.
