@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -39,7 +40,13 @@ void set_sdl_process_hints() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 }
 
-SdlWindowSystem::SdlWindowSystem(SdlOptions options) : options_(std::move(options)) {
+SdlWindowSystem::SdlWindowSystem(SdlOptions options)
+    : options_(std::move(options)),
+      pacer_(options_.clock != nullptr ? *options_.clock : steady_clock_,
+             options_.minimum_frame_seconds > 0
+                 ? std::chrono::ceil<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(options_.minimum_frame_seconds))
+                 : std::chrono::steady_clock::duration::zero()) {
     if (has_text(options_.program_name)) {
         // SDL names its windows' class from these when the video subsystem starts; a name the
         // user set in the environment wins.
@@ -258,6 +265,10 @@ std::int32_t SdlWindowSystem::show_cursor(bool show) {
 
 void SdlWindowSystem::pump_events() {
     dispatch_events(true);
+}
+
+void SdlWindowSystem::pace_frame() {
+    pacer_.pace();
 }
 
 void SdlWindowSystem::deliver(WindowHandle window, std::uint32_t message, WParam wparam) {
