@@ -1,7 +1,10 @@
 // Entry point of the intro: reads the command line, finds the music, wires the SDL2 platform, the audio library and the run together.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "driver/command_line.h"
 #include "driver/font_text_painter.h"
@@ -15,6 +18,28 @@
 #ifndef TESSORA_DATA_DIR
 #define TESSORA_DATA_DIR "/usr/local/share/tessora"
 #endif
+#ifndef TESSORA_DATA_FROM_BIN
+#define TESSORA_DATA_FROM_BIN "../share/tessora"
+#endif
+
+namespace {
+
+// Where tess.ogg is looked for: the working directory, beside the program, the data directory as
+// reached from the program (bin/../share/tessora), and the data directory as configured.
+std::vector<std::string> music_places() {
+    const std::string beside = tessora::platform::executable_directory();
+    std::vector<std::string> places = {"", beside};
+    const auto add = [&](const std::string& place) {
+        if (!place.empty() && std::find(places.begin(), places.end(), place) == places.end())
+            places.push_back(place);
+    };
+    if (!beside.empty())
+        add((std::filesystem::path(beside) / TESSORA_DATA_FROM_BIN).lexically_normal().string());
+    add(TESSORA_DATA_DIR);
+    return places;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace tessora;
@@ -35,11 +60,10 @@ int main(int argc, char** argv) {
         start.music = command_line.music;
     } else {
         const MusicSearch found =
-            find_music(kMusicFileName, {"", platform::executable_directory(), TESSORA_DATA_DIR},
-                       [](const std::string& path) {
-                           std::error_code error;
-                           return std::filesystem::is_regular_file(path, error);
-                       });
+            find_music(kMusicFileName, music_places(), [](const std::string& path) {
+                std::error_code error;
+                return std::filesystem::is_regular_file(path, error);
+            });
         start.music = found.path;
         start.music_searched = found.searched;
     }
