@@ -3,7 +3,6 @@
 
 #include <CLI/CLI.hpp>
 
-
 #ifndef TESSORA_VERSION
 #define TESSORA_VERSION "unknown"
 #endif

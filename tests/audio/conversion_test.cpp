@@ -62,7 +62,9 @@ class ScriptedSource final : public StereoSource {
         std::vector<float> stereo;
         int rate;
     };
-    ScriptedSource(std::vector<float> stereo, int rate) { parts_.push_back({std::move(stereo), rate}); }
+    ScriptedSource(std::vector<float> stereo, int rate) {
+        parts_.push_back({std::move(stereo), rate});
+    }
     explicit ScriptedSource(std::vector<Part> parts) : parts_(std::move(parts)) {}
     int read_stereo(float* out, int max_frames, int* rate) override {
         while (part_ < parts_.size() && pos_ * 2 >= static_cast<int>(parts_[part_].stereo.size())) {
