@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "audio/linear_resampler.h"
+#include "audio/rate_converter.h"
 #include "audio/vorbis_decoder.h"
 
 namespace tessora {
@@ -32,7 +32,8 @@ bool DecodedMusic::load(const char* path, int rate, std::int64_t max_frames) {
         if (max_frames > 0) reserve = std::min(reserve, max_frames);
         stereo_.reserve(static_cast<std::size_t>(2 * reserve));
     }
-    LinearResampler resampler(out_rate);
+    RateConverter resampler(out_rate);
+    resampler.reset(decoder.rate());
     constexpr int kChunk = 4096;
     std::vector<float> chunk(2 * kChunk);
     for (;;) {

@@ -1,7 +1,7 @@
 // A whole music file decoded into memory, with the same spectrum the live intro fetches; used by the offline renderer and tests.
 //
 // load() decodes every frame (stereo down-mix, channel_mix.h) at the file's own rate or at a
-// rate given (the same linear converter as live playback, so load(path, 44100) yields exactly
+// rate given (the same rate converter as live playback, so load(path, 44100) yields exactly
 // the samples the intro sends to a 44.1 kHz output). spectrum_at(t) analyses the kFftSize mono
 // samples (L + R) / 2 that end at frame t * rate / 1000, the same window the live fetch takes
 // when t milliseconds of music have been heard; before the start and after the end the samples

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/linear_resampler.h"
+#include "audio/rate_converter.h"
 #include "audio/mono_history.h"
 #include "audio/vorbis_decoder.h"
 
@@ -42,13 +42,13 @@ class MusicStream {
     void render_add(float* mix, int frames);
 
     // True once every frame of the music has been rendered.
-    bool ended() const { return resampler_.ended(); }
+    bool ended() const { return converter_.ended(); }
 
     const MonoHistory& history() const { return history_; }
 
   private:
     VorbisDecoder decoder_;
-    LinearResampler resampler_;
+    RateConverter converter_;
     MonoHistory history_;
     std::vector<float> scratch_;  // kChunkFrames stereo frames
     bool playing_ = false;

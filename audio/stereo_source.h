@@ -1,4 +1,4 @@
-// Interface of a producer of stereo frames at a stated rate; VorbisDecoder implements it, LinearResampler reads it.
+// Interface of a producer of stereo frames at a stated rate; VorbisDecoder implements it, RateConverter reads it.
 #pragma once
 
 namespace tessora {

@@ -5,7 +5,7 @@
 // must outlive vostik_close. Failures are reported only by vostik_open's result; nothing is logged.
 //
 // Use: vostik_open once; vostik_present once per frame; vostik_close once at the end. After a failed
-// open, vostik_present does nothing and vostik_close releases what the open made.
+// open, vostik_present shows nothing (it still paces) and vostik_close releases what the open made.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,8 @@ std::int32_t vostik_open(const char* title, std::int32_t width, std::int32_t hei
 
 // Shows one frame: width x height pixels 0x00RRGGBB, row-major, rows back to back (borrowed, only read).
 // Full-screen and inactive: the frame is dropped. A frame whose surface cannot be locked is dropped too.
+// Shown or dropped, and after a failed open too, it ends with the window system's pace_frame, so
+// that frames follow each other at the window system's frame rate (60 per second) either way.
 void vostik_present(const std::uint32_t* frame);
 
 // Takes everything down: surfaces and device, window, class; shows the pointer again.

@@ -24,8 +24,10 @@ void vostik_show(p::WindowHandle window) {
     s.primary->blit(&dest, s.back_surface, &source, p::kBlitWait);
 }
 
-void vostik_present(const std::uint32_t* frame) {
-    VostikState& s = vostik_state();
+namespace {
+
+// Converts and shows the frame, or drops it.
+void show_frame(VostikState& s, const std::uint32_t* frame) {
     // Only after a successful open (the converter is chosen last).
     if (s.converter == nullptr) return;
     // Full-screen and inactive: drop the frame.
@@ -46,6 +48,15 @@ void vostik_present(const std::uint32_t* frame) {
     s.back_surface->unlock(desc.surface);
 
     vostik_show(s.window);
+}
+
+}  // namespace
+
+void vostik_present(const std::uint32_t* frame) {
+    VostikState& s = vostik_state();
+    show_frame(s, frame);
+    // Shown or dropped, every frame takes its frame time: a pass that shows nothing must not spin.
+    if (s.system != nullptr) s.system->pace_frame();
 }
 
 }  // namespace tessora

@@ -17,6 +17,21 @@ void note(const IntroServices& services, const char* line) {
     }
 }
 
+// The one line said when no music can be played: which file, and where tess.ogg was looked for.
+void note_silent_music(const IntroServices& services, const IntroStart& start) {
+    if (services.notes == nullptr) return;
+    if (start.music_searched.empty()) {
+        std::fprintf(services.notes, "tessora: %s could not be played; the intro runs silent\n",
+                     start.music.c_str());
+    } else {
+        std::fprintf(services.notes,
+                     "tessora: %s could not be played (%s looked for in %s); the intro runs "
+                     "silent\n",
+                     start.music.c_str(), kMusicFileName, start.music_searched.c_str());
+    }
+    std::fflush(services.notes);
+}
+
 // The frame loop: one pass per frame until Esc or the first pass that reads 118000 ms or more.
 void run_frame_loop(const IntroServices& services, IntroState& state, std::uint32_t stream,
                     std::uint32_t start_stamp) {
@@ -37,12 +52,14 @@ void run_frame_loop(const IntroServices& services, IntroState& state, std::uint3
 
 }  // namespace
 
-std::int32_t run_intro(const IntroServices& services, IntroState& state) {
+std::int32_t run_intro(const IntroServices& services, IntroState& state, const IntroStart& start) {
     platform::Desktop& desktop = services.desktop;
     AudioLibrary& audio = services.audio;
     IntroOptions& options = intro_options();
 
-    options = IntroOptions{};                         // 1. option defaults
+    options = IntroOptions{};  // 1. option defaults, then the command line's choices
+    options.fullscreen = start.fullscreen;
+    options.sound = start.sound;
     prepare_intro_assets(state.buffers, state.font);  // 2-4. picture, font strip, font
 
     if (audio.version_word() != kAudioLibraryVersion) {  // 5. the audio library's version
@@ -53,13 +70,16 @@ std::int32_t run_intro(const IntroServices& services, IntroState& state) {
     audio.init_output(
         kDefaultDevice, kOutputRate, 0,  // 6. audio output
         reinterpret_cast<void*>(static_cast<std::uintptr_t>(desktop.foreground_window())));
-    const std::uint32_t stream = audio.create_file_stream(kMusicFileName, 0, 0, 0);  // 7. the music
-    if (stream == 0) note(services, "tessora: tess.ogg could not be played; the intro runs silent");
+    const std::uint32_t stream =
+        audio.create_file_stream(start.music.c_str(), 0, 0, 0);  // 7. music
+    if (stream == 0) note_silent_music(services, start);
 
-    const std::intptr_t launched = desktop.dialog_box(  // 8. the launcher
-        platform::ModuleHandle::none, kLauncherTemplateId, platform::WindowHandle::none,
-        launcher_dialog_proc, 0);
-    if (launched == 0) return 1;
+    if (start.launcher) {  // 8. the launcher
+        const std::intptr_t launched =
+            desktop.dialog_box(platform::ModuleHandle::none, kLauncherTemplateId,
+                               platform::WindowHandle::none, launcher_dialog_proc, 0);
+        if (launched == 0) return 1;
+    }
 
     if (!options.sound) audio.set_output_volume(0.0f);  // 9. mute
     if (vostik_open("", intro_width, intro_height, options.fullscreen ? 1 : 0) ==

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "audio/audio_library.h"
 #include "driver/frame_pass.h"
@@ -30,13 +31,28 @@ struct IntroServices {
 };
 
 inline constexpr const char* kMusicFileName = "tess.ogg";
+
+// Where a run starts from: the command line's choices (command_line.h) and the music found
+// (music_search.h). The defaults are the designed run.
+struct IntroStart {
+    bool fullscreen = true;  // the full-screen option's value at step 1 (--windowed: off)
+    bool sound = true;       // the sound option's value at step 1 (--mute: off)
+    bool launcher = true;  // show the launcher at step 8; false: start as if its button was clicked
+    std::string music = kMusicFileName;  // the file step 7 opens
+    // Where tess.ogg was looked for, for the note when no music can be played; "" when `music`
+    // was given on the command line.
+    std::string music_searched;
+};
 inline constexpr const char* kVersionMessage = "BASS version 2.1 was not loaded";
 inline constexpr const char* kVersionCaption = "Incorrect BASS.DLL";
 inline constexpr std::uint32_t kOutputRate = 44100;  // Hz
 
 // Runs the intro once and returns the process exit code: 0 after a run (Esc or the end of the
 // timeline) and after the audio library version message, 1 when the launcher is cancelled.
-// Resets intro_options() to the defaults first. Allocates nothing inside the frame loop.
-std::int32_t run_intro(const IntroServices& services, IntroState& state);
+// Sets intro_options() first: the defaults, with the full-screen and sound options taken from
+// `start` (which the launcher may still change, as it would change the defaults).
+// Allocates nothing inside the frame loop.
+std::int32_t run_intro(const IntroServices& services, IntroState& state,
+                       const IntroStart& start = IntroStart{});
 
 }  // namespace tessora

@@ -1,19 +1,81 @@
-// Entry point of the intro: wires the SDL2 platform, the audio library and the run together.
+// Entry point of the intro: reads the command line, finds the music, wires the SDL2 platform, the audio library and the run together.
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
+#include "driver/command_line.h"
 #include "driver/font_text_painter.h"
 #include "driver/intro.h"
+#include "driver/music_search.h"
 #include "driver/program_resources.h"
+#include "platform/executable_path.h"
 #include "platform/sdl_desktop.h"
 #include "platform/sdl_window_system.h"
 
-int main() {
+#ifndef TESSORA_DATA_DIR
+#define TESSORA_DATA_DIR "/usr/local/share/tessora"
+#endif
+#ifndef TESSORA_DATA_FROM_BIN
+#define TESSORA_DATA_FROM_BIN "../share/tessora"
+#endif
+
+namespace {
+
+// Where tess.ogg is looked for: the working directory, beside the program, the data directory as
+// reached from the program (bin/../share/tessora), and the data directory as configured.
+std::vector<std::string> music_places() {
+    const std::string beside = tessora::platform::executable_directory();
+    std::vector<std::string> places = {"", beside};
+    const auto add = [&](const std::string& place) {
+        if (!place.empty() && std::find(places.begin(), places.end(), place) == places.end())
+            places.push_back(place);
+    };
+    if (!beside.empty())
+        add((std::filesystem::path(beside) / TESSORA_DATA_FROM_BIN).lexically_normal().string());
+    add(TESSORA_DATA_DIR);
+    return places;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     using namespace tessora;
+    const CommandLine command_line = parse_command_line(argc, argv);
+    switch (command_line.action) {
+        case CommandLine::Action::help:
+        case CommandLine::Action::version:
+            std::fputs(command_line.text.c_str(), stdout);
+            return 0;
+        case CommandLine::Action::usage_error:
+            std::fputs(command_line.text.c_str(), stderr);
+            return kExitUsageError;
+        case CommandLine::Action::run:
+            break;
+    }
+    IntroStart start = command_line.start;
+    if (!command_line.music.empty()) {
+        start.music = command_line.music;
+    } else {
+        const MusicSearch found =
+            find_music(kMusicFileName, music_places(), [](const std::string& path) {
+                std::error_code error;
+                return std::filesystem::is_regular_file(path, error);
+            });
+        start.music = found.path;
+        start.music_searched = found.searched;
+    }
+
     // The run's buffers and objects live for the whole process, zero at start.
     static IntroState state{};
 
     platform::set_sdl_process_hints();
-    platform::SdlWindowSystem windows;
+    platform::SdlOptions sdl_options;
+    sdl_options.program_name = "tessora";
+    sdl_options.icon = program_icon();
+    platform::SdlWindowSystem windows(sdl_options);
     platform::install_window_system(&windows);
     // The launcher's caption is drawn with the intro's own font, prepared by the run before the launcher.
     FontTextPainter painter(state.font, state.buffers.font_strip);
@@ -21,7 +83,7 @@ int main() {
     const auto audio = make_audio_library();
 
     const IntroServices services{desktop, *audio, stderr};
-    const std::int32_t exit_code = run_intro(services, state);
+    const std::int32_t exit_code = run_intro(services, state, start);
 
     platform::install_window_system(nullptr);
     return exit_code;

@@ -5,6 +5,10 @@
 
 namespace tessora {
 
+platform::IconImage program_icon() {
+    return platform::IconImage{program_icon_rgba, program_icon_side, program_icon_side};
+}
+
 bool find_program_resource(std::int32_t id, const std::uint8_t** data, std::size_t* size) {
     if (id != kLauncherTemplateId || data == nullptr || size == nullptr) return false;
     *data = launcher_dialog;

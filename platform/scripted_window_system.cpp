@@ -272,4 +272,9 @@ void ScriptedWindowSystem::pump_events() {
     record("pump_events");
 }
 
+void ScriptedWindowSystem::pace_frame() {
+    if (!quiet()) record("pace_frame");
+    if (pacer != nullptr) pacer->pace();
+}
+
 }  // namespace tessora::platform

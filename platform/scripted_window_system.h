@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_pacer.h"
 #include "platform/window_system.h"
 
 namespace tessora::platform {
@@ -76,7 +77,8 @@ class ScriptedWindowSystem final : public WindowSystem {
     ScriptedWindowSystem& operator=(const ScriptedWindowSystem&) = delete;
 
     Script script;
-    bool recording = true;           // false: calls are not recorded (benchmarks)
+    bool recording = true;        // false: calls are not recorded (benchmarks)
+    FramePacer* pacer = nullptr;  // run by pace_frame when set (a test's scripted clock); borrowed
     std::vector<std::string> calls;  // one record per call, in order
 
     // Every surface made so far loses its memory: is_lost reports it and lock fails until restore.
@@ -114,6 +116,8 @@ class ScriptedWindowSystem final : public WindowSystem {
     bool get_client_rect(WindowHandle window, Rect* rect) override;
     std::int32_t show_cursor(bool show) override;
     void pump_events() override;
+    // Records "pace_frame" (when not quiet), then runs `pacer` when one is set.
+    void pace_frame() override;
 
     // Used by the scripted device: records `text`, then delivers the script's messages due after it.
     void record(std::string text);

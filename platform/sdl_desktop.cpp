@@ -95,7 +95,8 @@ std::intptr_t SdlDesktop::dialog_box(ModuleHandle instance, std::int32_t templat
     if (resources_ == nullptr || !resources_(template_id, &data, &size)) return -1;
     DialogTemplate dialog_template;
     if (!parse_dialog_template(data, size, dialog_template)) return -1;
-    return run_sdl_dialog(dialog_template, procedure, init_param, painter_);
+    return run_sdl_dialog(dialog_template, procedure, init_param, painter_,
+                          windows_.options().icon);
 }
 
 }  // namespace tessora::platform

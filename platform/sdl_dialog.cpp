@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sdl_window_system.h"
+
 namespace tessora::platform {
 
 bool sdl_video_is_real() {
@@ -33,7 +35,7 @@ void show(SDL_Window* window, const DialogController& dialog, std::vector<std::u
 }  // namespace
 
 std::intptr_t run_sdl_dialog(const DialogTemplate& dialog_template, DialogProcedure procedure,
-                             LParam init_param, const TextPainter& painter) {
+                             LParam init_param, const TextPainter& painter, const IconImage& icon) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
     if (!sdl_video_is_real()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -47,6 +49,7 @@ std::intptr_t run_sdl_dialog(const DialogTemplate& dialog_template, DialogProced
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return -1;
     }
+    set_sdl_window_icon(window, icon);
     const std::uint32_t window_id = SDL_GetWindowID(window);
     SDL_RaiseWindow(window);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(dialog.client_width()) *

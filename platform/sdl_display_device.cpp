@@ -1,10 +1,9 @@
-// The SDL backend's display device: renderer, streaming-texture surfaces, letterboxed flip, stretched blit, paced present.
+// The SDL backend's display device: renderer, streaming-texture surfaces, letterboxed flip, stretched blit.
 #include "platform/sdl_display_device.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "platform/letterbox.h"
 
@@ -332,14 +331,6 @@ std::uint32_t SdlDisplayDevice::release() {
 void SdlDisplayDevice::present() {
     if (renderer_ == nullptr) return;
     SDL_RenderPresent(renderer_);
-    const double minimum = system_.options().minimum_frame_seconds;
-    if (minimum > 0 && presented_) {
-        const auto step = std::chrono::ceil<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(minimum));
-        sleep_until_precise(last_present_ + step);
-    }
-    last_present_ = std::chrono::steady_clock::now();
-    presented_ = true;
     system_.dispatch_events(false);
 }
 

@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/precise_sleep.h"
 #include "platform/sdl_window_system.h"
 
 struct SDL_Renderer;
@@ -85,7 +84,8 @@ class SdlDisplayDevice final : public DisplayDevice {
     SDL_Renderer* renderer() const { return renderer_; }
     WindowHandle window() const { return window_; }
     SdlWindowSystem& system() const { return system_; }
-    // Presents what has been drawn, then paces (see sdl_window_system.h) and delivers pending events.
+    // Presents what has been drawn (with vsync), then delivers pending events. The pacing is
+    // SdlWindowSystem::pace_frame's.
     void present();
     void lose_surfaces();
     // `window` is being destroyed: drops the renderer and the textures if they belong to it.
@@ -104,8 +104,6 @@ class SdlDisplayDevice final : public DisplayDevice {
     SDL_Renderer* renderer_ = nullptr;  // owned
     std::vector<std::unique_ptr<SdlSurface>> surfaces_;
     std::vector<std::unique_ptr<SdlClipper>> clippers_;
-    SteadyTime last_present_{};
-    bool presented_ = false;
 };
 
 // SDL's pixel format for a surface depth (32, 24, 16, 15); 0 (unknown) for any other.

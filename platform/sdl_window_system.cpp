@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -39,7 +40,31 @@ void set_sdl_process_hints() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 }
 
-SdlWindowSystem::SdlWindowSystem(SdlOptions options) : options_(std::move(options)) {}
+SdlWindowSystem::SdlWindowSystem(SdlOptions options)
+    : options_(std::move(options)),
+      pacer_(options_.clock != nullptr ? *options_.clock : steady_clock_,
+             options_.minimum_frame_seconds > 0
+                 ? std::chrono::ceil<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(options_.minimum_frame_seconds))
+                 : std::chrono::steady_clock::duration::zero()) {
+    if (has_text(options_.program_name)) {
+        // SDL names its windows' class from these when the video subsystem starts; a name the
+        // user set in the environment wins.
+        setenv("SDL_VIDEO_X11_WMCLASS", options_.program_name, 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.program_name, 0);
+        SDL_SetHint(SDL_HINT_APP_NAME, options_.program_name);
+    }
+}
+
+void set_sdl_window_icon(SDL_Window* window, const IconImage& icon) {
+    if (window == nullptr || icon.rgba == nullptr || icon.width <= 0 || icon.height <= 0) return;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgba), icon.width,
+                                           icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(window, surface);  // SDL copies the pixels
+    SDL_FreeSurface(surface);
+}
 
 SdlWindowSystem::~SdlWindowSystem() {
     device_.reset();
@@ -153,9 +178,14 @@ WindowHandle SdlWindowSystem::create_window(std::uint32_t, const char* class_nam
 
     Uint32 flags = (style & kStyleVisible) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     flags |= (style & kStylePopup) ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
-    SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, width > 0 ? width : 1,
-                                       height > 0 ? height : 1, flags);
+    // A window without a title shows the program's name in the task bar and the window list.
+    const char* shown_title = has_text(title)                   ? title
+                              : has_text(options_.program_name) ? options_.program_name
+                                                                : "";
+    SDL_Window* sdl =
+        SDL_CreateWindow(shown_title, x, y, width > 0 ? width : 1, height > 0 ? height : 1, flags);
     if (sdl == nullptr) return WindowHandle::none;
+    set_sdl_window_icon(sdl, options_.icon);
     windows_.push_back(
         Window{sdl, SDL_GetWindowID(sdl), found->name, found->window_class.procedure});
     const auto handle = static_cast<WindowHandle>(windows_.size());
@@ -235,6 +265,10 @@ std::int32_t SdlWindowSystem::show_cursor(bool show) {
 
 void SdlWindowSystem::pump_events() {
     dispatch_events(true);
+}
+
+void SdlWindowSystem::pace_frame() {
+    pacer_.pace();
 }
 
 void SdlWindowSystem::deliver(WindowHandle window, std::uint32_t message, WParam wparam) {

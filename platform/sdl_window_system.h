@@ -17,8 +17,10 @@
 //   can be locked; the primary is the screen itself.
 // - flip shows the back buffer scaled to fit the window with its aspect kept, letterboxed in black,
 //   nearest-neighbour; blit shows the source area stretched onto the destination rectangle. Both present
-//   with vsync and then wait until at least options.minimum_frame_seconds (1/60 s) have passed since the
-//   previous present returned, so the frame rate is the same on a 144 Hz monitor and under Xvfb.
+//   with vsync. pace_frame, which the display library calls once per frame whether it showed the
+//   frame or not, waits until at least options.minimum_frame_seconds (1/60 s) have passed since it
+//   last returned, so the frame rate is the same on a 144 Hz monitor, under Xvfb, and while
+//   nothing is shown (frame_pacer.h).
 // - Events: focus gained/lost -> kMessageActivateApp 1/0, window close -> kMessageClose, exposure ->
 //   kMessagePaint, renderer or device reset -> every surface lost. They are delivered to the window
 //   procedure during pump_events (repaints only there), and, without repaints, during create_window,
@@ -35,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_pacer.h"
+#include "platform/icon_image.h"
 #include "platform/window_system.h"
 
 union SDL_Event;
@@ -50,8 +54,17 @@ struct SdlOptions {
         0;              // windowed surfaces: 0 = the desktop's, else 32, 24, 16 or 15
     bool vsync = true;  // present in step with the display's refresh
     double minimum_frame_seconds =
-        1.0 / 60;  // least time between two presents returning; 0: no pacing
+        1.0 / 60;  // least time between two frames' pace_frame returning; 0: no pacing
+    FrameClock* clock =
+        nullptr;  // what pacing reads and sleeps on (borrowed); null: the steady clock
+    // The program's name for the window manager and task bars (the X11 and Wayland window class,
+    // and the title of a window created without one); null: SDL's defaults. Borrowed.
+    const char* program_name = nullptr;
+    IconImage icon;  // given to every window made, the dialogs' included; none by default
 };
+
+// Gives `window` the icon, when there is one.
+void set_sdl_window_icon(SDL_Window* window, const IconImage& icon);
 
 // Sees every SDL event the backend takes from the queue, before the backend handles it (for example the
 // keyboard poll). `context` is what was given with the listener.
@@ -98,6 +111,7 @@ class SdlWindowSystem final : public WindowSystem {
     bool get_client_rect(WindowHandle window, Rect* rect) override;
     std::int32_t show_cursor(bool show) override;
     void pump_events() override;
+    void pace_frame() override;
 
     // Used by the display device.
     Result create_device(const void* driver_id, DisplayDevice** device, void* outer);
@@ -123,6 +137,8 @@ class SdlWindowSystem final : public WindowSystem {
     void handle_window_event(std::uint32_t sdl_id, std::uint8_t event, bool repaint);
 
     SdlOptions options_;
+    SteadyFrameClock steady_clock_;
+    FramePacer pacer_;
     bool video_ = false;       // this object started SDL's video subsystem
     bool app_active_ = false;  // last activation delivered
     bool dispatching_ = false;

@@ -63,6 +63,12 @@ class WindowSystem {
     // count is 0 or above. Returns the new count.
     virtual std::int32_t show_cursor(bool show) = 0;
 
+    // --- pacing ---
+    // Called by the display library once per frame, at the end of vostik_present, whether the
+    // frame was shown or dropped (or there is no display): returns no sooner than one frame time
+    // (1/60 s) after the previous call returned. See frame_pacer.h.
+    virtual void pace_frame() = 0;
+
     // --- events ---
     // Takes the window system's pending events and delivers them to the window procedures (activation,
     // close requests, repaints). Called by the program where it polls the keyboard once per frame.

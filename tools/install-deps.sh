@@ -7,6 +7,7 @@
 set -euo pipefail
 
 run_packages=(build-essential cmake pkg-config libsdl2-dev libvorbis-dev libkissfft-dev
+              libcli11-dev libsoxr-dev libpng-dev
               libgtest-dev libgmock-dev libbenchmark-dev ffmpeg)
 test_packages=("${run_packages[@]}" clang libclang-rt-14-dev xvfb openbox xdotool imagemagick
                python3-pil fonts-dejavu-core xauth x11-utils)

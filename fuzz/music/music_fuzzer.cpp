@@ -11,6 +11,7 @@
 // Each stage is bounded (frames decoded and pulled), so that a file claiming hours of music or a
 // rate of 1 Hz costs the same as a short one. Traps when an invariant of the audio module breaks:
 // frame counts out of range, a spectrum bin negative, a failed fetch on a good handle.
+#include <ogg/ogg.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -57,23 +58,6 @@ class MemoryFile {
     std::string path_;
 };
 
-// CRC-32 of Ogg pages: polynomial 0x04C11DB7, no reflection, initial value 0.
-std::uint32_t ogg_crc(const std::uint8_t* data, std::size_t size) {
-    static const auto table = [] {
-        std::vector<std::uint32_t> t(256);
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t r = i << 24;
-            for (int k = 0; k < 8; ++k)
-                r = (r & 0x80000000u) != 0 ? (r << 1) ^ 0x04C11DB7u : r << 1;
-            t[i] = r;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0;
-    for (std::size_t i = 0; i < size; ++i) crc = (crc << 8) ^ table[((crc >> 24) ^ data[i]) & 0xFF];
-    return crc;
-}
-
 // Rewrites the checksum of every complete page that starts with "OggS".
 void fix_page_checksums(std::vector<std::uint8_t>& file) {
     std::size_t at = 0;
@@ -88,10 +72,10 @@ void fix_page_checksums(std::vector<std::uint8_t>& file) {
         for (std::size_t i = 0; i < segments; ++i) body += file[at + 27 + i];
         const std::size_t length = 27 + segments + body;
         if (at + length > file.size()) return;
-        std::memset(file.data() + at + 22, 0, 4);
-        const std::uint32_t crc = ogg_crc(file.data() + at, length);
-        for (int i = 0; i < 4; ++i)
-            file[at + 22 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (8 * i));
+        // libogg computes the page's checksum into its header.
+        ogg_page page{file.data() + at, static_cast<long>(27 + segments),
+                      file.data() + at + 27 + segments, static_cast<long>(body)};
+        ogg_page_checksum_set(&page);
         at += length;
     }
 }

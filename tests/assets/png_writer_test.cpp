@@ -1,17 +1,12 @@
-// Tests of the tools' PNG writer: chunk layout and checksums, pixel round trip, failures.
+// Tests of the tools' PNG writer: what libpng reads back, the temporary name, failures.
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
-
-#ifdef TESSORA_TEST_ZLIB
-#include <zlib.h>
-#endif
 
 #include "tools/images/png_writer.h"
 
@@ -20,46 +15,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-uint32_t be32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-uint32_t crc32_reference(const uint8_t* p, size_t n) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
-struct Chunk {
-    std::string type;
-    std::vector<uint8_t> body;
+struct Decoded {
+    bool ok = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t format = 0;  // PNG_FORMAT_* as stored in the file
+    std::vector<uint8_t> pixels;
 };
 
-// Splits a PNG file into chunks, checking the signature and every CRC.
-std::vector<Chunk> parse(const std::vector<uint8_t>& file) {
-    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    EXPECT_TRUE(file.size() >= 8 && std::equal(signature, signature + 8, file.begin()));
-    std::vector<Chunk> chunks;
-    size_t at = 8;
-    while (at + 12 <= file.size()) {
-        const uint32_t length = be32(&file[at]);
-        EXPECT_LE(at + 12 + length, file.size());
-        if (at + 12 + length > file.size()) {
-            break;
-        }
-        const uint8_t* type = &file[at + 4];
-        EXPECT_EQ(be32(&file[at + 8 + length]), crc32_reference(type, length + 4));
-        chunks.push_back(
-            {std::string(type, type + 4), std::vector<uint8_t>(type + 4, type + 4 + length)});
-        at += 12 + length;
-    }
-    EXPECT_EQ(at, file.size());
-    return chunks;
+// Reads a PNG file back in its own format.
+Decoded read_back(const fs::path& path) {
+    Decoded d;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return d;
+    d.width = image.width;
+    d.height = image.height;
+    d.format = image.format;
+    d.pixels.resize(PNG_IMAGE_SIZE(image));
+    d.ok = png_image_finish_read(&image, nullptr, d.pixels.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return d;
 }
 
 class PngWriter : public testing::Test {
@@ -72,21 +48,19 @@ class PngWriter : public testing::Test {
     }
     void TearDown() override { fs::remove_all(directory); }
 
-    std::vector<uint8_t> slurp(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
-
     fs::path directory;
 };
 
-TEST_F(PngWriter, WritesHeaderAndPixelsOfBothFormats) {
+TEST_F(PngWriter, EveryFormatReadsBackPixelForPixel) {
     struct Case {
         PngFormat format;
         int channels;
-        int colour_type;
+        uint32_t png_format;
     };
-    for (const Case c : {Case{PngFormat::grey, 1, 0}, Case{PngFormat::rgb, 3, 2}}) {
+    for (const Case c :
+         {Case{PngFormat::grey, 1, PNG_FORMAT_GRAY}, Case{PngFormat::rgb, 3, PNG_FORMAT_RGB},
+          Case{PngFormat::rgba, 4, PNG_FORMAT_RGBA}}) {
+        SCOPED_TRACE(c.channels);
         const int32_t width = 7, height = 5;
         std::vector<uint8_t> pixels(static_cast<size_t>(width * height * c.channels));
         for (size_t i = 0; i < pixels.size(); ++i) {
@@ -94,35 +68,24 @@ TEST_F(PngWriter, WritesHeaderAndPixelsOfBothFormats) {
         }
         const fs::path path = directory / "image.png";
         ASSERT_TRUE(write_png(path.string(), pixels.data(), width, height, c.format));
-        const auto chunks = parse(slurp(path));
-        ASSERT_EQ(chunks.size(), 3u);
-        EXPECT_EQ(chunks[0].type, "IHDR");
-        EXPECT_EQ(chunks[1].type, "IDAT");
-        EXPECT_EQ(chunks[2].type, "IEND");
-        const auto& ihdr = chunks[0].body;
-        ASSERT_EQ(ihdr.size(), 13u);
-        EXPECT_EQ(be32(&ihdr[0]), 7u);
-        EXPECT_EQ(be32(&ihdr[4]), 5u);
-        EXPECT_EQ(ihdr[8], 8);
-        EXPECT_EQ(ihdr[9], c.colour_type);
-        EXPECT_EQ(ihdr[10] | ihdr[11] | ihdr[12], 0);
-#ifdef TESSORA_TEST_ZLIB
-        const size_t row = static_cast<size_t>(width * c.channels) + 1;
-        std::vector<uint8_t> raw(row * height + 16);
-        uLongf raw_length = static_cast<uLongf>(raw.size());
-        ASSERT_EQ(uncompress(raw.data(), &raw_length, chunks[1].body.data(),
-                             static_cast<uLong>(chunks[1].body.size())),
-                  Z_OK);
-        ASSERT_EQ(raw_length, row * height);
-        for (int32_t y = 0; y < height; ++y) {
-            EXPECT_EQ(raw[static_cast<size_t>(y) * row], 0) << "filter byte of row " << y;
-            for (size_t x = 0; x + 1 < row; ++x) {
-                EXPECT_EQ(raw[static_cast<size_t>(y) * row + 1 + x],
-                          pixels[static_cast<size_t>(y) * (row - 1) + x]);
-            }
-        }
-#endif
+        const Decoded d = read_back(path);
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.width, 7u);
+        EXPECT_EQ(d.height, 5u);
+        EXPECT_EQ(d.format, c.png_format);
+        EXPECT_EQ(d.pixels, pixels);
+        EXPECT_FALSE(fs::exists(png_partial_path(path.string())));
     }
+}
+
+TEST_F(PngWriter, ReplacesAnOlderFile) {
+    const fs::path path = directory / "image.png";
+    const uint8_t black = 0, white = 255;
+    ASSERT_TRUE(write_png(path.string(), &black, 1, 1, PngFormat::grey));
+    ASSERT_TRUE(write_png(path.string(), &white, 1, 1, PngFormat::grey));
+    const Decoded d = read_back(path);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.pixels, std::vector<uint8_t>{255});
 }
 
 TEST_F(PngWriter, RefusesBadArguments) {
@@ -131,7 +94,7 @@ TEST_F(PngWriter, RefusesBadArguments) {
     EXPECT_FALSE(write_png(path, nullptr, 1, 1, PngFormat::grey));
     EXPECT_FALSE(write_png(path, &pixel, 0, 1, PngFormat::grey));
     EXPECT_FALSE(write_png(path, &pixel, 1, -1, PngFormat::rgb));
-    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::is_empty(directory));
 }
 
 TEST_F(PngWriter, ReportsAnUnwritablePathAndLeavesNothingBehind) {

@@ -1,11 +1,13 @@
-// Tests of the stereo down-mix of Vorbis layouts and of the linear rate converter.
+// Tests of the stereo down-mix of Vorbis layouts and of the rate converter, with its aliasing measured against linear interpolation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "audio/channel_mix.h"
-#include "audio/linear_resampler.h"
+#include "audio/rate_converter.h"
 #include "audio/spectrum_analyser.h"
 #include "audio_fixtures.h"
 
@@ -52,22 +54,36 @@ INSTANTIATE_TEST_SUITE_P(
         MixCase{"ten channels: their mean", {1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, 0.5f, 0.5f}),
     [](const auto& info) { return testing::test_name(info.param.name); });
 
-// A source that hands out a prepared signal in uneven chunks at a stated rate.
+// A source that hands out prepared signals in uneven chunks, each part at its own rate (a
+// chained file changes rate between parts).
 class ScriptedSource final : public StereoSource {
   public:
-    ScriptedSource(std::vector<float> stereo, int rate) : data_(std::move(stereo)), rate_(rate) {}
+    struct Part {
+        std::vector<float> stereo;
+        int rate;
+    };
+    ScriptedSource(std::vector<float> stereo, int rate) {
+        parts_.push_back({std::move(stereo), rate});
+    }
+    explicit ScriptedSource(std::vector<Part> parts) : parts_(std::move(parts)) {}
     int read_stereo(float* out, int max_frames, int* rate) override {
-        const int left = static_cast<int>(data_.size() / 2) - pos_;
+        while (part_ < parts_.size() && pos_ * 2 >= static_cast<int>(parts_[part_].stereo.size())) {
+            ++part_;
+            pos_ = 0;
+        }
+        if (part_ >= parts_.size()) return 0;
+        const Part& p = parts_[part_];
+        const int left = static_cast<int>(p.stereo.size() / 2) - pos_;
         const int n = std::min({max_frames, left, 333 + (calls_++ % 5) * 101});
-        std::copy(data_.begin() + 2 * pos_, data_.begin() + 2 * (pos_ + n), out);
+        std::copy(p.stereo.begin() + 2 * pos_, p.stereo.begin() + 2 * (pos_ + n), out);
         pos_ += n;
-        *rate = rate_;
+        *rate = p.rate;
         return n;
     }
 
   private:
-    std::vector<float> data_;
-    int rate_;
+    std::vector<Part> parts_;
+    std::size_t part_ = 0;
     int pos_ = 0;
     int calls_ = 0;
 };
@@ -81,7 +97,13 @@ std::vector<float> ramp_stereo(int frames) {
     return s;
 }
 
-std::vector<float> run(LinearResampler& r, StereoSource& src, int request) {
+std::vector<float> both_channels(const std::vector<float>& mono) {
+    std::vector<float> stereo(2 * mono.size());
+    for (std::size_t i = 0; i < mono.size(); ++i) stereo[2 * i] = stereo[2 * i + 1] = mono[i];
+    return stereo;
+}
+
+std::vector<float> run(RateConverter& r, StereoSource& src, int request) {
     std::vector<float> all;
     std::vector<float> chunk(2 * static_cast<std::size_t>(request));
     for (;;) {
@@ -91,33 +113,110 @@ std::vector<float> run(LinearResampler& r, StereoSource& src, int request) {
     }
 }
 
-TEST(LinearResampler, EqualRatesPassEveryFrameThroughUnchanged) {
+std::vector<float> left_channel(const std::vector<float>& stereo) {
+    std::vector<float> mono(stereo.size() / 2);
+    for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = stereo[2 * i];
+    return mono;
+}
+
+// What the converter used to do: linear interpolation between the two source samples around
+// output time j * in_rate / out_rate, without any filter. Kept here as the yardstick.
+std::vector<float> linear_interpolation(const std::vector<float>& in, int in_rate, int out_rate) {
+    std::vector<float> out;
+    for (std::int64_t j = 0;; ++j) {
+        const std::int64_t t = j * in_rate;
+        const auto i = static_cast<std::size_t>(t / out_rate);
+        if (i + 1 >= in.size()) return out;
+        const float f = static_cast<float>(static_cast<double>(t % out_rate) / out_rate);
+        out.push_back(in[i] + f * (in[i + 1] - in[i]));
+    }
+}
+
+// Amplitude of the component at `freq` (Hz) in samples [from, from + count) at `rate`: a
+// Hann-windowed single-frequency transform, scaled so that a sine of amplitude A reads A.
+double amplitude_at(const std::vector<float>& x, std::size_t from, std::size_t count, double freq,
+                    double rate) {
+    const double pi = 3.14159265358979323846;
+    double re = 0.0, im = 0.0, weight = 0.0;
+    for (std::size_t n = 0; n < count; ++n) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * pi * static_cast<double>(n) / count);
+        const double phase = 2.0 * pi * freq * static_cast<double>(from + n) / rate;
+        re += w * x[from + n] * std::cos(phase);
+        im -= w * x[from + n] * std::sin(phase);
+        weight += w;
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / weight;
+}
+
+double decibels(double ratio) {
+    return 20.0 * std::log10(std::max(ratio, 1e-12));
+}
+
+TEST(RateConverter, EqualRatesPassEveryFrameThroughUnchanged) {
     const std::vector<float> in = ramp_stereo(10007);
     ScriptedSource src(in, 44100);
-    LinearResampler r(44100);
+    RateConverter r(44100);
     EXPECT_EQ(run(r, src, 1000), in);
     EXPECT_TRUE(r.ended());
 }
 
-TEST(LinearResampler, DoublingTheRateInterpolatesMidpoints) {
-    const int frames = 5000;
-    const std::vector<float> in = ramp_stereo(frames);
-    ScriptedSource src(in, 22050);
-    LinearResampler r(44100);
+TEST(RateConverter, KeepsTheTimeOfEverySample) {
+    // A 1 kHz tone from 48 kHz lands on the same tone sampled at 44.1 kHz, with no delay: output
+    // frame j stands at source time j / 44100 s.
+    const double freq = 1000.0;
+    ScriptedSource src(both_channels(testing::sine(freq, 48000, 0.5, 48000)), 48000);
+    RateConverter r(44100);
     const std::vector<float> out = run(r, src, 777);
-    ASSERT_EQ(out.size(), 2 * in.size());  // twice the frames
-    for (int j = 0; j + 1 < frames; ++j) {
-        ASSERT_EQ(out[4 * static_cast<std::size_t>(j)], in[2 * static_cast<std::size_t>(j)]);
-        ASSERT_NEAR(
-            out[4 * static_cast<std::size_t>(j) + 2],
-            0.5f * (in[2 * static_cast<std::size_t>(j)] + in[2 * static_cast<std::size_t>(j) + 2]),
-            1e-7);
+    EXPECT_NEAR(static_cast<double>(out.size() / 2), 44100.0, 2.0);
+    const std::vector<float> ideal = testing::sine(freq, 44100, 0.5, 44100);
+    double worst = 0.0;
+    for (std::size_t j = 2000; j + 2000 < ideal.size(); ++j)
+        worst = std::max(worst, static_cast<double>(std::fabs(out[2 * j] - ideal[j])));
+    EXPECT_LT(worst, 1e-3);
+}
+
+TEST(RateConverter, FollowsARateChangeInsideTheSource) {
+    // 5000 frames at 22.05 kHz, then 12000 at 48 kHz: each part keeps its length in time.
+    ScriptedSource src({{both_channels(testing::sine(500, 22050, 0.5, 5000)), 22050},
+                        {both_channels(testing::sine(500, 48000, 0.5, 12000)), 48000}});
+    RateConverter r(44100);
+    const std::vector<float> out = run(r, src, 1000);
+    EXPECT_NEAR(static_cast<double>(out.size() / 2), 10000.0 + 12000.0 * 44100 / 48000, 4.0);
+    EXPECT_TRUE(r.ended());
+}
+
+// The fault the converter mends: a 48 kHz file converted by linear interpolation folds what lies
+// above 22.05 kHz, and the images of what lies below, back into the audible band.
+TEST(RateConverter, A48kHzSineAliasesFarLessThanThroughLinearInterpolation) {
+    struct Case {
+        double tone;   // Hz, in the 48 kHz source
+        double alias;  // Hz, where linear interpolation puts its strongest alias at 44.1 kHz
+    };
+    constexpr int kIn = 48000, kOut = 44100;
+    for (const Case c : {Case{23000, kOut - 23000.0}, Case{15000, kOut - (kIn - 15000.0)}}) {
+        const std::vector<float> tone = testing::sine(c.tone, kIn, 0.5, kIn);
+        ScriptedSource src(both_channels(tone), kIn);
+        RateConverter r(kOut);
+        const std::vector<float> converted = left_channel(run(r, src, 1024));
+        const std::vector<float> linear = linear_interpolation(tone, kIn, kOut);
+        ASSERT_GE(converted.size(), 40000u);
+        ASSERT_GE(linear.size(), 40000u);
+        const double soxr_db = decibels(amplitude_at(converted, 4000, 32768, c.alias, kOut) / 0.5);
+        const double linear_db = decibels(amplitude_at(linear, 4000, 32768, c.alias, kOut) / 0.5);
+        std::printf("%.0f Hz at 48 kHz: alias at %.0f Hz %.1f dB (linear interpolation %.1f dB)\n",
+                    c.tone, c.alias, soxr_db, linear_db);
+        EXPECT_GT(linear_db, -40.0) << c.tone;  // the fault is real and audible
+        EXPECT_LT(soxr_db, -100.0) << c.tone;
+        if (c.tone < kOut / 2) {
+            // In band the tone itself passes at its level.
+            EXPECT_NEAR(amplitude_at(converted, 4000, 32768, c.tone, kOut), 0.5, 0.005);
+        }
     }
 }
 
 struct RateCase {
     int in_rate;
-    double min_level;  // what linear interpolation leaves of a 1 kHz tone
+    double min_level;  // what the conversion leaves of a 1 kHz tone
 };
 
 class ConvertedPitch : public ::testing::TestWithParam<RateCase> {};
@@ -131,7 +230,7 @@ TEST_P(ConvertedPitch, ToneLandsInItsBin) {
     std::vector<float> stereo(2 * mono.size());
     for (std::size_t i = 0; i < mono.size(); ++i) stereo[2 * i] = stereo[2 * i + 1] = mono[i];
     ScriptedSource src(stereo, c.in_rate);
-    LinearResampler r(44100);
+    RateConverter r(44100);
     const std::vector<float> out = run(r, src, 1024);
     const auto out_frames = static_cast<std::int64_t>(out.size() / 2);
     EXPECT_NEAR(static_cast<double>(out_frames), in_frames * 44100.0 / c.in_rate, 1.0);

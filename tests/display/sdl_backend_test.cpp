@@ -1,9 +1,12 @@
 // Tests of the SDL backend that need no display: no display server means no display system; the letterbox rectangle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "display/vostik.h"
 #include "display/vostik_state.h"
@@ -63,6 +66,39 @@ TEST(SdlBackend, AnInvisibleVideoDriverCountsAsNoDisplaySystem) {
         ScopedEnv video("SDL_VIDEODRIVER", driver);
         expect_open_fails_at_its_first_step();
     }
+}
+
+// A clock that moves only when slept on or told to.
+class ScriptedClock final : public platform::FrameClock {
+  public:
+    platform::SteadyTime now() override { return time; }
+    void sleep_until(platform::SteadyTime deadline) override { time = std::max(time, deadline); }
+    platform::SteadyTime time{};
+};
+
+TEST(SdlBackend, WithoutADisplayEveryPassStillTakesItsFrameTime) {
+    ScopedEnv display("DISPLAY", nullptr);
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    ScriptedClock clock;
+    platform::SdlOptions options;
+    options.clock = &clock;
+    platform::SdlWindowSystem system(options);
+    platform::install_window_system(&system);
+    ASSERT_EQ(vostik_open("", 640, 480, 1), 0);
+    const auto frame_time = std::chrono::ceil<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / 60));
+    std::vector<std::uint32_t> frame(640 * 480);
+    platform::SteadyTime last{};
+    for (int pass = 0; pass < 5; ++pass) {
+        clock.time += std::chrono::milliseconds(2);  // the pass's own work
+        vostik_present(frame.data());
+        if (pass > 0) {
+            EXPECT_EQ(clock.time - last, frame_time) << pass;
+        }
+        last = clock.time;
+    }
+    vostik_close();
+    platform::install_window_system(nullptr);
 }
 
 TEST(SdlBackend, OnlyTheDisplaySystemsLibraryIsOffered) {

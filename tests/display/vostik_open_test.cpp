@@ -163,10 +163,12 @@ TEST_F(ScriptedDisplay, EachFailingStepEndsTheOpenAtOnceWithZero) {
         EXPECT_EQ(vostik_state().converter, nullptr);
         EXPECT_EQ(vostik_state().active, 0);
 
-        // A failed open leaves a display that presents nothing.
+        // A failed open leaves a display that presents nothing, and only paces.
         const std::size_t mark = local.calls.size();
         vostik_present(frame.data());
-        EXPECT_EQ(local.calls.size(), mark) << "present after a failed open touched the platform";
+        ASSERT_EQ(local.calls.size(), mark + 1)
+            << "present after a failed open touched the platform";
+        EXPECT_EQ(local.calls.back(), "pace_frame");
         vostik_close();
         platform::install_window_system(&system);
     }

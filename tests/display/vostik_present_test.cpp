@@ -1,6 +1,8 @@
-// Tests of vostik_present over the scripted window system: call order, row conversion with wide pitches, activity, lost surfaces, failed locks.
+// Tests of vostik_present over the scripted window system: call order, row conversion with wide pitches, activity, lost surfaces, failed locks, pacing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "scripted_display_fixture.h"
@@ -61,10 +63,9 @@ TEST_F(ScriptedDisplay, FullScreenPresentConvertsIntoTheBackBufferAndFlips) {
     ASSERT_EQ(vostik_open("", kWidth, kHeight, 1), 1);
     const auto calls = calls_of([&] { vostik_present(frame.data()); });
     const std::vector<std::string> want = {
-        "primary.is_lost",
-        "back.lock(null, size=108, flags=1)",
-        "back.unlock",
-        "primary.flip(null, flags=1)",
+        "primary.is_lost", "back.lock(null, size=108, flags=1)",
+        "back.unlock",     "primary.flip(null, flags=1)",
+        "pace_frame",
     };
     EXPECT_EQ(calls, want) << "the back buffer of a flip chain is not tested by itself";
     EXPECT_TRUE(holds_frame(system.front_buffer(), frame, 32))
@@ -82,6 +83,7 @@ TEST_F(ScriptedDisplay, WindowedPresentBlitsTheWholeSurfaceOntoTheClientArea) {
         "client_to_screen(w1, 0,0)",
         "get_client_rect(w1)",
         "primary.blit(4,23,644,503 <- offscreen 0,0,640,480, flags=0x1000000)",
+        "pace_frame",
     };
     EXPECT_EQ(calls, want);
     EXPECT_TRUE(holds_frame(system.back_buffer(), frame, 32));
@@ -113,9 +115,10 @@ TEST_F(ScriptedDisplay, FullScreenWhileInactiveDropsFramesAndTheNextActivePresen
 
     system.lose_surfaces();
     const std::vector<std::uint8_t> shown_before = system.front_buffer()->bytes;
-    EXPECT_TRUE(calls_of([&] { vostik_present(frame.data()); }).empty())
-        << "no lock, no conversion, no flip";
-    EXPECT_TRUE(calls_of([&] { vostik_present(frame.data()); }).empty());
+    const std::vector<std::string> paced_only = {"pace_frame"};
+    EXPECT_EQ(calls_of([&] { vostik_present(frame.data()); }), paced_only)
+        << "no lock, no conversion, no flip; only the frame's time";
+    EXPECT_EQ(calls_of([&] { vostik_present(frame.data()); }), paced_only);
     EXPECT_EQ(system.front_buffer()->bytes, shown_before);
 
     deliver_by_pump(kMessageActivateApp, 1);
@@ -126,6 +129,7 @@ TEST_F(ScriptedDisplay, FullScreenWhileInactiveDropsFramesAndTheNextActivePresen
         "back.lock(null, size=108, flags=1)",
         "back.unlock",
         "primary.flip(null, flags=1)",
+        "pace_frame",
     };
     EXPECT_EQ(calls, want);
     EXPECT_TRUE(holds_frame(system.front_buffer(), frame, 32));
@@ -136,7 +140,8 @@ TEST_F(ScriptedDisplay, ADeactivationDuringAFlipDropsTheFollowingFrames) {
     system.script.messages.push_back({"primary.flip", kMessageActivateApp, 0, 0, false});
     vostik_present(frame.data());
     EXPECT_EQ(vostik_state().active, 0);
-    EXPECT_TRUE(calls_of([&] { vostik_present(frame.data()); }).empty());
+    EXPECT_EQ(calls_of([&] { vostik_present(frame.data()); }),
+              std::vector<std::string>{"pace_frame"});
 }
 
 TEST_F(ScriptedDisplay, WindowedPresentsWhileInactiveAndRestoresEachLostSurface) {
@@ -156,6 +161,7 @@ TEST_F(ScriptedDisplay, WindowedPresentsWhileInactiveAndRestoresEachLostSurface)
         "client_to_screen(w1, 0,0)",
         "get_client_rect(w1)",
         "primary.blit(4,23,644,503 <- offscreen 0,0,640,480, flags=0x1000000)",
+        "pace_frame",
     };
     EXPECT_EQ(calls, want);
     EXPECT_TRUE(holds_frame(system.back_buffer(), frame, 32));
@@ -166,9 +172,97 @@ TEST_F(ScriptedDisplay, AFrameWhoseLockFailsIsDropped) {
     const std::vector<std::uint8_t> back_before = system.back_buffer()->bytes;
     system.script.lock_result = platform::kErrorFailed;
     const auto calls = calls_of([&] { vostik_present(frame.data()); });
-    const std::vector<std::string> want = {"primary.is_lost", "back.lock(null, size=108, flags=1)"};
+    const std::vector<std::string> want = {"primary.is_lost", "back.lock(null, size=108, flags=1)",
+                                           "pace_frame"};
     EXPECT_EQ(calls, want) << "neither unlock nor flip after a failed lock";
     EXPECT_EQ(system.back_buffer()->bytes, back_before);
+}
+
+// A clock that only moves when slept on or told to: each pass "works" for `work`, and the
+// pacer's sleeps jump to their deadlines. Records the time at which each pace returned.
+class ScriptedClock final : public platform::FrameClock {
+  public:
+    platform::SteadyTime now() override { return time; }
+    void sleep_until(platform::SteadyTime deadline) override { time = std::max(time, deadline); }
+    platform::SteadyTime time{};
+};
+
+// The fault this mends: a full-screen intro that lost the focus dropped its frames without any
+// wait, so its passes ran back to back on a pinned core and the swarm raced ahead.
+TEST_F(ScriptedDisplay, PassesThatShowNothingAreSpacedLikeThoseThatPresent) {
+    using namespace std::chrono;
+    ScriptedClock clock;
+    const auto frame_time = ceil<steady_clock::duration>(duration<double>(1.0 / 60));
+    platform::FramePacer pacer(clock, frame_time);
+    system.pacer = &pacer;
+    ASSERT_EQ(vostik_open("", kWidth, kHeight, 1), 1);
+
+    // Passes 0-3 presented, 4-7 dropped (inactive), 8-9 presented again; each works 3 ms.
+    std::vector<platform::SteadyTime> ends;
+    std::vector<bool> flipped;
+    for (int pass = 0; pass < 10; ++pass) {
+        if (pass == 4) deliver_by_pump(kMessageActivateApp, 0);
+        if (pass == 8) deliver_by_pump(kMessageActivateApp, 1);
+        clock.time += milliseconds(3);
+        const auto calls = calls_of([&] { vostik_present(frame.data()); });
+        flipped.push_back(std::find(calls.begin(), calls.end(), "primary.flip(null, flags=1)") !=
+                          calls.end());
+        ends.push_back(clock.time);
+    }
+    EXPECT_EQ(flipped,
+              (std::vector<bool>{true, true, true, true, false, false, false, false, true, true}));
+    for (std::size_t i = 1; i < ends.size(); ++i) {
+        EXPECT_EQ(ends[i] - ends[i - 1], frame_time) << "between passes " << i - 1 << " and " << i;
+    }
+    system.pacer = nullptr;
+}
+
+TEST_F(ScriptedDisplay, WithoutADisplayPassesAreStillSpacedByTheFrameTime) {
+    using namespace std::chrono;
+    ScriptedClock clock;
+    platform::FramePacer pacer(clock, milliseconds(16));
+    platform::ScriptedWindowSystem local;
+    local.script.library_missing = true;
+    local.pacer = &pacer;
+    platform::install_window_system(&local);
+    ASSERT_EQ(vostik_open("", kWidth, kHeight, 1), 0);
+    platform::SteadyTime last{};
+    for (int pass = 0; pass < 5; ++pass) {
+        clock.time += milliseconds(1);
+        vostik_present(frame.data());
+        if (pass > 0) {
+            EXPECT_EQ(clock.time - last, milliseconds(16));
+        }
+        last = clock.time;
+    }
+    vostik_close();
+    platform::install_window_system(&system);
+}
+
+TEST(FramePacer, SleepsOnlyWhatThePassLeftOfItsFrameTime) {
+    using namespace std::chrono;
+    ScriptedClock clock;
+    platform::FramePacer pacer(clock, milliseconds(16));
+    struct Step {
+        milliseconds work;
+        milliseconds returns_at;  // since the start
+    };
+    // The first pace returns at once; a pass longer than the frame time is not held further.
+    const Step steps[] = {{milliseconds(5), milliseconds(5)},
+                          {milliseconds(2), milliseconds(21)},
+                          {milliseconds(30), milliseconds(51)},
+                          {milliseconds(0), milliseconds(67)}};
+    const platform::SteadyTime start = clock.time;
+    for (const Step& s : steps) {
+        clock.time += s.work;
+        pacer.pace();
+        EXPECT_EQ(clock.time - start, s.returns_at);
+    }
+    platform::FramePacer off(clock, steady_clock::duration::zero());
+    const platform::SteadyTime before = clock.time;
+    off.pace();
+    off.pace();
+    EXPECT_EQ(clock.time, before);
 }
 
 }  // namespace

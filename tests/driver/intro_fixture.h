@@ -35,7 +35,8 @@ class IntroTest : public ::testing::Test {
 
     // Runs the intro with the passes reading `times` (milliseconds since the start stamp), the start
     // stamp being `start`; the clock keeps returning the last reading afterwards.
-    std::int32_t run(std::vector<std::uint32_t> times, std::uint32_t start = 1000) {
+    std::int32_t run(std::vector<std::uint32_t> times, std::uint32_t start = 1000,
+                     const IntroStart& from = IntroStart{}) {
         desktop.script.clock = [start, times](std::uint64_t call) -> std::uint32_t {
             if (call == 0) return start;
             const std::size_t i =
@@ -43,7 +44,7 @@ class IntroTest : public ::testing::Test {
             return start + times[i];
         };
         desktop.restart_counts();
-        return run_intro(IntroServices{desktop, audio, nullptr}, *state);
+        return run_intro(IntroServices{desktop, audio, nullptr}, *state, from);
     }
 
     std::size_t count(const std::string& prefix) const {

@@ -200,5 +200,63 @@ TEST_F(IntroTest, MissingMusicAndDisplayAreNotedAndTheRunStillEnds) {
     EXPECT_EQ(count("audio.release"), 1u);
 }
 
+TEST_F(IntroTest, CommandLineChoicesTakeTheLaunchersPathAndSkipOnlyTheLauncherItself) {
+    IntroStart from;
+    from.fullscreen = false;
+    from.sound = false;
+    from.launcher = false;
+    from.music = "/music/other.ogg";
+    EXPECT_EQ(run({0, 118000}, 1000, from), 0);
+    EXPECT_EQ(count("desktop.dialog_box"), 0u);
+    EXPECT_EQ(count("audio.create_file_stream /music/other.ogg 0 0 0"), 1u);
+    EXPECT_EQ(count("audio.set_output_volume 0"), 1u);
+    EXPECT_LT(first("audio.set_output_volume"), first("display.load_library"));
+    EXPECT_EQ(count("display.create_window(0, vostik, \"\", 0x10cf0000"), 1u);
+    EXPECT_EQ(count("audio.play 7 continue"), 1u);
+    EXPECT_FALSE(intro_options().fullscreen);
+    EXPECT_FALSE(intro_options().sound);
+}
+
+TEST_F(IntroTest, TheLauncherStillDecidesWhenTheCommandLineLeavesItUp) {
+    IntroStart from;
+    from.fullscreen = false;
+    desktop.script.dialog_input = {{Input::Kind::escape, 0}};
+    EXPECT_EQ(run({0}, 1000, from), 1);
+    EXPECT_EQ(count("desktop.dialog_box"), 1u);
+    EXPECT_FALSE(intro_options().fullscreen);  // what the launcher's check box would start from
+}
+
+TEST_F(IntroTest, TheNoteOnSilentMusicSaysWhereTessOggWasLookedFor) {
+    audio.stream_handle = 0;
+    struct Case {
+        std::string music;
+        std::string searched;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"tess.ogg", "the working directory, /opt/x/bin, /usr/share/tessora",
+         "tessora: tess.ogg could not be played (tess.ogg looked for in the working directory, "
+         "/opt/x/bin, /usr/share/tessora); the intro runs silent\n"},
+        {"/opt/x/bin/tess.ogg", "the working directory, /opt/x/bin",
+         "tessora: /opt/x/bin/tess.ogg could not be played (tess.ogg looked for in the working "
+         "directory, /opt/x/bin); the intro runs silent\n"},
+        {"mine.ogg", "", "tessora: mine.ogg could not be played; the intro runs silent\n"},
+    };
+    for (const Case& c : cases) {
+        std::FILE* notes = std::tmpfile();
+        ASSERT_NE(notes, nullptr);
+        desktop.script.dialog_input = {{Input::Kind::escape, 0}};
+        IntroStart from;
+        from.music = c.music;
+        from.music_searched = c.searched;
+        EXPECT_EQ(run_intro(IntroServices{desktop, audio, notes}, *state, from), 1);
+        std::rewind(notes);
+        char text[512] = {};
+        const std::size_t got = std::fread(text, 1, sizeof text - 1, notes);
+        std::fclose(notes);
+        EXPECT_EQ(std::string(text, got), c.note);
+    }
+}
+
 }  // namespace
 }  // namespace tessora::testing

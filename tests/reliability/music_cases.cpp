@@ -2,6 +2,7 @@
 #include "music_cases.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -45,16 +46,6 @@ std::vector<Page> pages_of(const std::vector<unsigned char>& b) {
     return pages;
 }
 
-std::uint32_t ogg_crc(const unsigned char* data, std::size_t size) {
-    std::uint32_t crc = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= static_cast<std::uint32_t>(data[i]) << 24;
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-    }
-    return crc;
-}
-
 // Appends page `p` of `source` to `out` with a new flag byte, granule and sequence number.
 void append_page(std::vector<unsigned char>& out, const std::vector<unsigned char>& source,
                  const Page& p, std::uint8_t flags, std::int64_t granule, std::uint32_t sequence) {
@@ -68,10 +59,11 @@ void append_page(std::vector<unsigned char>& out, const std::vector<unsigned cha
     for (int i = 0; i < 4; ++i)
         out[at + 18 + static_cast<std::size_t>(i)] =
             static_cast<unsigned char>(sequence >> (8 * i));
-    std::memset(out.data() + at + 22, 0, 4);
-    const std::uint32_t crc = ogg_crc(out.data() + at, p.length);
-    for (int i = 0; i < 4; ++i)
-        out[at + 22 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(crc >> (8 * i));
+    // libogg computes the page's checksum into its header.
+    const long header = 27 + out[at + 26];
+    ogg_page page{out.data() + at, header, out.data() + at + header,
+                  static_cast<long>(p.length) - header};
+    ogg_page_checksum_set(&page);
 }
 
 void write_tone(const std::string& path, int channels, int rate, double seconds) {

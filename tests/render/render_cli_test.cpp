@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
+
 #include "driver/frame_pass.h"
 #include "driver/intro_setup.h"
 #include "render_test_support.h"
@@ -218,6 +220,59 @@ TEST_F(RenderCli, AFailureInTheMiddleOfARunRemovesWhatItWrote) {
     EXPECT_EQ(read_file(dir / "kept.raw"), "old contents");
     EXPECT_EQ(stray_files({"pipe", "kept.raw", "shots"}), std::vector<std::string>{});
     EXPECT_TRUE(fs::is_empty(dir / "shots"));
+}
+
+// Runs the program with `outputs` on a spectrum pipe that delivers three passes and then stays
+// open without data, so the program waits inside pass 3; once frame 2's PNG exists it gets
+// Ctrl-C. Returns its standard error.
+std::string interrupt_in_pass_three(const fs::path& dir, const std::string& outputs) {
+    EXPECT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const std::string script =
+        "cd '" + dir.string() + "' || exit 1; ('" + TESSORA_RENDER_EXE +
+        "' --frames 10 --spectrum pipe " + outputs +
+        " 2> err.txt & echo $! > render.pid; wait) & " +
+        "(head -c 12288 /dev/zero; exec sleep 300) > pipe & feeder=$!; "
+        "for i in $(seq 1200); do [ -e shots/frame-000002.png ] && break; sleep 0.05; done; "
+        "kill -INT $(cat render.pid); "
+        "while kill -0 $(cat render.pid) 2>/dev/null; do sleep 0.05; done; kill $feeder; wait";
+    EXPECT_EQ(std::system(script.c_str()), 0);
+    const std::string err = read_file(dir / "err.txt");
+    fs::remove(dir / "err.txt");
+    fs::remove(dir / "render.pid");
+    fs::remove(dir / "pipe");
+    return err;
+}
+
+TEST_F(RenderCli, AnInterruptedPngRunKeepsTheFramesItFinished) {
+    EXPECT_EQ(one_line(interrupt_in_pass_three(dir, "--png shots")),
+              "tessora-render: interrupted after 3 passes; the PNG frames written are kept");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir / "shots")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame-000000.png", "frame-000001.png",
+                                               "frame-000002.png"}));
+    for (const std::string& name : names) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_NE(png_image_begin_read_from_file(&image, (dir / "shots" / name).c_str()), 0)
+            << name;
+        EXPECT_EQ(image.width, 640u);
+        EXPECT_EQ(image.height, 480u);
+        image.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+        EXPECT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0) << name;
+        png_image_free(&image);
+    }
+}
+
+TEST_F(RenderCli, AnInterruptedRawRunStillKeepsNothingOfItsRawFile) {
+    EXPECT_EQ(one_line(interrupt_in_pass_three(dir, "--raw frames.raw --png shots")),
+              "tessora-render: interrupted after 3 passes; the PNG frames written are kept, "
+              "nothing else");
+    EXPECT_EQ(stray_files({"shots"}), std::vector<std::string>{});
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "shots"), fs::directory_iterator()), 3);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// Minimal PNG writer for 8-bit grey or RGB images in memory; used by the image viewer and the renderer.
+// PNG writer for 8-bit grey, RGB or RGBA images in memory, over libpng; used by the image viewer, the icon converter and the renderer.
 //
-// Writes one IDAT chunk, filter type 0 on every row, no interlacing, no ancillary chunks. The
-// pixel data is deflated with zlib when the build found it (TESSORA_PNG_ZLIB), otherwise stored
-// in uncompressed deflate blocks: always a valid PNG, only larger. Not for images above 2^31 bytes.
+// Writes through libpng's simplified interface (its default filtering and compression level).
+// The file is written under a temporary name beside `path` and renamed over it only when
+// complete, so a reader never sees half a PNG under the final name.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +10,15 @@
 
 namespace tessora {
 
-enum class PngFormat { grey, rgb };  // 1 or 3 bytes per pixel, 8 bits each
+enum class PngFormat { grey, rgb, rgba };  // 1, 3 or 4 bytes per pixel, 8 bits each
+
+// The temporary name write_png writes `path` under until it is complete.
+std::string png_partial_path(const std::string& path);
 
 // Writes width x height pixels from `pixels` (row-major, rows of width x bytes-per-pixel bytes with
 // no padding; borrowed for the call) to the file at `path`, replacing it. Returns false when the
-// arguments are unusable (null pixels, width or height <= 0) or the file cannot be written; a
-// failed write leaves no partial file behind.
+// arguments are unusable (null pixels, width or height <= 0, rows above 2^31 bytes) or the file
+// cannot be written; a failed write leaves no file behind, not even the temporary one.
 bool write_png(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height,
                PngFormat format);
 

@@ -142,10 +142,12 @@ bool PngOutput::write(int64_t pass, const uint32_t* frame, std::string& error) {
         rgb_[3 * k + 2] = static_cast<uint8_t>(frame[k]);
     }
     const std::string path = (std::filesystem::path(dir_) / file_name(pass)).string();
+    in_progress_ = path;
     if (!write_png(path, rgb_.data(), intro_width, intro_height, PngFormat::rgb)) {
         error = "cannot write PNG frame '" + path + "'";
         return false;
     }
+    in_progress_.clear();
     written_.push_back(path);
     return true;
 }
@@ -155,10 +157,20 @@ bool PngOutput::finish(std::string&) {
 }
 
 void PngOutput::abandon() {
+    interrupt();
     for (const std::string& path : written_) {
         std::remove(path.c_str());
     }
     written_.clear();
+}
+
+void PngOutput::interrupt() {
+    // write_png removes its temporary file when it fails; one cut short by the process's end
+    // is removed here, if the run still gets to it.
+    if (!in_progress_.empty()) {
+        std::remove(png_partial_path(in_progress_).c_str());
+        in_progress_.clear();
+    }
 }
 
 }  // namespace tessora

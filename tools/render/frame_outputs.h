@@ -3,7 +3,9 @@
 // The renderer owns its outputs. For each pass it calls write with the frame after the title step
 // (640 x 480 words, borrowed for the call); after the last pass it calls finish; when the run
 // fails anywhere it calls abandon instead, which removes what this run wrote, so a failed run
-// never leaves a file that looks complete.
+// never leaves a file that looks complete. When the run is interrupted (Ctrl-C) it calls
+// interrupt: an output whose parts stand on their own (PNG files) keeps what is complete, the
+// others abandon.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@ class FrameOutput {
     virtual bool write(int64_t pass, const uint32_t* frame, std::string& error) = 0;
     virtual bool finish(std::string& error) = 0;
     virtual void abandon() = 0;
+    virtual void interrupt() { abandon(); }
 };
 
 // Each frame appended as 307200 little-endian uint32 words, the whole word (top byte included).
@@ -47,7 +50,9 @@ class RawOutput final : public FrameOutput {
 
 // Passes 0, every, 2 * every, ... as 640 x 480 RGB PNG files dir/frame-NNNNNN.png (the pass
 // number, at least six digits); a word 0xAARRGGBB gives the colour RR GG BB, the top byte is
-// not colour. The directory is created when missing.
+// not colour. The directory is created when missing. Each file is written under a temporary
+// name and renamed when complete (write_png); interrupt keeps the complete ones and removes only
+// an unfinished one, abandon removes them all.
 class PngOutput final : public FrameOutput {
   public:
     static std::unique_ptr<PngOutput> open(const std::string& dir, int64_t every,
@@ -56,6 +61,7 @@ class PngOutput final : public FrameOutput {
     bool write(int64_t pass, const uint32_t* frame, std::string& error) override;
     bool finish(std::string& error) override;
     void abandon() override;
+    void interrupt() override;
 
     static std::string file_name(int64_t pass);  // "frame-000042.png"
 
@@ -64,7 +70,8 @@ class PngOutput final : public FrameOutput {
 
     std::string dir_;
     int64_t every_;
-    std::vector<std::string> written_;  // files of this run, removed by abandon
+    std::vector<std::string> written_;  // complete files of this run, removed by abandon
+    std::string in_progress_;           // the file being written, "" between writes
     std::vector<uint8_t> rgb_;          // one frame as RGB bytes
 };
 

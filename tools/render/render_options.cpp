@@ -1,6 +1,9 @@
-// The option table and parser of tessora-render.
+// The option table of tessora-render and its parser over CLI11.
 #include "tools/render/render_options.h"
 
+#include <CLI/CLI.hpp>
+
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -159,75 +162,58 @@ const OptionRow option_table[] = {
      }},
 };
 
-const OptionRow* find_option(const std::string& name) {
-    for (const OptionRow& row : option_table) {
-        if (name == row.name) {
-            return &row;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 ParseResult parse_render_options(int argc, const char* const* argv, RenderOptions& options,
                                  std::string& error) {
-    bool every_given = false;
-    bool silent_given = false;
-    bool spectrum_given = false;
-    bool music_given = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string word = argv[i];
-        if (word == "-h") {
-            word = "--help";
-        }
-        if (word.rfind("--", 0) != 0 || word == "--") {
-            error = "unexpected argument '" + word + "'";
-            return ParseResult::usage_error;
-        }
-        std::string name = word;
-        const char* value = nullptr;
-        std::string inline_value;
-        const std::size_t equals = word.find('=');
-        if (equals != std::string::npos) {
-            name = word.substr(0, equals);
-            inline_value = word.substr(equals + 1);
-        }
-        const OptionRow* row = find_option(name);
-        if (row == nullptr) {
-            error = "unknown option '" + name + "'";
-            return ParseResult::usage_error;
-        }
-        if (row->value_name == nullptr) {
-            if (equals != std::string::npos) {
-                error = name + " takes no value";
-                return ParseResult::usage_error;
-            }
-        } else if (equals != std::string::npos) {
-            value = inline_value.c_str();
-        } else if (i + 1 < argc) {
-            value = argv[++i];
+    // CLI11 splits the words ("--name value", "--name=value", unknown options, missing values);
+    // the table's rows check and apply the values, with their own messages.
+    CLI::App app{"tessora-render", "tessora-render"};
+    app.set_help_flag();  // --help is a row of the table
+    constexpr std::size_t rows = std::size(option_table);
+    std::array<std::string, rows> values;
+    std::array<CLI::Option*, rows> given{};
+    for (std::size_t i = 0; i < rows; ++i) {
+        const OptionRow& row = option_table[i];
+        const std::string names = std::string(row.name) == "--help" ? "-h,--help" : row.name;
+        if (row.value_name == nullptr) {
+            given[i] = app.add_flag(names, row.help)->disable_flag_override();
         } else {
-            error = name + " needs a value (" + row->value_name + ")";
+            given[i] = app.add_option(names, values[i], row.help)
+                           ->type_name(row.value_name)
+                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--") {  // CLI11 would take it as the end of the options
+            error = "unexpected argument '--'";
             return ParseResult::usage_error;
         }
-        if (!row->apply(options, value, error)) {
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
+        return ParseResult::usage_error;
+    }
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (given[i]->count() == 0) {
+            continue;
+        }
+        if (!option_table[i].apply(options, values[i].c_str(), error)) {
             return ParseResult::usage_error;
         }
-        every_given = every_given || name == "--every";
-        silent_given = silent_given || name == "--silent";
-        spectrum_given = spectrum_given || name == "--spectrum";
-        music_given = music_given || name == "--music";
     }
     if (options.help) {
         return ParseResult::ok;
     }
-    if (every_given && options.png_dir.empty()) {
+    const auto was_given = [&](const char* name) { return app.get_option(name)->count() > 0; };
+    if (was_given("--every") && options.png_dir.empty()) {
         error = "--every needs --png";
         return ParseResult::usage_error;
     }
-    if (static_cast<int>(silent_given) + static_cast<int>(spectrum_given) +
-            static_cast<int>(music_given) >
+    if (static_cast<int>(was_given("--silent")) + static_cast<int>(was_given("--spectrum")) +
+            static_cast<int>(was_given("--music")) >
         1) {
         error = "--music, --silent and --spectrum exclude each other";
         return ParseResult::usage_error;

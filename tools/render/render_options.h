@@ -1,7 +1,8 @@
 // Command-line options of tessora-render and their parser; used by its main and by the tests.
 //
-// The parser is a table of options (render_options.cpp): to add one, add a field here and a row
-// there. Both "--name value" and "--name=value" are accepted; a repeated option keeps its last value.
+// The options are a table (render_options.cpp) read by CLI11: to add one, add a field here and a
+// row there. Both "--name value" and "--name=value" are accepted; a repeated option keeps its last
+// value; a flag takes no value.
 #pragma once
 
 #include <cstdint>

@@ -46,6 +46,13 @@ class Outputs {
         }
         list_.clear();
     }
+    // Interrupted: each output keeps what stands on its own (PngOutput::interrupt).
+    void interrupt() {
+        for (auto& output : list_) {
+            output->interrupt();
+        }
+        list_.clear();
+    }
     // After every output has finished: they stay as they are.
     void keep() { list_.clear(); }
 
@@ -156,10 +163,26 @@ int run_render(const RenderOptions& options) {
     start_swarm(intro->swarm);
 
     ProgressBar progress(passes);
+    const auto interrupted = [&](int64_t done) {
+        progress.clear();
+        outputs.interrupt();
+        std::string kept = "nothing kept";
+        if (!options.png_dir.empty()) {
+            kept = options.raw_path.empty() && options.video_path.empty()
+                       ? "the PNG frames written are kept"
+                       : "the PNG frames written are kept, nothing else";
+        }
+        report("interrupted after " + std::to_string(done) + " passes; " + kept);
+        return exit_interrupted;
+    };
     double busy_ms = 0.0;
     for (int64_t n = 0; n < passes; ++n) {
         const int32_t elapsed = elapsed_of_pass(n, options.fps);
         if (!spectrum->fetch(n, elapsed, intro->buffers.spectrum, error)) {
+            // A read blocked on a pipe returns early when the signal arrives.
+            if (interrupt_requested()) {
+                return interrupted(n);
+            }
             progress.clear();
             return fail(error);
         }
@@ -176,9 +199,7 @@ int run_render(const RenderOptions& options) {
             }
         }
         if (interrupt_requested()) {
-            progress.clear();
-            fail("interrupted after " + std::to_string(n + 1) + " passes; nothing kept");
-            return exit_interrupted;
+            return interrupted(n + 1);
         }
         if (!written) {
             progress.clear();

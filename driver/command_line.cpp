@@ -1,0 +1,66 @@
+// The intro's command-line parser over CLI11; see command_line.h.
+#include "driver/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#ifndef TESSORA_VERSION
+#define TESSORA_VERSION "unknown"
+#endif
+
+namespace tessora {
+
+std::string usage_line() {
+    return "usage: tessora [--windowed] [--mute] [--music FILE] [--no-launcher] [--help] "
+           "[--version]\n";
+}
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+    CommandLine result;
+    bool windowed = false;
+    bool mute = false;
+    bool no_launcher = false;
+
+    CLI::App app{
+        "A real-time audiovisual intro: 118 seconds of a line swarm that follows its music.",
+        "tessora"};
+    app.set_version_flag("--version", std::string("tessora ") + TESSORA_VERSION);
+    app.add_flag("--windowed", windowed, "run in a 640 x 480 window instead of full-screen");
+    app.add_flag("--mute", mute, "no sound; the picture still follows the music");
+    app.add_option("--music", result.music, "play FILE (Ogg Vorbis) instead of tess.ogg")
+        ->type_name("FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+        ->check([](const std::string& value) {
+            return value.empty() ? std::string("needs a file name") : std::string();
+        });
+    app.add_flag("--no-launcher", no_launcher, "start at once, without the launcher");
+    app.footer(
+        "Without --music the music is tess.ogg from the working directory, else from beside the "
+        "program, else from the installed data directory.\n"
+        "Keys while it runs: Esc ends it, Up and Down switch the letterbox bands.\n"
+        "Exit status: 0 after a run, 1 when the launcher is closed, 2 for bad options.");
+
+    // CLI11 skips argv[0]; a process started without one has no words to read.
+    static const char* const kNoWords[] = {"tessora"};
+    const bool has_words = argc > 0 && argv != nullptr;
+    try {
+        app.parse(has_words ? argc : 1, has_words ? argv : kNoWords);
+    } catch (const CLI::CallForHelp&) {
+        result.action = CommandLine::Action::help;
+        result.text = app.help();
+        return result;
+    } catch (const CLI::CallForVersion& e) {
+        result.action = CommandLine::Action::version;
+        result.text = std::string(e.what()) + "\n";
+        return result;
+    } catch (const CLI::ParseError& e) {
+        result.action = CommandLine::Action::usage_error;
+        result.text = std::string("tessora: ") + e.what() + "\n" + usage_line();
+        return result;
+    }
+    result.start.fullscreen = !windowed;
+    result.start.sound = !mute;
+    result.start.launcher = !no_launcher;
+    return result;
+}
+
+}  // namespace tessora

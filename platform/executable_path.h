@@ -1,0 +1,15 @@
+// Where the running program's executable lies; the entry point looks for tess.ogg beside it.
+//
+// One backend per system: linux_executable_path.cpp (/proc/self/exe); a Windows backend answers
+// with GetModuleFileName.
+#pragma once
+
+#include <string>
+
+namespace tessora::platform {
+
+// The directory that holds the running executable, without a trailing separator, with symbolic
+// links resolved; "" when the system cannot tell.
+std::string executable_directory();
+
+}  // namespace tessora::platform

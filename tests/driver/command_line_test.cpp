@@ -1,0 +1,173 @@
+// Tests of the intro's command line (the option table, the program's exit codes) and of where it finds its music.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/command_line.h"
+#include "driver/music_search.h"
+#include "platform/executable_path.h"
+
+namespace tessora {
+namespace {
+
+CommandLine parse(const std::vector<std::string>& words) {
+    std::vector<const char*> argv = {"tessora"};
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    return parse_command_line(static_cast<int>(argv.size()), argv.data());
+}
+
+using Action = CommandLine::Action;
+
+// What a parse gives, in one line: "run" and the options that differ from the designed run, or
+// "help", "version", "usage error".
+std::string describe(const CommandLine& line) {
+    switch (line.action) {
+        case Action::help:
+            return "help";
+        case Action::version:
+            return "version";
+        case Action::usage_error:
+            return "usage error";
+        case Action::run:
+            break;
+    }
+    std::string d = "run";
+    if (!line.start.fullscreen) d += " windowed";
+    if (!line.start.sound) d += " mute";
+    if (!line.start.launcher) d += " no-launcher";
+    if (!line.music.empty()) d += " music=" + line.music;
+    return d;
+}
+
+struct OptionCase {
+    std::vector<std::string> words;
+    std::string gives;
+};
+
+TEST(CommandLine, EachArgumentListGivesItsOptionsOrAUsageError) {
+    const OptionCase cases[] = {
+        {{}, "run"},
+        {{"--windowed"}, "run windowed"},
+        {{"--mute"}, "run mute"},
+        {{"--no-launcher"}, "run no-launcher"},
+        {{"--music", "a b.ogg"}, "run music=a b.ogg"},
+        {{"--music=/x/y.ogg"}, "run music=/x/y.ogg"},
+        {{"--music", "1.ogg", "--music", "2.ogg"}, "run music=2.ogg"},
+        {{"--mute", "--windowed", "--no-launcher", "--music", "m.ogg"},
+         "run windowed mute no-launcher music=m.ogg"},
+        {{"--help"}, "help"},
+        {{"-h"}, "help"},
+        {{"--windowed", "--help"}, "help"},
+        {{"--version"}, "version"},
+        {{"--bogus"}, "usage error"},
+        {{"-w"}, "usage error"},
+        {{"windowed"}, "usage error"},
+        {{"--music"}, "usage error"},
+        {{"--music", ""}, "usage error"},
+        {{"--windowed=maybe"}, "usage error"},
+        {{"--", "x"}, "usage error"},
+    };
+    for (const OptionCase& c : cases) {
+        std::string joined;
+        for (const std::string& w : c.words) joined += w + " ";
+        SCOPED_TRACE(joined);
+        const CommandLine line = parse(c.words);
+        EXPECT_EQ(describe(line), c.gives) << line.text;
+        if (line.action != Action::run) {
+            ASSERT_FALSE(line.text.empty());
+            EXPECT_EQ(line.text.back(), '\n');
+        }
+        if (line.action == Action::usage_error) {
+            // One line saying what is wrong, then the usage line.
+            EXPECT_EQ(line.text.rfind("tessora: ", 0), 0u) << line.text;
+            EXPECT_EQ(line.text.find('\n'), line.text.size() - usage_line().size() - 1);
+            EXPECT_EQ(line.text.substr(line.text.size() - usage_line().size()), usage_line());
+        }
+    }
+}
+
+TEST(CommandLine, NoOptionsIsTheDesignedRun) {
+    const CommandLine line = parse({});
+    const IntroStart designed;
+    EXPECT_EQ(line.start.fullscreen, designed.fullscreen);
+    EXPECT_EQ(line.start.sound, designed.sound);
+    EXPECT_EQ(line.start.launcher, designed.launcher);
+    EXPECT_EQ(designed.music, "tess.ogg");
+}
+
+TEST(CommandLine, HelpNamesEveryOption) {
+    const std::string help = parse({"--help"}).text;
+    for (const char* name :
+         {"--windowed", "--mute", "--music FILE", "--no-launcher", "--help", "--version"})
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+    EXPECT_EQ(parse({"--version"}).text.rfind("tessora ", 0), 0u);
+}
+
+struct ProgramCase {
+    const char* args;
+    int exit_code;
+    bool usage_on_stderr;
+};
+
+TEST(TessoraProgram, AnswersHelpVersionAndBadOptionsWithoutADisplay) {
+    const ProgramCase cases[] = {
+        {"--help", 0, false}, {"--version", 0, false}, {"--bogus", 2, true},
+        {"--music", 2, true}, {"stray", 2, true},
+    };
+    for (const ProgramCase& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") +
+                                    TESSORA_EXE + "' " + c.args + " 2>&1 >/dev/null";
+        std::FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string err;
+        char buffer[512];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) err.append(buffer, got);
+        const int status = ::pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
+        EXPECT_EQ(err.find(usage_line()) != std::string::npos, c.usage_on_stderr) << err;
+    }
+}
+
+struct SearchCase {
+    std::set<std::string> files;  // the paths that exist
+    std::string path;             // what is opened
+};
+
+TEST(MusicSearch, WorkingDirectoryThenBesideTheProgramThenTheDataDirectory) {
+    const std::vector<std::string> places = {"", "/opt/tessora/bin", "/usr/share/tessora/"};
+    const SearchCase cases[] = {
+        {{"tess.ogg", "/opt/tessora/bin/tess.ogg", "/usr/share/tessora/tess.ogg"}, "tess.ogg"},
+        {{"/opt/tessora/bin/tess.ogg", "/usr/share/tessora/tess.ogg"}, "/opt/tessora/bin/tess.ogg"},
+        {{"/usr/share/tessora/tess.ogg"}, "/usr/share/tessora/tess.ogg"},
+        {{}, "tess.ogg"},  // nowhere: the bare name, which fails as it always did
+    };
+    for (const SearchCase& c : cases) {
+        std::vector<std::string> asked;
+        const MusicSearch found = find_music("tess.ogg", places, [&](const std::string& path) {
+            asked.push_back(path);
+            return c.files.count(path) != 0;
+        });
+        EXPECT_EQ(found.path, c.path);
+        EXPECT_EQ(found.searched, "the working directory, /opt/tessora/bin, /usr/share/tessora/");
+    }
+}
+
+TEST(MusicSearch, TheExecutablesDirectoryHoldsThisProgram) {
+    const std::string directory = platform::executable_directory();
+    ASSERT_FALSE(directory.empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(directory) / "test_driver"))
+        << directory;
+}
+
+}  // namespace
+}  // namespace tessora
