@@ -43,10 +43,11 @@ void snare(Bus& bus, double t, double level, Rng& rng) {
 }
 
 namespace {
-// Partials of the hats' metal, Hz: one on the hat bin, the rest spread around it.
+// Partials of the hats' metal, Hz: one on the hat bin (the strongest: it drives the swarm's
+// bursts), the rest spread around it.
 constexpr std::array<double, 10> kHatPartials = {kHatHz,  9230.0,  9815.0,  10240.0, 11390.0,
                                                  11870.0, 12420.0, 13050.0, 9540.0,  10530.0};
-constexpr std::array<double, 10> kHatWeights = {1.0,  0.35, 0.4,  0.45, 0.4,
+constexpr std::array<double, 10> kHatWeights = {3.0,  0.35, 0.4,  0.45, 0.4,
                                                 0.35, 0.3,  0.25, 0.3,  0.35};
 }  // namespace
 

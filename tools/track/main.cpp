@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (!check.empty()) return tessora::track::check_music_file(check, stdout);
+    if (!check.empty()) return tessora::track::check_music_file(check, stdout).exit_status();
     if (!analyse_only.empty()) return analyse(analyse_only);
     if (!(quality >= kMinQuality && quality <= 1.0f)) {
         std::fprintf(stderr, "tessora-track: quality %.2f: must be %.2f to 1.0\n",
@@ -114,5 +114,5 @@ int main(int argc, char** argv) {
     const int analysed = analyse(out);
     if (analysed != 0) return analysed;
     std::printf("\n");
-    return tessora::track::check_music_file(out, stdout);
+    return tessora::track::check_music_file(out, stdout).exit_status();
 }

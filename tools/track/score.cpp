@@ -92,10 +92,12 @@ void hats(Mix& m, int from_bar, int to_bar, int per_beat, double level, bool ope
         for (int s = 0; s < 4 * per_beat; ++s) {
             const double beat = static_cast<double>(s) / per_beat;
             const bool offbeat = std::fmod(beat, 1.0) == 0.5;
+            // The hats carry most of the swarm's beat (bin 500) now that bin 12 must stay soft:
+            // louder than the mix alone would want, the hat on the beat the loudest.
             if (open_offbeats && offbeat) {
-                hat(m.drums, at(b, beat), level * 0.9, 0.22, 0.25f, m.rng);
+                hat(m.drums, at(b, beat), level * 0.45, 0.22, 0.25f, m.rng);
             } else {
-                const double accent = offbeat ? 1.0 : (std::fmod(beat, 1.0) == 0.0 ? 0.75 : 0.55);
+                const double accent = offbeat ? 1.2 : (std::fmod(beat, 1.0) == 0.0 ? 1.4 : 0.7);
                 hat(m.drums, at(b, beat), level * accent, 0.035, -0.25f, m.rng);
             }
         }
@@ -208,7 +210,10 @@ std::vector<double> flash_times() {
     for (int bar = 17; bar < 32; ++bar) {
         if (bar != 24) times.push_back(at(bar));
     }
-    for (int bar = 41; bar < 49; ++bar) times.push_back(at(bar));
+    // Bar 48 is the fill into the finale: no flash there, so that the finale's crash turns the
+    // picture light under the title (every flash here swaps a dark red picture for a light
+    // yellow one and back, and the red title does not read on the dark red).
+    for (int bar = 41; bar < 48; ++bar) times.push_back(at(bar));
     std::sort(times.begin(), times.end());
     return times;
 }

@@ -38,12 +38,14 @@ FlashSummary summarise_flashes(const std::vector<bool>& fired, int fps,
     return s;
 }
 
-int check_music_file(const std::string& path, std::FILE* out) {
+CheckResult check_music_file(const std::string& path, std::FILE* out) {
+    CheckResult result;
     DecodedMusic music;
     if (!music.load(path.c_str(), kRate)) {
         std::fprintf(out, "%s: cannot be decoded\n", path.c_str());
-        return 2;
+        return result;
     }
+    result.decoded = true;
     // The passes of a run: up to and including the first whose clock reads 118000 ms.
     const std::int64_t passes = static_cast<std::int64_t>(run_length_ms / 1000) * kCheckFps + 1;
     std::vector<bool> fired(static_cast<std::size_t>(passes));
@@ -69,15 +71,12 @@ int check_music_file(const std::string& path, std::FILE* out) {
     std::fprintf(out, "peak: sample %.4f (%.2f dBFS), true %.4f (%.2f dBFS), ceiling %.2f dBFS\n",
                  levels.sample_peak, to_dbfs(levels.sample_peak), levels.true_peak,
                  to_dbfs(levels.true_peak), kCeilingDbfs);
-    const bool flashes_ok = s.worst_second <= kMaxFlashesPerSecond;
-    const bool level_ok = levels.true_peak <= ceiling && levels.sample_peak <= ceiling;
-    std::fprintf(out, "%s\n",
-                 flashes_ok && level_ok ? "ok"
-                 : !flashes_ok && !level_ok
-                     ? "FAILED: too many flashes in a second, and the peak is over the ceiling"
-                 : !flashes_ok ? "FAILED: too many flashes in a second"
-                               : "FAILED: the peak is over the ceiling");
-    return flashes_ok && level_ok ? 0 : 1;
+    result.flashes_ok = s.worst_second <= kMaxFlashesPerSecond;
+    result.ceiling_ok = levels.true_peak <= ceiling && levels.sample_peak <= ceiling;
+    std::fprintf(out, "%s%s%s\n", result.flashes_ok && result.ceiling_ok ? "ok" : "FAILED:",
+                 result.flashes_ok ? "" : " more than three flashes in a second",
+                 result.ceiling_ok ? "" : " the peak is over the ceiling");
+    return result;
 }
 
 }  // namespace tessora::track

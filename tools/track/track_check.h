@@ -32,8 +32,14 @@ struct FlashSummary {
 FlashSummary summarise_flashes(const std::vector<bool>& fired, int fps,
                                const std::vector<Section>& sections);
 
-// Checks the file at `path` and prints the report to `out`. Returns 0 when it keeps the rule and
-// the ceiling, 1 when it breaks either, 2 when it cannot be decoded.
-int check_music_file(const std::string& path, std::FILE* out);
+struct CheckResult {
+    bool decoded = false;     // the file opened and decoded
+    bool flashes_ok = false;  // at most kMaxFlashesPerSecond firing passes in any second
+    bool ceiling_ok = false;  // sample and true peak at or below kCeilingDbfs
+    int exit_status() const { return !decoded ? 2 : flashes_ok && ceiling_ok ? 0 : 1; }
+};
+
+// Checks the file at `path` and prints the report to `out`.
+CheckResult check_music_file(const std::string& path, std::FILE* out);
 
 }  // namespace tessora::track
