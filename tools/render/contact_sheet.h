@@ -38,6 +38,8 @@ class ContactSheetOutput final : public FrameOutput {
     static int64_t pass_of_tile(int tile, int64_t passes);
     static int sheet_width();
     static int sheet_height();
+    // The sheet so far: sheet_width() x sheet_height() RGB bytes, row-major.
+    const std::vector<uint8_t>& pixels() const { return rgb_; }
 
   private:
     ContactSheetOutput(std::string path, int64_t passes);
