@@ -6,6 +6,7 @@
 // Prints the run's worst second of transitions (frame_stats.h), the share of title frames that
 // read, and the worst title frames. Exit status 0, or 2 on bad usage, 1 on a short last frame.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
         const double y = tessora::mean_luminance(frame.data(), kPixels);
         const auto second = static_cast<std::size_t>(n / fps);
         if (per_second.size() <= second) per_second.resize(second + 1, 0);
-        if (n > 0 && std::abs(y - last) >= tessora::kTransitionStep) ++per_second[second];
+        if (n > 0 && std::fabs(y - last) >= tessora::kTransitionStep) ++per_second[second];
         last = y;
         transitions.add(y);
         if (n * 1000 / fps > tessora::title_after_ms) {
