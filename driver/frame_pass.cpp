@@ -26,6 +26,12 @@ bool flash_triggered(const float* spectrum) {
     return loud > static_cast<double>(loud_threshold);
 }
 
+void draw_title(const BitmapFont& font, const int32_t* strip, uint32_t* frame) {
+    for (int i = 0; i < 4; ++i) {
+        font.draw_char(title_x[i], title_y, title[i], strip, frame);
+    }
+}
+
 void run_frame_pass(LineSwarm& swarm, const BitmapFont& font, IntroBuffers& buffers,
                     const BarFlags& bars, int32_t elapsed_ms) {
     // update in mode 0, the flash when triggered, then the bars: the swarm runs the three as one
@@ -38,9 +44,7 @@ void run_frame_pass(LineSwarm& swarm, const BitmapFont& font, IntroBuffers& buff
     swarm.update_and_feed_source(buffers.frame, buffers.source, buffers.spectrum, elapsed_ms, 0,
                                  feedback);
     if (elapsed_ms > title_after_ms) {
-        for (int i = 0; i < 4; ++i) {
-            font.draw_char(title_x[i], title_y, title[i], buffers.font_strip, buffers.frame);
-        }
+        draw_title(font, buffers.font_strip, buffers.frame);
     }
 }
 

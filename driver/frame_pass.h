@@ -42,6 +42,11 @@ struct BarFlags {
 // to float) and compared with the single-precision threshold; NaN bins never fire.
 bool flash_triggered(const float* spectrum);
 
+// Draws the end title "tess" in red into `frame` at x = 280, 300, 320, 340, y = 230 (the font
+// prepared, `strip` its decoded font strip). Used by run_frame_pass and by tools that need to know
+// which pixels the title covers.
+void draw_title(const BitmapFont& font, const int32_t* strip, uint32_t* frame);
+
 // One pass, in this order: swarm.update(frame, source, spectrum, elapsed_ms, 0); flash_source when
 // flash_triggered(spectrum); update_letterbox_bars with `bars`; the title "tess" at x = 280, 300,
 // 320, 340, y = 230 when elapsed_ms > 98000. The font must be prepared (intro_setup.h).

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/decoded_music.h"
+#include "driver/frame_pass.h"
 
 namespace tessora {
 namespace {
@@ -21,16 +22,15 @@ class MusicFile : public ::testing::Test {
     }
     void SetUp() override { ASSERT_TRUE(loaded_) << TESSORA_MUSIC_FILE; }
 
-    // Fraction of frames at 60 per second between two times whose spectrum fires the flash.
-    static double flash_fraction(double from, double to) {
+    // Passes at 60 per second between two times whose spectrum fires the flash.
+    static int flashes(double from, double to) {
         float s[1024];
-        int n = 0, hits = 0;
-        for (int ms = static_cast<int>(from * 1000); ms < to * 1000; ms += 1000 / 60) {
-            music_->spectrum_at(ms, s);
-            hits += (s[20] < 0.00001f || s[20] + s[300] > 0.0003f);
-            ++n;
+        int hits = 0;
+        for (auto n = static_cast<std::int64_t>(from * 60); n < to * 60; ++n) {
+            music_->spectrum_at(n * 1000 / 60, s);
+            hits += flash_triggered(s) ? 1 : 0;
         }
-        return static_cast<double>(hits) / n;
+        return hits;
     }
 
     static DecodedMusic* music_;
@@ -46,8 +46,9 @@ TEST_F(MusicFile, IsTwoMinutesOfStereoAt44100) {
     EXPECT_NEAR(music_->seconds(), 120.0, 0.01);
 }
 
-// Music until the end title's last seconds, silence from 118 s on.
-TEST_F(MusicFile, PlaysUntilTheEndAndIsSilentFrom118Seconds) {
+// Music until the end title's last seconds; from 118 s on only the faint band that keeps the
+// flash trigger quiet.
+TEST_F(MusicFile, PlaysUntilTheEndThenHoldsOnlyTheFaintBand) {
     const std::vector<float>& mono = music_->mono();
     auto rms = [&](double from, double to) {
         double sum = 0;
@@ -61,7 +62,8 @@ TEST_F(MusicFile, PlaysUntilTheEndAndIsSilentFrom118Seconds) {
     float peak = 0.0f;
     for (std::size_t i = 118 * 44100; i < mono.size(); ++i)
         peak = std::max(peak, std::fabs(mono[i]));
-    EXPECT_LT(peak, 1e-4f);
+    EXPECT_LT(peak, 3e-4f);
+    EXPECT_GT(peak, 2e-5f);
 }
 
 // The swarm's level (bins 12 and 500) rises on the beat: the drums carry it.
@@ -84,12 +86,16 @@ TEST_F(MusicFile, MusicLevelFollowsTheBeat) {
     EXPECT_GT(on / on_n, 0.2);
 }
 
-// The flashes come in waves: sparse passages and passages that flash in almost every frame.
-TEST_F(MusicFile, FlashesComeInWaves) {
-    EXPECT_LT(flash_fraction(16.0, 28.0), 0.7) << "build";
-    EXPECT_LT(flash_fraction(66.0, 72.0), 0.5) << "breakdown";
-    EXPECT_GT(flash_fraction(48.0, 64.0), 0.95) << "drop";
-    EXPECT_GT(flash_fraction(118.0, 120.0), 0.99) << "silence at the end";
+// The flashes are where the music places them: a few in the drops, at most three in any second,
+// none in the calm passages or in the silence at the end (the faint band holds bin 20).
+TEST_F(MusicFile, FlashesOnlyWhereTheMusicPlacesThem) {
+    for (double t = 0.0; t < 118.0; t += 0.5) {
+        EXPECT_LE(flashes(t, t + 1.0), 3) << "the second from " << t << " s";
+    }
+    EXPECT_EQ(flashes(0.1, 15.9), 0) << "opening";
+    EXPECT_EQ(flashes(66.0, 79.0), 0) << "breakdown";
+    EXPECT_GE(flashes(33.0, 63.0), 10) << "drop";
+    EXPECT_EQ(flashes(112.0, 120.0), 0) << "fade and silence at the end";
 }
 
 }  // namespace

@@ -119,6 +119,15 @@ const OptionRow option_table[] = {
          o.png_dir = v;
          return true;
      }},
+    {"--contact-sheet", "FILE", "write one PNG of 20 frames spread evenly across the run",
+     [](RenderOptions& o, const char* v, std::string& e) {
+         if (*v == '\0') {
+             e = "--contact-sheet needs a file name";
+             return false;
+         }
+         o.contact_sheet_path = v;
+         return true;
+     }},
     {"--video", "FILE",
      "encode the frames and the music into FILE.mp4 (H.264, AAC) or FILE.webm (VP9, Opus) with "
      "ffmpeg",

@@ -28,12 +28,16 @@ struct RenderOptions {
     std::string raw_path;       // "" none, "-" standard output, else a file (replaced)
     std::string png_dir;        // "" none, else a directory (created when missing)
     std::string video_path;     // "" none, else a .mp4 or .webm file (replaced) encoded by ffmpeg
+    std::string contact_sheet_path;  // "" none, else a PNG file of frames across the run
     int64_t every = 1;          // with png_dir: passes 0, K, 2K, ... are written, K >= 1
     BarFlags bars;              // starting bar flags: top on, bottom off
     bool help = false;          // --help: print the usage and exit 0
 
     // Whether any frame goes anywhere (else the run prints its pass count and time per pass).
-    bool has_output() const { return !raw_path.empty() || !png_dir.empty() || !video_path.empty(); }
+    bool has_output() const {
+        return !raw_path.empty() || !png_dir.empty() || !video_path.empty() ||
+               !contact_sheet_path.empty();
+    }
 };
 
 enum class ParseResult { ok, usage_error };

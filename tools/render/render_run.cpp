@@ -12,6 +12,7 @@
 #include "audio/decoded_music.h"
 #include "driver/frame_pass.h"
 #include "driver/intro_setup.h"
+#include "tools/render/contact_sheet.h"
 #include "tools/render/ffmpeg_command.h"
 #include "tools/render/frame_outputs.h"
 #include "tools/render/interrupt_flag.h"
@@ -124,6 +125,13 @@ int run_render(const RenderOptions& options) {
             return fail(error);
         }
         outputs.add(std::move(png));
+    }
+    if (!options.contact_sheet_path.empty()) {
+        auto sheet = ContactSheetOutput::open(options.contact_sheet_path, passes, error);
+        if (!sheet) {
+            return fail(error);
+        }
+        outputs.add(std::move(sheet));
     }
     VideoOutput* video = nullptr;
     if (!options.video_path.empty()) {

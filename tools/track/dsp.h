@@ -155,6 +155,23 @@ class Sine {
     double phase_;
 };
 
+// A hit's envelope without corners: a Gaussian rise over about `attack` seconds into an exponential
+// decay with time constant `decay`. Every derivative is continuous, so the hit spreads far less
+// energy away from its own pitch than a linear attack does (what the intro's bin 20 would read).
+inline double smooth_hit(double u, double attack, double decay) {
+    if (u <= 0.0) return 0.0;
+    const double a = u / attack;
+    return (1.0 - std::exp(-a * a)) * std::exp(-u / decay);
+}
+
+// The end of a held note without a corner: 1 until `gate`, then a Gaussian fall with time scale
+// `release` seconds.
+inline double smooth_release(double u, double gate, double release) {
+    if (u <= gate) return 1.0;
+    const double r = (u - gate) / release;
+    return std::exp(-r * r);
+}
+
 // Linear attack, then exponential decay towards `sustain`, then exponential release after `gate`.
 struct Envelope {
     double attack = 0.005;  // s

@@ -101,16 +101,17 @@ void duck(Bus& bus, const std::vector<double>& kick_times, double depth, double 
     std::vector<double> times = kick_times;
     std::sort(times.begin(), times.end());
     const std::size_t frames = bus.size() / 2;
-    std::size_t next = 0;
-    double last = -1e9;
+    std::size_t first = 0;  // the oldest kick still felt
+    std::size_t next = 0;   // the next kick to come
     for (std::size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / kRate;
-        while (next < times.size() && times[next] <= t) last = times[next++];
-        const double u = t - last;
-        const double dip = u < 0.004
-                               ? u / 0.004
-                               : std::exp(-(u - 0.004) / release);  // short fade in, then recover
-        const double gain = 1.0 - depth * dip;
+        while (next < times.size() && times[next] <= t) ++next;
+        while (first < next && t - times[first] > 10.0 * release) ++first;
+        // The dips of every kick still felt add up, each rising and falling without a corner:
+        // a gain that jumped would spread the pads' energy down into bin 20.
+        double dip = 0.0;
+        for (std::size_t k = first; k < next; ++k) dip += smooth_hit(t - times[k], 0.008, release);
+        const double gain = 1.0 - depth * std::min(1.0, dip);
         bus[2 * i] = static_cast<float>(bus[2 * i] * gain);
         bus[2 * i + 1] = static_cast<float>(bus[2 * i + 1] * gain);
     }

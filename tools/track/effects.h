@@ -15,8 +15,8 @@ void ping_pong_delay(const Bus& in, Bus& out, double seconds, double feedback, d
 // the tail, damp 0..1 its darkness.
 void reverb(const Bus& in, Bus& out, double size, double damp, double level);
 
-// Multiplies the bus by a gain that dips by `depth` (0..1) at each kick time and recovers with
-// time constant `release` seconds: the pumping of dance music.
+// Multiplies the bus by a gain that dips by up to `depth` (0..1) at each kick time and recovers
+// with time constant `release` seconds: the pumping of dance music. The dip has no corners.
 void duck(Bus& bus, const std::vector<double>& kick_times, double depth, double release);
 
 // Soft limiter and normalisation: peaks above `knee` are bent smoothly, then the whole bus is

@@ -8,45 +8,46 @@ namespace tessora::track {
 
 void kick(Bus& bus, double t, double level) {
     const std::int64_t start = frame_at(t);
-    const int n = static_cast<int>(0.5 * kRate);
-    double phase = 0.0;
+    const int n = static_cast<int>(1.6 * kRate);
+    double sub = 0.0;
+    double body = 0.0;
     for (int i = 0; i < n; ++i) {
         const double u = static_cast<double>(i) / kRate;
-        const double hz = 50.0 + 215.0 * std::exp(-u / 0.028);
-        phase += hz / kRate;
-        const double attack = std::min(1.0, u / 0.002);
-        const double env = attack * (0.75 * std::exp(-u / 0.28) + 0.25 * std::exp(-u / 0.05));
-        add_panned(bus, start + i, static_cast<float>(level * std::sin(2.0 * kPi * phase) * env),
-                   0.0f);
+        // The sub falls from 90 to 45 Hz; the body sits still on the beat bin. Both rise without a
+        // corner, so neither reaches up to bin 20.
+        const double fall = u / 0.03;
+        sub += (45.0 + 45.0 * std::exp(-fall * fall)) / kRate;
+        body += kBeatBodyHz / kRate;
+        const double v = 0.9 * std::sin(2.0 * kPi * sub) * smooth_hit(u, 0.009, 0.26) +
+                         0.16 * std::sin(2.0 * kPi * body) * smooth_hit(u, 0.02, 0.07);
+        add_panned(bus, start + i, static_cast<float>(level * v), 0.0f);
     }
 }
 
 void snare(Bus& bus, double t, double level, Rng& rng) {
     const std::int64_t start = frame_at(t);
-    const int n = static_cast<int>(0.35 * kRate);
-    Biquad hp = Biquad::highpass(1800.0, 0.7);
+    const int n = static_cast<int>(0.9 * kRate);
+    // Four poles of high-pass keep the noise well above bin 20; the body is a still tone on the
+    // beat bin with a soft attack.
+    Biquad hp1 = Biquad::highpass(2000.0, 0.54), hp2 = Biquad::highpass(2000.0, 1.31);
     Biquad lp = Biquad::lowpass(9000.0, 0.7);
-    double p1 = 0.0;
-    double p2 = 0.25;
+    double p = 0.0;
     for (int i = 0; i < n; ++i) {
         const double u = static_cast<double>(i) / kRate;
-        const double attack = std::min(1.0, u / 0.001);
-        const double hz = kBeatBodyHz * (1.0 + 0.08 * std::exp(-u / 0.01));
-        p1 += hz / kRate;
-        p2 += 1.47 * kBeatBodyHz / kRate;
-        const double body = (0.8 * std::sin(2 * kPi * p1) * std::exp(-u / 0.11) +
-                             0.25 * std::sin(2 * kPi * p2) * std::exp(-u / 0.05));
-        const double noise = lp.process(hp.process(rng.bipolar())) * std::exp(-u / 0.09);
-        add_panned(bus, start + i, static_cast<float>(level * attack * (0.65 * body + 0.9 * noise)),
-                   0.05f);
+        p += kBeatBodyHz / kRate;
+        const double body = 0.3 * std::sin(2 * kPi * p) * smooth_hit(u, 0.02, 0.08);
+        const double noise =
+            lp.process(hp2.process(hp1.process(rng.bipolar()))) * smooth_hit(u, 0.0015, 0.09);
+        add_panned(bus, start + i, static_cast<float>(level * (body + 0.9 * noise)), 0.05f);
     }
 }
 
 namespace {
-// Partials of the hats' metal, Hz: one on the hat bin, the rest spread around it.
+// Partials of the hats' metal, Hz: one on the hat bin (the strongest: it drives the swarm's
+// bursts), the rest spread around it.
 constexpr std::array<double, 10> kHatPartials = {kHatHz,  9230.0,  9815.0,  10240.0, 11390.0,
                                                  11870.0, 12420.0, 13050.0, 9540.0,  10530.0};
-constexpr std::array<double, 10> kHatWeights = {1.0,  0.35, 0.4,  0.45, 0.4,
+constexpr std::array<double, 10> kHatWeights = {3.0,  0.35, 0.4,  0.45, 0.4,
                                                 0.35, 0.3,  0.25, 0.3,  0.35};
 }  // namespace
 
@@ -89,20 +90,18 @@ void crash(Bus& bus, double t, double level, Rng& rng) {
     }
 }
 
-void bass(Bus& bus, double t, double length, int note, double level, double bright) {
+void bass(Bus& bus, double t, double length, int note, double level, double octave) {
     const std::int64_t start = frame_at(t);
-    Envelope env{0.004, 0.25, 0.7, 0.03};
-    const int n = static_cast<int>(env.length(length) * kRate);
+    const double release = 0.04;
+    const int n = static_cast<int>((length + 4.0 * release) * kRate);
     const double hz = note_hz(note);
     Sine sub;
-    Saw saw(0.5);
-    Biquad lp1 = Biquad::lowpass(hz * 3.0, 0.8);
-    Biquad lp2 = Biquad::lowpass(hz * 3.0, 0.6);
+    Sine up(0.25);
     for (int i = 0; i < n; ++i) {
         const double u = static_cast<double>(i) / kRate;
-        const double e = env.at(u, length);
-        double v = sub.next(hz);
-        if (bright > 0.0) v += bright * 0.5 * lp2.process(lp1.process(saw.next(2.0 * hz)));
+        const double e = (0.7 + 0.3 * std::exp(-u / 0.25)) * smooth_hit(u, 0.01, 1e9) *
+                         smooth_release(u, length, release);
+        const double v = sub.next(hz) + octave * 0.35 * up.next(2.0 * hz);
         add_panned(bus, start + i, static_cast<float>(level * e * v), 0.0f);
     }
 }
@@ -167,7 +166,7 @@ void pluck(Bus& bus, double t, int note, double level, double cutoff, float pan,
             f1.retune(c, 0.9);
             f2.retune(c, 0.7);
         }
-        const double env = std::min(1.0, u / 0.002) * std::exp(-u / decay);
+        const double env = smooth_hit(u, 0.003, decay);
         const double v = f2.process(f1.process(0.5 * (a.next(hz) + b.next(hz * 1.004)))) * env;
         add_panned(bus, start + i, static_cast<float>(level * v), pan);
     }
@@ -196,11 +195,11 @@ void lead(Bus& bus, double t, double length, int note, double level, double cuto
 void riser(Bus& bus, double t, double length, double level, Rng& rng) {
     const std::int64_t start = frame_at(t);
     const int n = static_cast<int>(length * kRate);
-    Biquad bl = Biquad::bandpass(300.0, 1.5), br = Biquad::bandpass(300.0, 1.5);
+    Biquad bl = Biquad::bandpass(900.0, 1.5), br = Biquad::bandpass(900.0, 1.5);
     for (int i = 0; i < n; ++i) {
         const double x = static_cast<double>(i) / n;
         if (i % 32 == 0) {
-            const double hz = 300.0 * std::pow(8000.0 / 300.0, x);
+            const double hz = 900.0 * std::pow(8000.0 / 900.0, x);
             bl.retune(hz, 1.5);
             br.retune(hz, 1.5);
         }
@@ -212,15 +211,16 @@ void riser(Bus& bus, double t, double length, double level, Rng& rng) {
 
 void downlifter(Bus& bus, double t, double level, Rng& rng) {
     const std::int64_t start = frame_at(t);
-    const int n = static_cast<int>(2.5 * kRate);
+    const int n = static_cast<int>(3.5 * kRate);
     Biquad b = Biquad::bandpass(6000.0, 1.2);
     double phase = 0.0;
     for (int i = 0; i < n; ++i) {
         const double u = static_cast<double>(i) / kRate;
-        if (i % 32 == 0) b.retune(6000.0 * std::pow(200.0 / 6000.0, u / 2.5), 1.2);
-        phase += (40.0 + 60.0 * std::exp(-u / 0.1)) / kRate;
-        const double thump = std::sin(2 * kPi * phase) * std::exp(-u / 0.4);
-        const double swish = b.process(rng.bipolar()) * std::exp(-u / 0.7);
+        if (i % 32 == 0) b.retune(6000.0 * std::pow(900.0 / 6000.0, std::min(1.0, u / 2.5)), 1.2);
+        const double fall = u / 0.1;
+        phase += (40.0 + 30.0 * std::exp(-fall * fall)) / kRate;
+        const double thump = std::sin(2 * kPi * phase) * smooth_hit(u, 0.012, 0.4);
+        const double swish = b.process(rng.bipolar()) * smooth_hit(u, 0.01, 0.7);
         add_panned(bus, start + i, static_cast<float>(level * (0.8 * thump + 0.6 * swish)), 0.0f);
     }
 }

@@ -1,19 +1,26 @@
 // The composition of tess.ogg: A minor, 120 BPM, i-VI-III-VII, arranged for the swarm.
 //
 // The spectrum the intro reads shaped the arrangement: drums carry the low end of the beat in
-// bin 12 (258 Hz: the snare's body, the kick's falling pitch) and the hats sit on bin 500
-// (10.8 kHz), so the swarm's bursts follow the rhythm. The flash follows the band around bin 20
-// (431 Hz): the calm passages keep their notes above 650 Hz over a pure sub bass, which leaves
-// that band quiet but not empty (no flash), the drops fill it with chords and a lead in the
-// fourth octave and bright drums in bin 300 (flash), and passages where it empties altogether
-// flash again, so flashes come in waves.
+// bin 12 (258 Hz: soft still tones in the kick and the snare) and the hats sit on bin 500
+// (10.8 kHz), so the swarm's bursts follow the rhythm. The flash is the music's to place: the
+// bass is a sine below 285 Hz, the chords and tunes stand from E5 up, and the finished mix has
+// 285 Hz - 1 kHz and 5.7 - 7.3 kHz carved out (band_carve.h; the fundamentals of the lowest
+// chord notes go, their overtones carry the pitch). The carve is wider than the two bins need:
+// the encoder's noise follows the loudness next to a gap, and at 590 Hz it filled bin 20. A
+// faint tone holds bin 20 inside the trigger's window from the first sample to the last, and a
+// short ping on bin 300 fires exactly one pass at each flash the score asks for: the section
+// changes, the crashes and the downbeats of the drops, never more than one a second.
 #include "score.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "band_carve.h"
 #include "effects.h"
+#include "flash_cues.h"
 #include "instruments.h"
+#include "levels.h"
 
 namespace tessora::track {
 namespace {
@@ -28,9 +35,11 @@ constexpr std::array<int, 4> kRoots = {33, 29, 36, 31};  // A1 F1 C2 G1
 // Voicings above 650 Hz (E5 and up): leave the band around 431 Hz alone.
 const std::array<std::vector<int>, 4> kHigh = {
     std::vector<int>{76, 81, 84, 88}, {77, 81, 84, 89}, {76, 79, 84, 88}, {79, 83, 86, 91}};
-// Voicings in the fourth octave (E4 and up, A4 in most): fill that band.
-const std::array<std::vector<int>, 4> kMid = {
-    std::vector<int>{64, 69, 72, 76}, {65, 69, 72, 77}, {64, 67, 72, 76}, {67, 71, 74, 79}};
+// Wide voicings for the full drops: the high chord with its root an octave above on top.
+const std::array<std::vector<int>, 4> kWide = {std::vector<int>{76, 81, 84, 88, 93},
+                                               {77, 81, 84, 89, 89},
+                                               {76, 79, 84, 88, 96},
+                                               {79, 83, 86, 91, 91}};
 
 // The lead's tune over four bars: (bar, sixteenth, length in sixteenths, note).
 struct Note {
@@ -83,24 +92,27 @@ void hats(Mix& m, int from_bar, int to_bar, int per_beat, double level, bool ope
         for (int s = 0; s < 4 * per_beat; ++s) {
             const double beat = static_cast<double>(s) / per_beat;
             const bool offbeat = std::fmod(beat, 1.0) == 0.5;
+            // The hats carry most of the swarm's beat (bin 500) now that bin 12 must stay soft:
+            // louder than the mix alone would want, the hat on the beat the loudest.
             if (open_offbeats && offbeat) {
-                hat(m.drums, at(b, beat), level * 0.9, 0.22, 0.25f, m.rng);
+                hat(m.drums, at(b, beat), level * 0.45, 0.22, 0.25f, m.rng);
             } else {
-                const double accent = offbeat ? 1.0 : (std::fmod(beat, 1.0) == 0.0 ? 0.75 : 0.55);
+                const double accent = offbeat ? 1.2 : (std::fmod(beat, 1.0) == 0.0 ? 1.4 : 0.7);
                 hat(m.drums, at(b, beat), level * accent, 0.035, -0.25f, m.rng);
             }
         }
     }
 }
 
-// Bass on the off-beat eighths (the kick has the beat), root of each bar's chord.
-void offbeat_bass(Mix& m, int from_bar, int to_bar, double level, double bright) {
+// Bass on the off-beat eighths (the kick has the beat), root of each bar's chord; `bite` 0..1
+// adds the octave above to the low notes.
+void offbeat_bass(Mix& m, int from_bar, int to_bar, double level, double bite) {
     for (int b = from_bar; b < to_bar; ++b) {
         const int root = kRoots[static_cast<std::size_t>(b % 4)];
         for (int q = 0; q < 4; ++q) {
             const int note =
                 (q == 3 && b % 2 == 1) ? root + 12 : root;  // an octave jump now and then
-            bass(m.bass, at(b, q + 0.5), 0.2, note, level, bright);
+            bass(m.bass, at(b, q + 0.5), 0.2, note, level, note < 40 ? bite : 0.0);
         }
     }
 }
@@ -120,7 +132,7 @@ void pads(Mix& m, int from_bar, int to_bar, bool high, double level, double cuto
         const double x1 = static_cast<double>(b - from_bar + 1) / bars;
         const double c0 = cutoff_from * std::pow(cutoff_to / cutoff_from, x0);
         const double c1 = cutoff_from * std::pow(cutoff_to / cutoff_from, x1);
-        const auto& chord = (high ? kHigh : kMid)[static_cast<std::size_t>(b % 4)];
+        const auto& chord = (high ? kHigh : kWide)[static_cast<std::size_t>(b % 4)];
         pad(m.music, at(b), kBar, chord, level, c0, c1, m.rng);
     }
 }
@@ -128,10 +140,10 @@ void pads(Mix& m, int from_bar, int to_bar, bool high, double level, double cuto
 // Off-beat chord stabs, dry: every note of the chord plucked together.
 void stabs(Mix& m, int from_bar, int to_bar, double level) {
     for (int b = from_bar; b < to_bar; ++b) {
-        const auto& chord = kMid[static_cast<std::size_t>(b % 4)];
+        const auto& chord = kHigh[static_cast<std::size_t>(b % 4)];
         for (int q = 0; q < 4; ++q) {
             for (std::size_t n = 0; n < chord.size(); ++n) {
-                pluck(m.dry, at(b, q + 0.5), chord[n], level, 2200.0, n % 2 == 0 ? -0.3f : 0.3f,
+                pluck(m.dry, at(b, q + 0.5), chord[n], level, 3000.0, n % 2 == 0 ? -0.3f : 0.3f,
                       0.045);
             }
         }
@@ -144,13 +156,13 @@ void arpeggio(Mix& m, int from_bar, int to_bar, bool high, double level, double 
     constexpr std::array<int, 8> kOrder = {0, 1, 2, 3, 2, 1, 3, 2};
     const int bars = to_bar - from_bar;
     for (int b = from_bar; b < to_bar; ++b) {
-        const auto& chord = (high ? kHigh : kMid)[static_cast<std::size_t>(b % 4)];
+        const auto& chord = (high ? kHigh : kWide)[static_cast<std::size_t>(b % 4)];
         for (int s = 0; s < 16; ++s) {
             const double x = (b - from_bar + s / 16.0) / bars;
             const double cutoff = cutoff_from * std::pow(cutoff_to / cutoff_from, x);
             const int note =
                 chord[static_cast<std::size_t>(kOrder[static_cast<std::size_t>(s % 8)])] +
-                (high ? 0 : 12);
+                (high ? 0 : 0);
             const float pan = (s % 2 == 0) ? -0.4f : 0.4f;
             pluck(m.music, at(b, s / 4.0), note, level * (s % 4 == 0 ? 1.0 : 0.7), cutoff, pan);
             pluck(m.echo_send, at(b, s / 4.0), note, level * 0.5, cutoff, pan);
@@ -158,7 +170,8 @@ void arpeggio(Mix& m, int from_bar, int to_bar, bool high, double level, double 
     }
 }
 
-// The tune, repeated every four bars; `octave` transposes it (+12 keeps it above 650 Hz).
+// The tune, repeated every four bars; `octave` transposes it (+12 keeps it above 650 Hz, where
+// it must stay).
 void tune(Mix& m, int from_bar, int to_bar, int octave, double level, double cutoff) {
     for (int b = from_bar; b < to_bar; b += 4) {
         for (const Note& n : kTune) {
@@ -188,6 +201,22 @@ void fade_out(Bus& bus, double from, double to) {
 }
 
 }  // namespace
+
+std::vector<double> flash_times() {
+    std::vector<double> times;
+    // Section changes, each with its crash or its downlifter.
+    for (double bar : {8.0, 16.0, 24.0, 32.0, 40.0, 49.0}) times.push_back(at(bar));
+    // The downbeats of the drops: one flash a bar.
+    for (int bar = 17; bar < 32; ++bar) {
+        if (bar != 24) times.push_back(at(bar));
+    }
+    // Bar 48 is the fill into the finale: no flash there, so that the finale's crash turns the
+    // picture light under the title (every flash here swaps a dark red picture for a light
+    // yellow one and back, and the red title does not read on the dark red).
+    for (int bar = 41; bar < 48; ++bar) times.push_back(at(bar));
+    std::sort(times.begin(), times.end());
+    return times;
+}
 
 const std::vector<Section>& sections() {
     static const std::vector<Section> list = {
@@ -237,7 +266,8 @@ Bus compose() {
     stabs(m, 16, 24, 0.16);
     tune(m, 16, 24, 12, 0.3, 5000.0);
     pads(m, 24, 32, false, 0.36, 3000.0, 5000.0);
-    tune(m, 24, 32, 0, 0.34, 4000.0);
+    tune(m, 24, 32, 12, 0.3, 4000.0);
+    tune(m, 24, 32, 24, 0.1, 6000.0);
     arpeggio(m, 24, 32, true, 0.11, 3000.0, 3000.0);
 
     // Breakdown, bars 32-39: no drums, the high pad, the tune an octave up, then the way back.
@@ -261,7 +291,8 @@ Bus compose() {
     stabs(m, 40, 44, 0.16);
     tune(m, 40, 44, 12, 0.3, 5000.0);
     pads(m, 44, 49, false, 0.36, 3500.0, 5000.0);
-    tune(m, 44, 48, 0, 0.34, 4000.0);
+    tune(m, 44, 48, 12, 0.3, 4000.0);
+    tune(m, 44, 48, 24, 0.1, 6000.0);
     snare_roll(m, 48, 0.25, 0.8);
     for (int q = 0; q < 4; ++q) {
         kick(m.drums, at(48, q), 0.85);
@@ -293,7 +324,19 @@ Bus compose() {
     for (std::size_t i = 0; i < samples; ++i)
         out[i] = m.drums[i] + m.bass[i] + m.music[i] + m.dry[i] + room[i];
     fade_out(out, 113.0, kMusicEnds);
-    master(out, 0.6, 0.89);
+    master(out, 0.6, 0.8);
+
+    // What the intro's flash trigger reads: nothing of the music near bins 20 and 300, then the
+    // held band and the pings the score places.
+    carve_bands(out, {{285.0, 1000.0}, {5700.0, 7300.0}}, 20.0);
+    const Levels levels = measure_levels(out);
+    if (levels.true_peak > 0.0) {
+        const auto scale =
+            static_cast<float>(std::pow(10.0, kMasterTruePeakDbfs / 20.0) / levels.true_peak);
+        for (float& v : out) v *= scale;
+    }
+    hold_faint_band(out, kBandReading);
+    for (double t : flash_times()) flash_ping(out, t, kPingReading);
     return out;
 }
 

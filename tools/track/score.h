@@ -20,8 +20,16 @@ struct Section {
 // Opening, build, drop, breakdown, second drop, finale (under the title from 98 s), ending.
 const std::vector<Section>& sections();
 
-// Renders the whole track (kTrackSeconds of interleaved stereo at kRate, peak just below full
-// scale). Deterministic.
+// The times (s) of the flashes the score places, ascending, at most one a second.
+std::vector<double> flash_times();
+
+// The true peak the mix is set to before encoding. Well under the ceiling on purpose: the
+// encoder's noise in the carved bands grows with the level, and at -1.6 dBFS it still fired a
+// few passes of its own.
+inline constexpr double kMasterTruePeakDbfs = -4.6;
+
+// Renders the whole track (kTrackSeconds of interleaved stereo at kRate, true peak at
+// kMasterTruePeakDbfs). Deterministic.
 Bus compose();
 
 }  // namespace tessora::track

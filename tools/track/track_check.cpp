@@ -1,0 +1,82 @@
+// The flash and level check of a music file (see track_check.h).
+#include "track_check.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/decoded_music.h"
+#include "driver/frame_pass.h"
+#include "levels.h"
+
+namespace tessora::track {
+
+FlashSummary summarise_flashes(const std::vector<bool>& fired, int fps,
+                               const std::vector<Section>& sections) {
+    FlashSummary s;
+    const auto n = static_cast<std::int64_t>(fired.size());
+    int in_window = 0;  // firing passes among the last fps passes
+    for (std::int64_t i = 0; i < n; ++i) {
+        in_window += fired[static_cast<std::size_t>(i)] ? 1 : 0;
+        if (i >= fps) in_window -= fired[static_cast<std::size_t>(i - fps)] ? 1 : 0;
+        s.total += fired[static_cast<std::size_t>(i)] ? 1 : 0;
+        if (in_window > s.worst_second) {
+            s.worst_second = in_window;
+            s.worst_second_from = std::max<std::int64_t>(0, i - fps + 1);
+        }
+    }
+    for (const Section& sec : sections) {
+        std::int64_t passes = 0, hits = 0;
+        for (std::int64_t i = 0; i < n; ++i) {
+            const double t = static_cast<double>(i) / fps;
+            if (t < sec.start || t >= sec.end) continue;
+            ++passes;
+            hits += fired[static_cast<std::size_t>(i)] ? 1 : 0;
+        }
+        s.section_share.push_back(
+            passes > 0 ? static_cast<double>(hits) / static_cast<double>(passes) : 0.0);
+    }
+    return s;
+}
+
+CheckResult check_music_file(const std::string& path, std::FILE* out) {
+    CheckResult result;
+    DecodedMusic music;
+    if (!music.load(path.c_str(), kRate)) {
+        std::fprintf(out, "%s: cannot be decoded\n", path.c_str());
+        return result;
+    }
+    result.decoded = true;
+    // The passes of a run: up to and including the first whose clock reads 118000 ms.
+    const std::int64_t passes = static_cast<std::int64_t>(run_length_ms / 1000) * kCheckFps + 1;
+    std::vector<bool> fired(static_cast<std::size_t>(passes));
+    float spectrum[spectrum_bins];
+    for (std::int64_t n = 0; n < passes; ++n) {
+        music.spectrum_at(n * 1000 / kCheckFps, spectrum);
+        fired[static_cast<std::size_t>(n)] = flash_triggered(spectrum);
+    }
+    const FlashSummary s = summarise_flashes(fired, kCheckFps, sections());
+    const Levels levels = measure_levels(music.stereo());
+    const double ceiling = std::pow(10.0, kCeilingDbfs / 20.0);
+
+    std::fprintf(out, "%s: %.2f s at %d Hz, %lld passes at %d per second\n", path.c_str(),
+                 music.seconds(), music.rate(), static_cast<long long>(passes), kCheckFps);
+    std::fprintf(out, "flashes: %lld passes fire; worst second %d (from %.2f s), allowed %d\n",
+                 static_cast<long long>(s.total), s.worst_second,
+                 static_cast<double>(s.worst_second_from) / kCheckFps, kMaxFlashesPerSecond);
+    for (std::size_t i = 0; i < sections().size(); ++i) {
+        const Section& sec = sections()[i];
+        std::fprintf(out, "  %-12s %5.1f-%5.1f s  %5.2f %% of passes fire\n", sec.name, sec.start,
+                     sec.end, 100.0 * s.section_share[i]);
+    }
+    std::fprintf(out, "peak: sample %.4f (%.2f dBFS), true %.4f (%.2f dBFS), ceiling %.2f dBFS\n",
+                 levels.sample_peak, to_dbfs(levels.sample_peak), levels.true_peak,
+                 to_dbfs(levels.true_peak), kCeilingDbfs);
+    result.flashes_ok = s.worst_second <= kMaxFlashesPerSecond;
+    result.ceiling_ok = levels.true_peak <= ceiling && levels.sample_peak <= ceiling;
+    std::fprintf(out, "%s%s%s\n", result.flashes_ok && result.ceiling_ok ? "ok" : "FAILED:",
+                 result.flashes_ok ? "" : " more than three flashes in a second",
+                 result.ceiling_ok ? "" : " the peak is over the ceiling");
+    return result;
+}
+
+}  // namespace tessora::track
