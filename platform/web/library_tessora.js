@@ -15,7 +15,9 @@ mergeInto(LibraryManager.library, {
     running: false,                  // the stage is shown
     wentFullscreen: false,           // this run entered full-screen
     nextPass: null,                  // performance.now() at which the next pass is due
+    clickAt: null,                   // performance.now() of the launcher's last click
     firstFrameAt: null,              // when the run's first frame was drawn
+    passes: 0,                       // frames drawn in this run
     audio: null,                     // the page's one AudioContext, made at the first open
     gain: null,
     music: null,                     // AudioBuffer of the music
@@ -61,6 +63,17 @@ mergeInto(LibraryManager.library, {
         if (next) next();
       };
       TessoraPage.yields = [];
+      // What the page's tests and benchmark read: the run's state, its audio clock, its timings.
+      window.tessoraStatus = function() {
+        return {
+          running: TessoraPage.running,
+          audioState: TessoraPage.audio ? TessoraPage.audio.state : 'none',
+          audioPosition: TessoraPage.audioPosition(),
+          clickAt: TessoraPage.clickAt,
+          firstFrameAt: TessoraPage.firstFrameAt,
+          passes: TessoraPage.passes,
+        };
+      };
     },
 
     // Runs `callback` as soon as the browser has had its turn (no timer clamping).
@@ -79,6 +92,7 @@ mergeInto(LibraryManager.library, {
         var start = function(event) {
           if (event.type === 'keydown' && event.key !== 'Enter') return;
           event.preventDefault();
+          TessoraPage.clickAt = performance.now();
           button.removeEventListener('click', start);
           document.removeEventListener('keydown', start);
           button.disabled = true;
@@ -185,6 +199,7 @@ mergeInto(LibraryManager.library, {
     TessoraPage.pressed = [false, false, false];
     TessoraPage.nextPass = null;
     TessoraPage.firstFrameAt = null;
+    TessoraPage.passes = 0;
   },
 
   tessora_page_hide_stage__deps: ['$TessoraPage'],
@@ -206,10 +221,8 @@ mergeInto(LibraryManager.library, {
     }
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
-    if (TessoraPage.firstFrameAt === null) {
-      TessoraPage.firstFrameAt = performance.now();
-      window.tessoraFirstFrameAt = TessoraPage.firstFrameAt;
-    }
+    if (TessoraPage.firstFrameAt === null) TessoraPage.firstFrameAt = performance.now();
+    TessoraPage.passes++;
     return Asyncify.handleSleep(TessoraPage.pace);
   },
 
