@@ -1,19 +1,59 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that `make run` or `make test` need; used by the Makefile.
-# Usage: tools/install-deps.sh run|test
+# Usage: tools/install-deps.sh run|test|windows
 # As root it installs what is missing with apt-get; otherwise it prints the apt-get line and fails.
+# `windows` is the cross build and its tests under Wine; its dependencies are built from Debian's
+# source packages (tools/build-deps.sh), so it also makes sure apt knows a deb-src entry.
 set -euo pipefail
 
 run_packages=(build-essential cmake pkg-config libsdl2-dev libvorbis-dev libkissfft-dev
               libgtest-dev libgmock-dev libbenchmark-dev ffmpeg)
 test_packages=("${run_packages[@]}" clang libclang-rt-14-dev xvfb openbox xdotool imagemagick
                python3-pil fonts-dejavu-core xauth x11-utils)
+# dpkg-dev unpacks `apt-get source`; wine64 runs the tests; zip packs the release.
+windows_packages=(cmake pkg-config dpkg-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+                  wine64 xvfb xauth openbox zip)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  windows) wanted=("${windows_packages[@]}") ;;
+  *) echo "usage: $0 run|test|windows" >&2; exit 2 ;;
 esac
+
+# True when apt has a source index configured (a deb-src line or a deb822 `Types: deb-src`).
+have_source_index() {
+  apt-get indextargets --no-release-info 'Created-By: Sources' 2>/dev/null | grep -q .
+}
+
+# Mirrors each enabled Debian `deb` entry (deb822 `.sources` or one-line sources.list) as deb-src,
+# in files of tessora's own under sources.list.d, then updates the package lists.
+add_source_index() {
+  local dir=/etc/apt/sources.list.d f
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "tessora builds its Windows dependencies with apt-get source, which needs a deb-src entry:" >&2
+    echo "  add one for your Debian mirror under $dir, then: sudo apt-get update" >&2
+    exit 1
+  fi
+  : > "$dir/tessora-deb-src.sources.tmp"
+  for f in "$dir"/*.sources; do
+    case "$f" in */tessora-deb-src.sources) continue ;; esac
+    grep -q '^URIs: .*debian' "$f" || continue
+    sed 's/^Types: deb$/Types: deb-src/' "$f" >> "$dir/tessora-deb-src.sources.tmp"
+    echo >> "$dir/tessora-deb-src.sources.tmp"
+  done
+  if [ -s "$dir/tessora-deb-src.sources.tmp" ]; then
+    mv "$dir/tessora-deb-src.sources.tmp" "$dir/tessora-deb-src.sources"
+  else
+    rm -f "$dir/tessora-deb-src.sources.tmp"
+  fi
+  if [ -f /etc/apt/sources.list ] && grep -q '^deb ' /etc/apt/sources.list; then
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "$dir/tessora-deb-src.list"
+  fi
+  echo "added deb-src entries for apt-get source; updating the package lists" >&2
+  DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  have_source_index || { echo "still no deb-src index; add one by hand" >&2; exit 1; }
+}
 
 missing=()
 for p in "${wanted[@]}"; do
@@ -21,6 +61,9 @@ for p in "${wanted[@]}"; do
     missing+=("$p")
   fi
 done
+if [ "$1" = windows ] && ! have_source_index; then
+  add_source_index
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then

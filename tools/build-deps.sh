@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Builds libogg, libvorbis and kissfft from Debian's source packages for a cross target, into a
+# cache outside the repository; used by `make windows` (and any other cross build).
+# Usage: tools/build-deps.sh TARGET [TOOLCHAIN_FILE]
+#   TARGET          names the prefix: windows (whose toolchain is cmake/toolchains/x86_64-w64-mingw32.cmake
+#                   unless one is given), host (no toolchain), or any name given with a toolchain file.
+#   TOOLCHAIN_FILE  the target's CMake toolchain file (e.g. Emscripten's).
+# Prints the prefix (DIR/lib/pkgconfig holds the .pc files) as its last line of output.
+# Environment: TESSORA_CACHE_DIR (default ${XDG_CACHE_HOME:-$HOME/.cache}/tessora): sources land in
+#   $TESSORA_CACHE_DIR/src/PACKAGE_VERSION, the libraries in $TESSORA_CACHE_DIR/deps/TARGET.
+#   TESSORA_DEPS_C_FLAGS: extra C flags for the target (e.g. -pthread), part of the cache key.
+# A second run with the same sources, toolchain and flags does nothing. Sources come from
+# `apt-get source`, which needs a deb-src entry (tools/install-deps.sh windows adds one).
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+target=${1:-}
+toolchain=${2:-}
+case "$target" in
+  "") echo "usage: $0 TARGET [TOOLCHAIN_FILE]" >&2; exit 2 ;;
+  windows) toolchain=${toolchain:-$repo/cmake/toolchains/x86_64-w64-mingw32.cmake} ;;
+  host) ;;
+  *) [ -n "$toolchain" ] || { echo "$0: target '$target' needs a toolchain file" >&2; exit 2; } ;;
+esac
+if [ -n "$toolchain" ]; then
+  toolchain=$(cd "$(dirname "$toolchain")" && pwd)/$(basename "$toolchain")
+  [ -f "$toolchain" ] || { echo "$0: no toolchain file $toolchain" >&2; exit 2; }
+fi
+
+cache=${TESSORA_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessora}
+prefix=$cache/deps/$target
+packages=(libogg libvorbis kissfft)
+
+# Unpacks the candidate version of a source package (Debian's patches applied) once; prints its directory.
+fetch_source() {
+  local package=$1 dsc version dir
+  dsc=$(apt-get source --print-uris "$package" 2>/dev/null | awk '$2 ~ /\.dsc$/ {print $2; exit}') || true
+  if [ -z "$dsc" ]; then
+    # No source index: take what an earlier run unpacked, if anything.
+    dir=$(ls -d "$cache/src/${package}_"*/"$package"-*/ 2>/dev/null | sort -V | tail -n 1)
+    if [ -z "$dir" ]; then
+      echo "$0: apt-get source $package has no source index; run tools/install-deps.sh windows" >&2
+      return 1
+    fi
+    echo "${dir%/}"
+    return 0
+  fi
+  version=${dsc#"${package}_"}
+  version=${version%.dsc}
+  local home=$cache/src/${package}_$version
+  if [ ! -f "$home/.unpacked" ]; then
+    rm -rf "$home" && mkdir -p "$home"
+    echo "fetching the source of $package $version" >&2
+    (cd "$home" && apt-get source -qq "$package=$version" >&2)
+    ls -d "$home/$package"-*/ | head -n 1 > "$home/.unpacked"
+  fi
+  dir=$(cat "$home/.unpacked")
+  echo "${dir%/}"
+}
+
+declare -A source
+for p in "${packages[@]}"; do
+  source[$p]=$(fetch_source "$p")
+done
+
+# The cache key: the sources, this script, the superbuild, the toolchain and the extra flags.
+key=$( {
+  for p in "${packages[@]}"; do echo "${source[$p]}"; done
+  cat "$0" "$repo"/cmake/deps/*
+  [ -z "$toolchain" ] || { echo "$toolchain"; cat "$toolchain"; }
+  echo "${TESSORA_DEPS_C_FLAGS:-}"
+} | sha256sum | cut -c1-16)
+if [ -f "$prefix/.tessora-deps" ] && [ "$(cat "$prefix/.tessora-deps")" = "$key" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+echo "building libogg, libvorbis and kissfft for $target into $prefix" >&2
+rm -rf "$prefix" "$cache/build-deps/$target"
+cmake -S "$repo/cmake/deps" -B "$cache/build-deps/$target" \
+  -DTESSORA_DEPS_TOOLCHAIN="$toolchain" -DTESSORA_DEPS_PREFIX="$prefix" \
+  -DTESSORA_DEPS_C_FLAGS="${TESSORA_DEPS_C_FLAGS:-}" \
+  -DTESSORA_SOURCE_libogg="${source[libogg]}" -DTESSORA_SOURCE_libvorbis="${source[libvorbis]}" \
+  -DTESSORA_SOURCE_kissfft="${source[kissfft]}" >&2
+cmake --build "$cache/build-deps/$target" -j "${JOBS:-$(nproc)}" >&2
+echo "$key" > "$prefix/.tessora-deps"
+echo "$prefix"
