@@ -31,11 +31,16 @@ cache=${TESSORA_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessora}
 prefix=$cache/deps/$target
 packages=(libogg libvorbis kissfft)
 
-# Unpacks the candidate version of a source package (Debian's patches applied) once; prints its directory.
+# The .dsc of each package's candidate source version, in one apt call (apt is slow to start).
+declare -A dsc
+while read -r name; do
+  dsc[${name%%_*}]=$name
+done < <(apt-get source --print-uris "${packages[@]}" 2>/dev/null | awk '$2 ~ /\.dsc$/ {print $2}' || true)
+
+# Unpacks that version of a source package (Debian's patches applied) once; prints its directory.
 fetch_source() {
-  local package=$1 dsc version dir
-  dsc=$(apt-get source --print-uris "$package" 2>/dev/null | awk '$2 ~ /\.dsc$/ {print $2; exit}') || true
-  if [ -z "$dsc" ]; then
+  local package=$1 version dir
+  if [ -z "${dsc[$package]:-}" ]; then
     # No source index: take what an earlier run unpacked, if anything.
     dir=$(ls -d "$cache/src/${package}_"*/"$package"-*/ 2>/dev/null | sort -V | tail -n 1)
     if [ -z "$dir" ]; then
@@ -45,7 +50,7 @@ fetch_source() {
     echo "${dir%/}"
     return 0
   fi
-  version=${dsc#"${package}_"}
+  version=${dsc[$package]#"${package}_"}
   version=${version%.dsc}
   local home=$cache/src/${package}_$version
   if [ ! -f "$home/.unpacked" ]; then
