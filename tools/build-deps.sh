@@ -8,7 +8,8 @@
 # Prints the prefix (DIR/lib/pkgconfig holds the .pc files) as its last line of output.
 # Environment: TESSORA_CACHE_DIR (default ${XDG_CACHE_HOME:-$HOME/.cache}/tessora): sources land in
 #   $TESSORA_CACHE_DIR/src/PACKAGE_VERSION, the libraries in $TESSORA_CACHE_DIR/deps/TARGET.
-#   TESSORA_DEPS_C_FLAGS: extra C flags for the target (e.g. -pthread), part of the cache key.
+#   TESSORA_DEPS_C_FLAGS: extra C and C++ flags for the target (e.g. -pthread), part of the cache key.
+#   TESSORA_DEPS_TESTING=1: also GoogleTest and Google Benchmark, for the test suite.
 # A second run with the same sources, toolchain and flags does nothing. Sources come from
 # `apt-get source`, which needs a deb-src entry (tools/install-deps.sh windows adds one).
 set -euo pipefail
@@ -30,6 +31,11 @@ fi
 cache=${TESSORA_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessora}
 prefix=$cache/deps/$target
 packages=(libogg libvorbis kissfft)
+testing=OFF
+if [ "${TESSORA_DEPS_TESTING:-0}" = 1 ]; then
+  packages+=(googletest benchmark)
+  testing=ON
+fi
 
 # The .dsc of each package's candidate source version, in one apt call (apt is slow to start).
 declare -A dsc
@@ -73,20 +79,23 @@ key=$( {
   for p in "${packages[@]}"; do echo "${source[$p]}"; done
   cat "$0" "$repo"/cmake/deps/*
   [ -z "$toolchain" ] || { echo "$toolchain"; cat "$toolchain"; }
-  echo "${TESSORA_DEPS_C_FLAGS:-}"
+  echo "${TESSORA_DEPS_C_FLAGS:-} $testing"
 } | sha256sum | cut -c1-16)
 if [ -f "$prefix/.tessora-deps" ] && [ "$(cat "$prefix/.tessora-deps")" = "$key" ]; then
   echo "$prefix"
   exit 0
 fi
 
-echo "building libogg, libvorbis and kissfft for $target into $prefix" >&2
+echo "building ${packages[*]} for $target into $prefix" >&2
+sources=()
+for p in "${packages[@]}"; do sources+=("-DTESSORA_SOURCE_$p=${source[$p]}"); done
 rm -rf "$prefix" "$cache/build-deps/$target"
-cmake -S "$repo/cmake/deps" -B "$cache/build-deps/$target" \
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+cmake "${generator[@]}" -S "$repo/cmake/deps" -B "$cache/build-deps/$target" \
   -DTESSORA_DEPS_TOOLCHAIN="$toolchain" -DTESSORA_DEPS_PREFIX="$prefix" \
-  -DTESSORA_DEPS_C_FLAGS="${TESSORA_DEPS_C_FLAGS:-}" \
-  -DTESSORA_SOURCE_libogg="${source[libogg]}" -DTESSORA_SOURCE_libvorbis="${source[libvorbis]}" \
-  -DTESSORA_SOURCE_kissfft="${source[kissfft]}" >&2
+  -DTESSORA_DEPS_C_FLAGS="${TESSORA_DEPS_C_FLAGS:-}" -DTESSORA_DEPS_TESTING=$testing \
+  "${sources[@]}" >&2
 cmake --build "$cache/build-deps/$target" -j "${JOBS:-$(nproc)}" >&2
 echo "$key" > "$prefix/.tessora-deps"
 echo "$prefix"
