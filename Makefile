@@ -2,10 +2,12 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD  ?= build-web
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: all run test build build-asan test-release test-asan test-fuzz deps-run deps-test clean
+.PHONY: all run test build build-asan test-release test-asan test-fuzz deps-run deps-test clean \
+        web test-web deps-web
 
 all: build
 
@@ -14,6 +16,9 @@ deps-run:
 
 deps-test:
 	@tools/install-deps.sh test
+
+deps-web:
+	@tools/install-deps.sh web
 
 build: deps-run
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -36,7 +41,20 @@ test-asan: build-asan
 test-fuzz: deps-test
 	JOBS=$(JOBS) fuzz/run_all.sh $(FUZZ_SECONDS) $(abspath $(FUZZ_BUILD))
 
-test: test-release test-asan test-fuzz
+# The page: $(WEB_BUILD)/site (index.html, tessora.js, tessora.wasm, tess.ogg). Build-time tools come
+# from the native tree; libogg, libvorbis and kissfft are built for WebAssembly from source packages.
+web: deps-run deps-web
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target tessora_embed_file
+	deps=$$(JOBS=$(JOBS) tools/build-deps.sh web cmake/toolchains/emscripten.cmake | tail -n 1) && \
+	  tools/build-web.sh $(BUILD) $(WEB_BUILD) "$$deps" $(JOBS)
+
+# The page in Debian's Chromium (puppeteer-core, pinned by tests/web/package-lock.json).
+test-web: web build
+	cd tests/web && npm ci --no-audit --no-fund
+	cd tests/web && TESSORA_BUILD=$(abspath $(BUILD)) TESSORA_SITE=$(abspath $(WEB_BUILD))/site node --test
+
+test: test-release test-asan test-fuzz test-web
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
