@@ -3,11 +3,12 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 WIN_BUILD  ?= build-win
+WEB_BUILD  ?= build-web
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 
 .PHONY: all run test build build-asan test-release test-asan test-fuzz deps-run deps-test clean \
-        windows test-windows deps-windows
+        windows test-windows deps-windows web test-web deps-web
 
 all: build
 
@@ -19,6 +20,9 @@ deps-test:
 
 deps-windows:
 	@tools/install-deps.sh windows
+
+deps-web:
+	@tools/install-deps.sh web
 
 build: deps-run
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -54,7 +58,20 @@ test-windows: windows build
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	tests/windows/run_windows_tests.sh $(WIN_BUILD) $(BUILD)
 
-test: test-release test-asan test-fuzz test-windows
+# The page: $(WEB_BUILD)/site (index.html, tessora.js, tessora.wasm, tess.ogg). Build-time tools come
+# from the native tree; libogg, libvorbis and kissfft are built for WebAssembly from source packages.
+web: deps-run deps-web
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target tessora_embed_file
+	deps=$$(JOBS=$(JOBS) tools/build-deps.sh web cmake/toolchains/emscripten.cmake | tail -n 1) && \
+	  tools/build-web.sh $(BUILD) $(WEB_BUILD) "$$deps" $(JOBS)
+
+# The page in Debian's Chromium (puppeteer-core, pinned by tests/web/package-lock.json).
+test-web: web build
+	cd tests/web && npm ci --no-audit --no-fund
+	cd tests/web && TESSORA_BUILD=$(abspath $(BUILD)) TESSORA_SITE=$(abspath $(WEB_BUILD))/site node --test
+
+test: test-release test-asan test-fuzz test-windows test-web
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WEB_BUILD)

@@ -1,14 +1,13 @@
 // One pass of the intro's frame loop (see frame_pass.h).
 #include "driver/frame_pass.h"
 
-#include <bit>
-
 namespace tessora {
 namespace {
 
-// The trigger's thresholds, single precision, given by their bit patterns.
-constexpr float quiet_threshold = std::bit_cast<float>(0x3727C5ACu);  // 0.00001f
-constexpr float loud_threshold = std::bit_cast<float>(0x399D4952u);   // 0.0003f
+// The trigger's thresholds, single precision, given by their bit patterns. (The builtin is what
+// std::bit_cast is made of; the browser build's standard library does not offer the latter yet.)
+constexpr float quiet_threshold = __builtin_bit_cast(float, 0x3727C5ACu);  // 0.00001f
+constexpr float loud_threshold = __builtin_bit_cast(float, 0x399D4952u);   // 0.0003f
 
 constexpr char title[] = "tess";
 constexpr int32_t title_x[] = {280, 300, 320, 340};  // a fixed 20-pixel step, whatever the glyphs

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that `make run` or `make test` need; used by the Makefile.
-# Usage: tools/install-deps.sh run|test|windows
+# Usage: tools/install-deps.sh run|test|windows|web
 # As root it installs what is missing with apt-get; otherwise it prints the apt-get line and fails.
 # `windows` is the cross build and its tests under Wine; its dependencies are built from Debian's
 # source packages (tools/build-deps.sh), so it also makes sure apt knows a deb-src entry.
@@ -13,13 +13,18 @@ test_packages=("${run_packages[@]}" clang libclang-rt-14-dev xvfb openbox xdotoo
                python3-pil fonts-dejavu-core xauth x11-utils)
 # dpkg-dev unpacks `apt-get source`; wine64 runs the tests; zip packs the release.
 windows_packages=(cmake pkg-config dpkg-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-                  wine64 xvfb xauth openbox zip)
+                  wine64 xvfb xauth openbox zip pulseaudio pulseaudio-utils xdotool imagemagick
+                  python3-pil ffmpeg x11-utils)
+# The page: Emscripten (its libraries also from source packages), node (with npm) for its tests, and
+# Debian's Chromium for them to drive.
+web_packages=(cmake pkg-config dpkg-dev emscripten nodejs chromium)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
   windows) wanted=("${windows_packages[@]}") ;;
-  *) echo "usage: $0 run|test|windows" >&2; exit 2 ;;
+  web) wanted=("${web_packages[@]}") ;;
+  *) echo "usage: $0 run|test|windows|web" >&2; exit 2 ;;
 esac
 
 # True when apt has a source index configured (a deb-src line or a deb822 `Types: deb-src`).
@@ -62,7 +67,7 @@ for p in "${wanted[@]}"; do
     missing+=("$p")
   fi
 done
-if [ "$1" = windows ] && ! have_source_index; then
+if { [ "$1" = windows ] || [ "$1" = web ]; } && ! have_source_index; then
   add_source_index
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -1,0 +1,94 @@
+// The page's AudioLibrary: decoding, hand-over to Web Audio, spectrum at the audio clock.
+#include "platform/web_audio_library.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "audio/decoded_music.h"
+#include "platform/web_page.h"
+
+namespace tessora {
+
+namespace {
+constexpr std::uint32_t kMaxRate = 384000;  // Hz, as the native library
+}
+
+WebAudioLibrary::WebAudioLibrary() = default;
+
+WebAudioLibrary::~WebAudioLibrary() {
+    release();
+}
+
+bool WebAudioLibrary::init_output(int device, std::uint32_t rate, std::uint32_t, void*) {
+    if (open_ || rate == 0 || rate > kMaxRate) return false;
+    if (device != kDefaultDevice && device != -1 && device != kSilentDevice) return false;
+    rate_ = device == kSilentDevice ? 0 : tessora_page_audio_open(static_cast<int>(rate));
+    if (rate_ <= 0) {
+        if (device != kSilentDevice) {
+            std::fprintf(stderr,
+                         "tessora: no Web Audio in this browser; the music plays silently\n");
+        }
+        rate_ = static_cast<int>(rate);
+    }
+    open_ = true;
+    return true;
+}
+
+std::uint32_t WebAudioLibrary::create_file_stream(const char* path, std::uint64_t offset,
+                                                  std::uint64_t length, std::uint32_t) {
+    if (!open_ || handle_ != 0 || path == nullptr || offset != 0 || length != 0) return 0;
+    auto music = std::make_unique<DecodedMusic>();
+    if (!music->load(path, rate_)) return 0;
+    if (music->cut_short()) {
+        std::fprintf(stderr,
+                     "tessora: %s is cut short (damaged or incomplete); it plays up to the cut\n",
+                     path);
+    }
+    tessora_page_audio_load(music->stereo().data(), static_cast<int>(music->frames()));
+    music_ = std::move(music);
+    handle_ = next_handle_++;
+    if (next_handle_ == 0) next_handle_ = 1;
+    return handle_;
+}
+
+bool WebAudioLibrary::set_output_volume(float volume) {
+    if (!open_) return false;
+    if (!(volume >= 0.0f)) volume = 0.0f;  // NaN counts as silence
+    tessora_page_audio_volume(volume < 1.0f ? volume : 1.0f);
+    return true;
+}
+
+bool WebAudioLibrary::play(std::uint32_t handle, bool) {
+    if (handle == 0 || handle != handle_) return false;
+    tessora_page_audio_play();
+    return true;
+}
+
+std::int32_t WebAudioLibrary::fetch_data(std::uint32_t handle, void* buffer,
+                                         std::uint32_t request) {
+    if (request != kDataFft2048 || buffer == nullptr || handle == 0 || handle != handle_) return -1;
+    // Frames heard so far; before the start none (the window is then all silence).
+    const double seconds = tessora_page_audio_position();
+    const std::int64_t heard =
+        seconds > 0.0 ? static_cast<std::int64_t>(std::floor(seconds * rate_)) : 0;
+    music_->spectrum_ending_at(heard, static_cast<float*>(buffer));
+    return static_cast<std::int32_t>(kSpectrumBins * sizeof(float));
+}
+
+bool WebAudioLibrary::stop_output() {
+    if (!open_) return false;
+    tessora_page_audio_close();
+    return true;
+}
+
+bool WebAudioLibrary::release() {
+    if (!open_) return false;
+    tessora_page_audio_close();
+    music_.reset();
+    handle_ = 0;
+    open_ = false;
+    rate_ = 0;
+    return true;
+}
+
+}  // namespace tessora

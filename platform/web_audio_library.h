@@ -1,0 +1,48 @@
+// The page's AudioLibrary: the music decoded by our own libvorbis and played through Web Audio; the page's entry point creates one.
+//
+// The whole file is decoded at once (DecodedMusic, converted to the output's rate) and handed to
+// Web Audio as one buffer, so what is heard is exactly the samples the spectrum is taken from.
+// A spectrum fetch reads the audio clock (web_page.h: currentTime less the output latency, since
+// the music started) and analyses the 2048 mono samples that end there, as the native library
+// analyses what its device has played. Without Web Audio the page's clock stands in for it and
+// the music goes on silently, as the native library's silent output does.
+//
+// Limitations: one stream at a time; offset and length must be 0 (the whole file); `restart` and
+// resuming after stop_output start the music from its beginning.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "audio/audio_library.h"
+
+namespace tessora {
+
+class DecodedMusic;
+
+class WebAudioLibrary final : public AudioLibrary {
+  public:
+    WebAudioLibrary();
+    ~WebAudioLibrary() override;
+    WebAudioLibrary(const WebAudioLibrary&) = delete;
+    WebAudioLibrary& operator=(const WebAudioLibrary&) = delete;
+
+    std::uint32_t version_word() const override { return kAudioLibraryVersion; }
+    bool init_output(int device, std::uint32_t rate, std::uint32_t flags, void* window) override;
+    std::uint32_t create_file_stream(const char* path, std::uint64_t offset, std::uint64_t length,
+                                     std::uint32_t flags) override;
+    bool set_output_volume(float volume) override;
+    bool play(std::uint32_t handle, bool restart) override;
+    std::int32_t fetch_data(std::uint32_t handle, void* buffer, std::uint32_t request) override;
+    bool stop_output() override;
+    bool release() override;
+
+  private:
+    bool open_ = false;
+    int rate_ = 0;                         // Hz of the output (and of the decoded music)
+    std::unique_ptr<DecodedMusic> music_;  // the stream's samples; null: no stream
+    std::uint32_t handle_ = 0;             // the stream's handle; 0: none
+    std::uint32_t next_handle_ = 1;        // handles are never reused within one object
+};
+
+}  // namespace tessora

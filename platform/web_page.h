@@ -1,0 +1,58 @@
+// The page's script as the web backend sees it: functions written in JavaScript
+// (platform/web/library_tessora.js), called only by the web_*.cpp files of platform/.
+//
+// Every call comes from the module's one thread. Calls marked "suspends" give the browser its
+// turn: the module's stack is put aside until the page resumes it (Emscripten's Asyncify), so
+// events, the audio clock and the screen move on meanwhile. Pointers point into the module's
+// memory and are read during the call only.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// --- keys ---
+// Key codes of the page's key state: 0 Esc, 1 Up, 2 Down. True when the key is down now or was
+// pressed since the previous poll of it (the poll clears that). Leaving full-screen during a run
+// counts as Esc (the browser takes Esc to leave full-screen and does not pass it on).
+bool tessora_page_key_pressed(int key);
+
+// --- the launcher: the page's one button ---
+// Shows the button, waits for a click on it or Enter, then hides it. The same click resumes the
+// page's audio and, when `fullscreen`, asks for full-screen. Returns 1. Suspends.
+int tessora_page_launcher(bool fullscreen);
+// Shows `caption` and `text` with an OK button and waits until it is pressed. Suspends.
+void tessora_page_message(const char* caption, const char* text);
+
+// --- the stage: the canvas that shows the frame ---
+// Shows the stage (the whole window; full-screen when the launcher got it) and hides the pointer.
+void tessora_page_show_stage();
+// Hides the stage, leaves full-screen, shows the pointer.
+void tessora_page_hide_stage();
+// Draws width x height RGBA pixels (bytes R, G, B, A) onto the canvas, then waits until the next
+// pass is due: passes are paced to 60 per second whatever the display's refresh rate. Suspends.
+void tessora_page_present(const std::uint8_t* rgba, int width, int height);
+
+// --- Web Audio ---
+// Opens the page's audio at `rate` Hz (the context starts suspended until the launcher's click).
+// Returns the rate it runs at, or 0 when the page has no Web Audio.
+int tessora_page_audio_open(int rate);
+// Hands the music over: `frames` interleaved stereo frames (L R) at the open rate, copied.
+void tessora_page_audio_load(const float* stereo, int frames);
+// Starts the music from its first frame.
+void tessora_page_audio_play();
+// Gain of what is heard, 0 to 1.
+void tessora_page_audio_volume(double volume);
+// Seconds of the music heard so far: the audio clock (currentTime, less the output latency)
+// since the start; negative before the music starts. Without Web Audio, the page's clock.
+double tessora_page_audio_position();
+// Stops the music; another open may follow.
+void tessora_page_audio_close();
+
+// --- the page's check mode ---
+// Hands frame `pass` (bytes little-endian words, as in memory) to the page, which takes its
+// SHA-256 digest.
+void tessora_page_check_frame(int pass, const std::uint8_t* bytes, int size);
+// The check is over: `passes` frames, `busy_ms` spent inside the frame passes.
+void tessora_page_check_done(int passes, double busy_ms);
+}

@@ -1,0 +1,112 @@
+// What the page's browser tests share: a static server for the site, Debian's Chromium, polling,
+// and tessora-render's frame digests.
+import {spawn} from 'node:child_process';
+import {createHash} from 'node:crypto';
+import {mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {tmpdir} from 'node:os';
+import {extname, join, normalize, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+import puppeteer from 'puppeteer-core';
+
+const root = resolve(fileURLToPath(new URL('../..', import.meta.url)));
+export const siteDir = resolve(process.env.TESSORA_SITE ?? join(root, 'build-web/site'));
+export const nativeBuild = resolve(process.env.TESSORA_BUILD ?? join(root, 'build'));
+export const frameBytes = 640 * 480 * 4;
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.ogg': 'audio/ogg',
+};
+
+// Serves siteDir on 127.0.0.1 at a free port. `missing` names files answered with 404.
+export async function serveSite({missing = []} = {}) {
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const name = path === '/' ? 'index.html' : normalize(path).replace(/^[/\\]+/, '');
+    const file = join(siteDir, name);
+    let body = null;
+    if (!missing.includes(name) && file.startsWith(siteDir)) {
+      try {
+        if (statSync(file).isFile()) body = readFileSync(file);
+      } catch {
+        body = null;
+      }
+    }
+    if (body === null) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': types[extname(name)] ?? 'application/octet-stream'});
+    response.end(body);
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => new Promise((ok) => server.close(ok)),
+  };
+}
+
+// Debian's Chromium, headless, with a fresh profile; audio runs without a gesture or a sound card.
+export async function launchBrowser() {
+  const profile = mkdtempSync(join(tmpdir(), 'tessora-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.TESSORA_CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    defaultViewport: {width: 1000, height: 500},
+    args: [
+      '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--no-first-run',
+      '--autoplay-policy=no-user-gesture-required',
+    ],
+  });
+  return {
+    browser,
+    close: async () => {
+      await browser.close();
+      rmSync(profile, {recursive: true, force: true});
+    },
+  };
+}
+
+// Evaluates `probe` in the page until it returns a truthy value; fails after `limitMs` (a bound
+// only a hang reaches).
+export async function pollPage(page, probe, {limitMs = 120000, arg} = {}) {
+  const deadline = Date.now() + limitMs;
+  for (;;) {
+    const value = await page.evaluate(probe, arg);
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`gave up waiting for: ${probe}`);
+    await new Promise((ok) => setTimeout(ok, 100));
+  }
+}
+
+// SHA-256 of each frame tessora-render writes with --raw for these arguments.
+export async function nativeFrameDigests(args) {
+  const render = join(nativeBuild, 'tools/render/tessora-render');
+  const child = spawn(render, [...args, '--raw', '-'], {cwd: siteDir, stdio: ['ignore', 'pipe', 'inherit']});
+  const digests = [];
+  let hash = createHash('sha256');
+  let filled = 0;
+  for await (const chunk of child.stdout) {
+    let at = 0;
+    while (at < chunk.length) {
+      const take = Math.min(frameBytes - filled, chunk.length - at);
+      hash.update(chunk.subarray(at, at + take));
+      filled += take;
+      at += take;
+      if (filled === frameBytes) {
+        digests.push(hash.digest('hex'));
+        hash = createHash('sha256');
+        filled = 0;
+      }
+    }
+  }
+  const code = await new Promise((ok) => child.on('close', ok));
+  if (code !== 0) throw new Error(`tessora-render ${args.join(' ')} exited with ${code}`);
+  return digests;
+}

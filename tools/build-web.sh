@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Configures and builds the page with Emscripten into WEB_BUILD/site; used by `make web`.
+# Usage: tools/build-web.sh HOST_BUILD WEB_BUILD DEPS_PREFIX [JOBS]
+#   HOST_BUILD   a native build tree with tessora_embed_file built (the build-time tools run there)
+#   WEB_BUILD    the WebAssembly build tree (created)
+#   DEPS_PREFIX  where WebAssembly builds of libogg, libvorbis and kissfft are installed
+set -euo pipefail
+[ $# -ge 3 ] || { echo "usage: $0 HOST_BUILD WEB_BUILD DEPS_PREFIX [JOBS]" >&2; exit 2; }
+host=$(realpath "$1")
+web=$2
+deps=$(realpath "$3")
+jobs=${4:-$(nproc)}
+
+# Emscripten's JavaScript tools need Debian's node modules; pkg-config sees only the deps' files.
+export NODE_PATH=/usr/share/nodejs
+export PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig:$deps/share/pkgconfig"
+unset PKG_CONFIG_PATH
+toolchain="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake"
+# Configure checks that run a test program do so with node, without its experimental fetch
+# (which Emscripten's output trips over); Emscripten's own default flag is refused by node 20.
+cmake -S "$(dirname "$0")/.." -B "$web" \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_FIND_ROOT_PATH="$deps" \
+  -DTESSORA_HOST_BUILD="$host"
+cmake --build "$web" -j "$jobs"

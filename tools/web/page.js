@@ -1,0 +1,52 @@
+// The page's start-up, run before the module (linked in with --pre-js): checks what the browser
+// offers, fetches the music into the module's files, and starts the intro or, with
+// ?frames=N&silent or ?frames=N&music, the check mode. Messages go to the element "notice".
+(function() {
+  var query = new URLSearchParams(location.search);
+  var notice = document.getElementById('notice');
+  var say = function(text) {
+    var line = document.createElement('p');
+    line.textContent = text;
+    notice.appendChild(line);
+  };
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    say('This browser cannot run WebAssembly, which tessora needs. ' +
+        'A current Firefox, Chrome, Safari or Edge can.');
+    document.getElementById('start').hidden = true;
+    throw new Error('no WebAssembly');
+  }
+  var checkPasses = parseInt(query.get('frames') || '', 10);
+  var checking = checkPasses >= 0 && (query.has('silent') || query.has('music'));
+  if (!checking && !(window.AudioContext || window.webkitAudioContext)) {
+    say('This browser has no Web Audio: the intro runs without its music.');
+  }
+  var music = fetch('tess.ogg').then(function(response) {
+    if (!response.ok) throw new Error('HTTP ' + response.status);
+    return response.arrayBuffer();
+  });
+  if (checking) window.tessoraCheck = {state: 'running', hashes: []};
+  Module['preRun'] = [function() {
+    Module['addRunDependency']('tess.ogg');
+    music.then(function(bytes) {
+      Module['FS'].writeFile('tess.ogg', new Uint8Array(bytes));
+    }, function(error) {
+      say('The music (tess.ogg) could not be fetched (' + error.message +
+          '): the intro runs without it.');
+    }).then(function() {
+      Module['removeRunDependency']('tess.ogg');
+    });
+  }];
+  Module['onRuntimeInitialized'] = function() {
+    document.body.classList.add('ready');
+    if (checking) {
+      Module['callMain'](['--check', String(checkPasses), query.has('music') ? 'music' : 'silent']);
+    } else {
+      Module['callMain']([]);
+    }
+  };
+  Module['printErr'] = function(text) { console.error(text); };
+  Module['onAbort'] = function(what) {
+    say('tessora stopped: ' + what);
+    if (window.tessoraCheck) window.tessoraCheck.state = 'failed';
+  };
+})();
