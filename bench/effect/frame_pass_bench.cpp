@@ -13,7 +13,8 @@
 #include "effect/cpu_features.h"
 #include "effect/source_feedback.h"
 #include "effect/source_feedback_fast.h"
-#include "tests/effect/reference_frame_pass.h"
+#include "tests/support/reference_frame_pass.h"
+#include "tests/support/reference_line_swarm.h"
 
 namespace tessora {
 namespace {

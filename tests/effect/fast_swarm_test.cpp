@@ -16,7 +16,8 @@
 #include "effect/lcg_jump.h"
 #include "effect/line_swarm.h"
 #include "effect/segment_kernels.h"
-#include "tests/effect/reference_frame_pass.h"
+#include "tests/support/reference_frame_pass.h"
+#include "tests/support/reference_line_swarm.h"
 
 namespace tessora::testing {
 namespace {

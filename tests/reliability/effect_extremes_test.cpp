@@ -20,7 +20,8 @@
 #include "driver/intro_setup.h"
 #include "effect/line_swarm_impl.h"
 #include "effect/source_feedback.h"
-#include "tests/effect/reference_frame_pass.h"
+#include "tests/support/reference_frame_pass.h"
+#include "tests/support/reference_line_swarm.h"
 
 namespace tessora::testing {
 namespace {
