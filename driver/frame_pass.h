@@ -7,16 +7,17 @@
 
 #include <cstdint>
 
+#include "effect/intro_sizes.h"
 #include "effect/line_swarm.h"
 #include "font/bitmap_font.h"
 
 namespace tessora {
 
-inline constexpr int32_t intro_width = 640;  // frame and source layer, pixels
-inline constexpr int32_t intro_height = 480;
-inline constexpr int32_t intro_strip_width = 600;  // font strip, pixels
-inline constexpr int32_t intro_strip_height = 19;
-inline constexpr int32_t spectrum_bins = 1024;
+inline constexpr int32_t intro_width = kFrameWidth;
+inline constexpr int32_t intro_height = kFrameHeight;
+inline constexpr int32_t intro_strip_width = kStripWidth;
+inline constexpr int32_t intro_strip_height = kStripHeight;
+inline constexpr int32_t spectrum_bins = kSpectrumBins;
 inline constexpr int32_t title_after_ms = 98000;  // the title is drawn when elapsed > this
 inline constexpr int32_t run_length_ms =
     118000;  // the run ends after the first pass reading >= this

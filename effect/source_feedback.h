@@ -9,11 +9,13 @@
 
 #include <cstdint>
 
+#include "effect/intro_sizes.h"
+
 namespace tessora {
 
-inline constexpr int32_t layer_width = 640;                             // pixels
-inline constexpr int32_t layer_height = 480;                            // pixels
-inline constexpr int32_t layer_pixels = layer_width * layer_height;     // 307200
+inline constexpr int32_t layer_width = kFrameWidth;
+inline constexpr int32_t layer_height = kFrameHeight;
+inline constexpr int32_t layer_pixels = kFramePixels;
 inline constexpr int32_t bar_rows = 60;                                 // rows per letterbox band
 inline constexpr int32_t bar_pixels = bar_rows * layer_width;           // 38400
 inline constexpr int32_t bottom_bar_first = layer_pixels - bar_pixels;  // 268800: row 420, column 0
