@@ -17,10 +17,7 @@ extern const uint8_t
 inline constexpr int32_t embedded_picture_size = 139367;   // bytes
 inline constexpr int32_t embedded_font_strip_size = 4021;  // bytes
 
-// The picture is decoded straight into the source layer, the strip into the font strip buffer.
-inline constexpr int32_t picture_width = kFrameWidth;
-inline constexpr int32_t picture_height = kFrameHeight;
-inline constexpr int32_t font_strip_width = kStripWidth;
-inline constexpr int32_t font_strip_height = kStripHeight;
+// Their sizes: the picture is kFrameWidth x kFrameHeight (it is decoded straight into the source
+// layer), the font strip kStripWidth x kStripHeight (effect/intro_sizes.h).
 
 }  // namespace tessora

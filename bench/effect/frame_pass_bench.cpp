@@ -36,7 +36,7 @@ struct WarmIntro {
 
     WarmIntro() {
         prepare_intro_assets(buffers, font);
-        swarm.init(intro_width, intro_height);
+        swarm.init(kFrameWidth, kFrameHeight);
         for (; pass < warm_up_passes; ++pass) {
             run(elapsed_of(pass));
         }
@@ -99,7 +99,7 @@ void BM_BlurFeedbackReference(benchmark::State& state) {
     auto intro = std::make_unique<FastIntro>();
     uint32_t* cursor = nullptr;
     for (auto _ : state) {
-        blur_feedback_pass(intro->buffers.frame, intro->buffers.source, intro_width, intro_height,
+        blur_feedback_pass(intro->buffers.frame, intro->buffers.source, kFrameWidth, kFrameHeight,
                            1.0f, cursor);
         benchmark::DoNotOptimize(intro->buffers.frame[0]);
     }
@@ -118,8 +118,8 @@ void BM_BlurFeedbackOn(benchmark::State& state) {
     auto intro = std::make_unique<FastIntro>();
     uint32_t* cursor = nullptr;
     for (auto _ : state) {
-        blur_feedback_pass_on(path, intro->buffers.frame, intro->buffers.source, intro_width,
-                              intro_height, 1.0f, cursor);
+        blur_feedback_pass_on(path, intro->buffers.frame, intro->buffers.source, kFrameWidth,
+                              kFrameHeight, 1.0f, cursor);
         benchmark::DoNotOptimize(intro->buffers.frame[0]);
     }
 }

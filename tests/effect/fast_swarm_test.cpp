@@ -60,7 +60,7 @@ struct TwinIntros {
         prepare_intro_assets(fast_buffers, font);
         std::memcpy(&reference_buffers, &fast_buffers, sizeof fast_buffers);
         start_swarm(fast);
-        reference.init(intro_width, intro_height);
+        reference.init(kFrameWidth, kFrameHeight);
     }
 
     void set_spectrum(int32_t bin, float value) {

@@ -146,7 +146,7 @@ const SpectrumCase kSpectra[] = {
 };
 
 void fill_spectrum(float* spectrum, const SpectrumCase& c) {
-    std::fill(spectrum, spectrum + spectrum_bins, c.everywhere);
+    std::fill(spectrum, spectrum + kSpectrumBins, c.everywhere);
     spectrum[12] = c.bin12;
     spectrum[20] = c.bin20;
     spectrum[300] = c.bin300;
