@@ -125,10 +125,9 @@ std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, int32
         error = where + "it is a directory";
         return nullptr;
     }
-    std::string dir = std::filesystem::path(path).parent_path().string();
-    if (dir.empty()) {
-        dir = ".";
-    }
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    // Built, not assigned: GCC 12 at -O3 takes assigning "." for an overlapping copy (-Wrestrict).
+    const std::string dir = parent.empty() ? std::string(".") : parent;
     if (::stat(dir.c_str(), &info) != 0) {
         error = where + "its directory '" + dir + "' " +
                 (errno == ENOENT ? std::string("does not exist")
