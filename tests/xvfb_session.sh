@@ -84,16 +84,27 @@ _focused() {
   return 1
 }
 
-# Waits until the intro shows a window other than $1 (any window when $1 is empty) and that window
-# has the keyboard focus, so that keys sent now reach it; sets $window to its id. Returns 1 when
-# the intro ended first or the wait hit the hang limit.
+# What tells one of the intro's windows from another: id, name and size. (X may give the display
+# window the id the closed launcher had.)
+window_signature() {
+  echo "$1 $(xdotool getwindowname "$1" 2>/dev/null) $(xdotool getwindowgeometry "$1" 2>/dev/null | grep Geometry)"
+}
+
+# Waits until the intro shows a window whose signature is not $1 (any window when $1 is empty) and
+# that window has the keyboard focus, so that keys sent now reach it; sets $window to its id and
+# $signature to its signature. Returns 1 when the intro ended first or the wait hit the hang limit.
 _new_window() {
+  local w
   kill -0 "$intro_pid" 2>/dev/null || return 0
-  window=$(intro_windows | grep -vx "${1:-none}" | head -n1 || true)
-  [ -n "$window" ]
+  for w in $(intro_windows); do
+    signature=$(window_signature "$w")
+    if [ "$signature" != "${1:-}" ]; then window=$w; return 0; fi
+  done
+  return 1
 }
 wait_for_focused_window() {
   window=""
+  signature=""
   poll_until _new_window "${1:-}" || return 1
   [ -n "$window" ] || return 1
   poll_until _focused "$window"

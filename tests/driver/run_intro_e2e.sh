@@ -28,13 +28,13 @@ press() {
 }
 
 # Starts the intro from the music's directory; waits until its launcher is shown and has the
-# keyboard focus, and sets $launcher to it.
+# keyboard focus, and sets $launcher to its signature.
 start_intro() {
   export SDL_DISKAUDIOFILE="$workdir/$1.f32"
   (cd "$music_dir" && exec "$intro") >"$workdir/$1.out" 2>&1 &
   intro_pid=$!
   wait_for_focused_window || { cat "$workdir/$1.out"; fail "no launcher window with the focus"; }
-  launcher=$window
+  launcher=$signature
 }
 
 # Waits for the intro to end (a hang: $hang_limit seconds); sets $code to its exit code, or to

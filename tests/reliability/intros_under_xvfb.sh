@@ -38,7 +38,7 @@ for run in $(seq "$runs"); do
     echo "run $run: no launcher window with the focus"; cat "$workdir/run$run.out"; failed=$((failed + 1))
     kill "$intro_pid" 2>/dev/null || true; intro_pid=""; continue
   fi
-  launcher=$window
+  launcher=$signature
   xdotool key Return
   started=$(date +%s%N)
   rss_early=""
