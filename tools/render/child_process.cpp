@@ -49,7 +49,7 @@ std::string find_on_path(const std::string& name) {
             dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
         // An empty entry means the working directory. (Built, not assigned: GCC 12 at -O3 takes
         // assigning "." to the string for an overlapping copy, a false -Wrestrict.)
-        const std::string candidate = (entry.empty() ? std::string(".") : entry) + "/" + name;
+        std::string candidate = (entry.empty() ? std::string(".") : entry) + "/" + name;
         if (is_executable_file(candidate)) {
             return candidate;
         }
