@@ -7,8 +7,11 @@ WEB_BUILD  ?= build-web
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: all run test build build-asan test-release test-asan test-fuzz deps-run deps-test clean \
-        windows test-windows deps-windows web test-web deps-web
+# Our own builds treat warnings as errors; a plain cmake build (a packager's, a user's) does not.
+DEV_FLAGS  = -DTESSORA_WERROR=ON
+
+.PHONY: all run test build build-intro build-asan test-release test-asan test-fuzz deps-run deps-test \
+        format tidy clean windows test-windows deps-windows web test-web deps-web
 
 all: build
 
@@ -24,18 +27,24 @@ deps-windows:
 deps-web:
 	@tools/install-deps.sh web
 
-build: deps-run
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# What the intro needs and nothing more: no tests, no benchmarks, no GoogleTest to configure.
+build-intro: deps-run
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEV_FLAGS) -DTESSORA_TESTS=OFF -DTESSORA_BENCHMARKS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Everything: the intro, the tools, the tests and the benchmarks.
+build: deps-test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEV_FLAGS) -DTESSORA_TESTS=ON -DTESSORA_BENCHMARKS=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build-intro
 	@tools/run-intro.sh $(BUILD)
 
 build-asan: deps-test
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTESSORA_SANITIZE=ON -DTESSORA_BENCHMARKS=OFF
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug $(DEV_FLAGS) -DTESSORA_SANITIZE=ON -DTESSORA_BENCHMARKS=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-test-release: deps-test build
+test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: build-asan
@@ -61,7 +70,8 @@ test-windows: windows build
 # The page: $(WEB_BUILD)/site (index.html, tessora.js, tessora.wasm, tess.ogg). Build-time tools come
 # from the native tree; libogg, libvorbis and kissfft are built for WebAssembly from source packages.
 web: deps-run deps-web
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  $(DEV_FLAGS) -DTESSORA_TESTS=OFF -DTESSORA_BENCHMARKS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target tessora_embed_file
 	deps=$$(JOBS=$(JOBS) tools/build-deps.sh web cmake/toolchains/emscripten.cmake | tail -n 1) && \
 	  tools/build-web.sh $(BUILD) $(WEB_BUILD) "$$deps" $(JOBS)
@@ -73,5 +83,13 @@ test-web: web build
 
 test: test-release test-asan test-fuzz test-windows test-web
 
+# Formats every C++ file in place with .clang-format.
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# clang-tidy with .clang-tidy over every C++ source (its own build directory, build-tidy).
+tidy: deps-test
+	tools/tidy.sh
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-tidy

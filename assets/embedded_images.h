@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "effect/intro_sizes.h"
+
 namespace tessora {
 
 extern const uint8_t embedded_picture[];  // the picture, a PCX file of embedded_picture_size bytes
@@ -15,9 +17,7 @@ extern const uint8_t
 inline constexpr int32_t embedded_picture_size = 139367;   // bytes
 inline constexpr int32_t embedded_font_strip_size = 4021;  // bytes
 
-inline constexpr int32_t picture_width = 640;     // pixels
-inline constexpr int32_t picture_height = 480;    // pixels
-inline constexpr int32_t font_strip_width = 600;  // pixels (also the strip's row stride)
-inline constexpr int32_t font_strip_height = 19;  // pixels; row 0 is the marker row
+// Their sizes: the picture is kFrameWidth x kFrameHeight (it is decoded straight into the source
+// layer), the font strip kStripWidth x kStripHeight (effect/intro_sizes.h).
 
 }  // namespace tessora

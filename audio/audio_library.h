@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "effect/intro_sizes.h"
+
 namespace tessora {
 
 // The version word reported by this library: major 1 in the high half, minor 2 in the low half.
@@ -28,7 +30,7 @@ inline constexpr int kDefaultDevice = 1;  // the system's default output (-1 mea
 // Request words for `fetch_data`.
 inline constexpr std::uint32_t kDataFft2048 = 0x80000002u;  // 1024 floats: spectrum of 2048 samples
 inline constexpr int kFftSize = 2048;                       // samples per transform
-inline constexpr int kSpectrumBins = 1024;                  // floats written by kDataFft2048
+// kDataFft2048 writes kSpectrumBins floats (effect/intro_sizes.h).
 
 class AudioLibrary {
   public:

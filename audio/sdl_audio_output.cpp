@@ -46,6 +46,7 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(int index, int rate, AudioS
         if (error != nullptr) *error = SDL_GetError();
         return nullptr;  // the destructor gives the subsystem reference back
     }
+    out->rate_ = have.freq;  // SDL converts to the hardware, so this is the rate asked for
     return out;
 }
 

@@ -37,7 +37,7 @@ class SdlAudioOutput final : public AudioOutput {
     SdlAudioOutput(int rate, AudioSource& source) : rate_(rate), source_(source) {}
     static void callback(void* self, unsigned char* stream, int bytes);
 
-    int rate_;  // Hz, as obtained from SDL
+    int rate_;  // Hz, as SDL reports it for the opened device
     AudioSource& source_;
     std::uint32_t device_ = 0;               // SDL device id, 0 when closed
     bool subsystem_ = false;                 // this object holds a reference on SDL's audio

@@ -15,12 +15,14 @@
 
 #include <array>
 
+#include "effect/intro_sizes.h"
+
 namespace tessora {
 
 class SpectrumAnalyser {
   public:
     static constexpr int kWindow = 2048;  // samples per transform
-    static constexpr int kBins = 1024;    // magnitudes produced
+    static constexpr int kBins = kSpectrumBins;  // magnitudes produced
 
     SpectrumAnalyser();
     ~SpectrumAnalyser();

@@ -20,7 +20,7 @@ std::int32_t FontTextPainter::text_width(std::string_view text) const {
 }
 
 std::int32_t FontTextPainter::text_height() const {
-    return BitmapFont::strip_rows - 1;
+    return BitmapFont::kStripRows - 1;
 }
 
 void FontTextPainter::draw_text(std::uint32_t* pixels, std::int32_t pitch, std::int32_t width,
@@ -29,13 +29,13 @@ void FontTextPainter::draw_text(std::uint32_t* pixels, std::int32_t pitch, std::
     for (char c : text) {
         const Glyph* g = glyph(c);
         if (g == nullptr) continue;
-        for (std::int32_t row = 1; row < BitmapFont::strip_rows; ++row) {
+        for (std::int32_t row = 1; row < BitmapFont::kStripRows; ++row) {
             const std::int32_t py = y + row - 1;
             if (py < 0 || py >= height) continue;
             for (std::int32_t col = g->start; col < g->end; ++col) {
                 const std::int32_t px = x + col - g->start;
                 if (px < 0 || px >= width) continue;
-                if (strip_[row * BitmapFont::strip_stride + col] == 0) {
+                if (strip_[row * BitmapFont::kStripStride + col] == 0) {
                     pixels[static_cast<std::ptrdiff_t>(py) * pitch + px] = colour;
                 }
             }

@@ -7,28 +7,23 @@
 
 #include <cstdint>
 
+#include "effect/intro_sizes.h"
 #include "effect/line_swarm.h"
 #include "font/bitmap_font.h"
 
 namespace tessora {
 
-inline constexpr int32_t intro_width = 640;  // frame and source layer, pixels
-inline constexpr int32_t intro_height = 480;
-inline constexpr int32_t intro_strip_width = 600;  // font strip, pixels
-inline constexpr int32_t intro_strip_height = 19;
-inline constexpr int32_t spectrum_bins = 1024;
 inline constexpr int32_t title_after_ms = 98000;  // the title is drawn when elapsed > this
 inline constexpr int32_t run_length_ms =
     118000;  // the run ends after the first pass reading >= this
 
 // The intro's shared buffers; all zero when value-initialised, as the program's static buffers are.
 struct IntroBuffers {
-    uint32_t frame[intro_width * intro_height];  // the picture, 0x00RRGGBB (top byte may be set)
-    uint32_t source[intro_width *
-                    intro_height];  // source layer: the picture's grey levels, then feedback
-    int32_t
-        font_strip[intro_strip_width * intro_strip_height];  // decoded font strip, 0..255, 0 = ink
-    float spectrum[spectrum_bins];                           // this pass's spectrum magnitudes
+    uint32_t frame[kFrameWidth * kFrameHeight];  // the picture, 0x00RRGGBB (top byte may be set)
+    uint32_t source[kFrameWidth *
+                    kFrameHeight];  // source layer: the picture's grey levels, then feedback
+    int32_t font_strip[kStripWidth * kStripHeight];  // decoded font strip, 0..255, 0 = ink
+    float spectrum[kSpectrumBins];                   // this pass's spectrum magnitudes
 };
 
 // The two letterbox flags of the driver's options; the Up and Down keys flip them between passes.

@@ -82,7 +82,7 @@ std::int32_t run_intro(const IntroServices& services, IntroState& state, const I
     }
 
     if (!options.sound) audio.set_output_volume(0.0f);  // 9. mute
-    if (vostik_open("", intro_width, intro_height, options.fullscreen ? 1 : 0) ==
+    if (vostik_open("", kFrameWidth, kFrameHeight, options.fullscreen ? 1 : 0) ==
         0) {  // 10. display
         note(services,
              "tessora: the display could not be opened; the music plays without a picture");

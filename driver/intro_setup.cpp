@@ -10,20 +10,20 @@ namespace tessora {
 void prepare_intro_assets(IntroBuffers& buffers, BitmapFont& font) {
     Stream* picture = open_memory_stream(embedded_picture, embedded_picture_size);
     if (picture != nullptr) {
-        decode_pcx(picture, intro_width, intro_height, buffers.source);
+        decode_pcx(picture, kFrameWidth, kFrameHeight, buffers.source);
         delete picture;
     }
     Stream* strip = open_memory_stream(embedded_font_strip, embedded_font_strip_size);
     if (strip != nullptr) {
-        decode_pcx(strip, intro_strip_width, intro_strip_height, buffers.font_strip);
+        decode_pcx(strip, kStripWidth, kStripHeight, buffers.font_strip);
         delete strip;
     }
-    font.set_dimensions(intro_width, intro_height, intro_strip_width, intro_strip_height);
+    font.set_dimensions(kFrameWidth, kFrameHeight, kStripWidth, kStripHeight);
     font.init(buffers.font_strip);
 }
 
 void start_swarm(LineSwarm& swarm) {
-    swarm.init(intro_width, intro_height);
+    swarm.init(kFrameWidth, kFrameHeight);
 }
 
 }  // namespace tessora

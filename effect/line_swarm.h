@@ -14,9 +14,9 @@
 //
 // Two versions of the same swarm: LineSwarm (over LcgRandom) runs the fast code, the vector blur
 // passes (blur_passes_fast.h) and a tighter mode-0 segment loop (line_swarm_fast.cpp);
-// BasicLineSwarm over any other Draws, ReferenceLineSwarm included, runs the straightforward code
-// throughout. Both give the same frame, segments and draws bit for bit; the straightforward one is
-// the oracle that tests and benchmarks hold the fast one to.
+// BasicLineSwarm over any other Draws, ReferenceLineSwarm (tests/support/reference_line_swarm.h)
+// included, runs the straightforward code throughout. Both give the same frame, segments and draws
+// bit for bit; the straightforward one is the oracle that tests and benchmarks hold the fast one to.
 //
 // Numbers: doubles throughout, rounded to float only when stored into a coordinate or `level`;
 // reals become integers by trunc_to_int32 (effect/number_rules.h). Pixels are unsigned 32-bit.
@@ -115,21 +115,12 @@ class BasicLineSwarm {
     Draws draws_;
 };
 
-// The program's generator under a name of its own: a swarm over it makes LineSwarm's draws but
-// runs the straightforward code; the oracle of LineSwarm in tests and benchmarks.
-struct ReferenceLcg {
-    LcgRandom lcg;
-    int32_t next() { return lcg.next(); }
-};
-
 using LineSwarm = BasicLineSwarm<LcgRandom>;
-using ReferenceLineSwarm = BasicLineSwarm<ReferenceLcg>;
 
 // Defined in line_swarm_fast.cpp; LineSwarm's update uses it in mode 0.
 template <>
 void BasicLineSwarm<LcgRandom>::update_bursting_fast(uint32_t* frame, const uint32_t* source);
 
 extern template class BasicLineSwarm<LcgRandom>;
-extern template class BasicLineSwarm<ReferenceLcg>;
 
 }  // namespace tessora

@@ -44,8 +44,8 @@ void BasicLineSwarm<Draws>::update_and_feed_source(uint32_t* frame, uint32_t* so
                                                    int32_t mode,
                                                    const SourceFeedbackStep& feedback) {
     if constexpr (fast_paths) {
-        if (typeid(*this) == typeid(BasicLineSwarm) && width == layer_width &&
-            height == layer_height) {
+        if (typeid(*this) == typeid(BasicLineSwarm) && width == kFrameWidth &&
+            height == kFrameHeight) {
             advance(frame, source, spectrum, mode);
             blur_feedback_then_feed_source(frame, source, cursor, feedback);
             return;

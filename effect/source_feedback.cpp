@@ -13,7 +13,7 @@ void write_band(uint32_t* source, const uint32_t* frame, int32_t first, bool on,
 }  // namespace
 
 void flash_source(uint32_t* source, const uint32_t* frame) {
-    for (int32_t k = 0; k < layer_pixels; ++k) {
+    for (int32_t k = 0; k < kFramePixels; ++k) {
         source[k] = frame[k] << 16;
     }
 }

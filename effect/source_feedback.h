@@ -9,14 +9,13 @@
 
 #include <cstdint>
 
+#include "effect/intro_sizes.h"
+
 namespace tessora {
 
-inline constexpr int32_t layer_width = 640;                             // pixels
-inline constexpr int32_t layer_height = 480;                            // pixels
-inline constexpr int32_t layer_pixels = layer_width * layer_height;     // 307200
 inline constexpr int32_t bar_rows = 60;                                 // rows per letterbox band
-inline constexpr int32_t bar_pixels = bar_rows * layer_width;           // 38400
-inline constexpr int32_t bottom_bar_first = layer_pixels - bar_pixels;  // 268800: row 420, column 0
+inline constexpr int32_t bar_pixels = bar_rows * kFrameWidth;           // 38400
+inline constexpr int32_t bottom_bar_first = kFramePixels - bar_pixels;  // 268800: row 420, column 0
 
 // source[k] = frame[k] << 16 (unsigned, the top 16 bits lost) for all 307200 pixels:
 // 0x00RRGGBB becomes 0xGGBB0000. The driver calls it in passes whose spectrum trigger fires.

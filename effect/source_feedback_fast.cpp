@@ -27,13 +27,13 @@ void write_band(const PixelKernels& kernels, uint32_t* source, const uint32_t* f
 // The final value of source row y after the flash (if any) and the bars, from the final frame.
 void feed_source_row(const PixelKernels& kernels, uint32_t* source, const uint32_t* frame,
                      int32_t y, const SourceFeedbackStep& step, uint32_t factor) {
-    const int32_t first = y * layer_width;
+    const int32_t first = y * kFrameWidth;
     if (y < bar_rows) {
-        write_band(kernels, source, frame, first, layer_width, step.top_bar, factor);
+        write_band(kernels, source, frame, first, kFrameWidth, step.top_bar, factor);
     } else if (first >= bottom_bar_first) {
-        write_band(kernels, source, frame, first, layer_width, step.bottom_bar, factor);
+        write_band(kernels, source, frame, first, kFrameWidth, step.bottom_bar, factor);
     } else if (step.flash) {
-        kernels.shift_copy(source + first, frame + first, layer_width);
+        kernels.shift_copy(source + first, frame + first, kFrameWidth);
     }
 }
 
@@ -43,7 +43,7 @@ constexpr int32_t sweep_rows =
 }  // namespace
 
 void flash_source_on(VectorPath path, uint32_t* source, const uint32_t* frame) {
-    pixel_kernels(path).shift_copy(source, frame, layer_pixels);
+    pixel_kernels(path).shift_copy(source, frame, kFramePixels);
 }
 
 void update_letterbox_bars_on(VectorPath path, uint32_t* source, const uint32_t* frame,
@@ -61,14 +61,14 @@ void blur_feedback_then_feed_source_on(VectorPath path, uint32_t* frame, uint32_
     BlurJob job{};
     job.frame = frame;
     job.source = source;
-    job.width = layer_width;
-    job.height = layer_height;
+    job.width = kFrameWidth;
+    job.height = kFrameHeight;
     job.rule = BlurRule::feedback;
     set_blur_threshold(job, static_cast<double>(1.0f) * 255.0);  // update's blur_feedback(..., 1.0)
 
     feed_source_row(kernels, source, frame, 0, step, factor);  // frame row 0 is never rewritten
-    for (int32_t first = 1; first < layer_height - 1; first += sweep_rows) {
-        const int32_t end = std::min(first + sweep_rows, layer_height - 1);
+    for (int32_t first = 1; first < kFrameHeight - 1; first += sweep_rows) {
+        const int32_t end = std::min(first + sweep_rows, kFrameHeight - 1);
         job.first_row = first;
         job.end_row = end;
         kernels.blur_rows(job);
@@ -76,8 +76,8 @@ void blur_feedback_then_feed_source_on(VectorPath path, uint32_t* frame, uint32_
             feed_source_row(kernels, source, frame, y, step, factor);
         }
     }
-    feed_source_row(kernels, source, frame, layer_height - 1, step, factor);
-    cursor = frame + (layer_height - 2) * layer_width + (layer_width - 2);  // as the blur leaves it
+    feed_source_row(kernels, source, frame, kFrameHeight - 1, step, factor);
+    cursor = frame + (kFrameHeight - 2) * kFrameWidth + (kFrameWidth - 2);  // as the blur leaves it
 }
 
 void flash_source_fast(uint32_t* source, const uint32_t* frame) {

@@ -51,12 +51,12 @@ void BitmapFont::draw_char(int32_t x, int32_t y, char character, const int32_t* 
     }
     const Glyph& glyph = glyphs[g];
     // 64-bit coordinates: x + i and y + r must not overflow for callers far outside the frame.
-    for (int32_t r = 0; r < strip_rows; ++r) {
+    for (int32_t r = 0; r < kStripRows; ++r) {
         const int64_t row = static_cast<int64_t>(y) + r;
         if (row <= 0 || row >= frame_height) {
             continue;
         }
-        const int32_t* strip_row = strip + r * strip_stride;
+        const int32_t* strip_row = strip + r * kStripStride;
         for (int32_t i = 0; i < glyph.end - glyph.start; ++i) {
             const int64_t column = static_cast<int64_t>(x) + i;
             if (strip_row[glyph.start + i] == 0 && column > 0 && column < frame_width) {

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "effect/intro_sizes.h"
+
 namespace tessora {
 
 struct Glyph {
@@ -21,9 +23,11 @@ class BitmapFont {
     static constexpr int32_t max_glyphs = 40;  // capacity of the glyph table
     static constexpr int32_t max_markers =
         1000;  // marker list capacity: strip_width must not exceed it
-    static constexpr int32_t strip_rows =
+    static constexpr int32_t kStripRows =
         19;  // rows drawn per character, whatever strip_height says
-    static constexpr int32_t strip_stride = 600;  // row stride of the strip as draw_char reads it
+    static constexpr int32_t kStripStride = 600;  // row stride of the strip as draw_char reads it
+    static_assert(kStripStride == kStripWidth && kStripRows == kStripHeight,
+                  "draw_char reads the intro's font strip");
     static constexpr uint32_t ink_colour = 0xFF0000u;  // 0x00RRGGBB, pure red
 
     // Stores the frame size (frame_width is also the frame's stride) and the strip size.

@@ -15,7 +15,7 @@ jobs=${JOBS:-$(nproc)}
 
 command -v clang++ >/dev/null 2>&1 || { echo "fuzz: clang++ is missing (tools/install-deps.sh test)"; exit 1; }
 mkdir -p "$build"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DTESSORA_FUZZ=ON -DTESSORA_TESTS=OFF -DTESSORA_BENCHMARKS=OFF \
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DTESSORA_FUZZ=ON -DTESSORA_WERROR=ON -DTESSORA_TESTS=OFF -DTESSORA_BENCHMARKS=OFF \
   >"$build/fuzz-configure.log" 2>&1 || { cat "$build/fuzz-configure.log"; echo "fuzz: 0 passed, 1 failed"; exit 1; }
 cmake --build "$build" --target fuzz_all -j "$jobs" >"$build/fuzz-build.log" 2>&1 ||
   { tail -n 40 "$build/fuzz-build.log"; echo "fuzz: 0 passed, 1 failed"; exit 1; }

@@ -9,7 +9,7 @@
 // Threading: single-threaded. Window procedures run only inside calls of this interface or of the
 // display objects (platform/display_device.h); there is no message loop.
 //
-// Backends: sdl_window_system.h (the real one), scripted_window_system.h (tests).
+// Backends: sdl_window_system.h (the real one), tests/support/scripted_window_system.h (tests).
 #pragma once
 
 #include "platform/display_device.h"

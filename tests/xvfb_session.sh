@@ -1,9 +1,24 @@
 # A private X server with a window manager, for the real-window tests; sourced by their scripts.
 # After `start_xvfb_session WORKDIR [SIZE]`: DISPLAY names an Xvfb (default screen 1280x800x24) on which
 # openbox runs; the EXIT trap stops both. Needs Xvfb, openbox and xprop; returns 77 when one is missing.
+# Every wait polls for the state it needs, up to $hang_limit seconds; none sleeps a fixed time.
 
 xvfb_pid=""
 wm_pid=""
+
+# How long a script waits for a state before calling it hung, in seconds. A loaded machine takes
+# many times longer than an idle one for everything; only a hang takes this long.
+hang_limit=120
+
+# poll_until COMMAND...: runs COMMAND every tenth of a second until it succeeds (returns 0) or
+# $hang_limit seconds have passed (returns 1).
+poll_until() {
+  local give_up=$((SECONDS + hang_limit))
+  until "$@"; do
+    [ "$SECONDS" -lt "$give_up" ] || return 1
+    sleep 0.1
+  done
+}
 
 stop_xvfb_session() {
   if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
@@ -23,12 +38,11 @@ start_xvfb_session() {
   # Xvfb picks a free display number itself and writes it to descriptor 3.
   Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$workdir/display" ] && break
+  if ! poll_until _xvfb_named "$workdir"; then
     kill -0 "$xvfb_pid" 2>/dev/null || { cat "$workdir/xvfb.log"; echo "Xvfb did not start"; return 1; }
-    sleep 0.1
-  done
-  [ -s "$workdir/display" ] || { echo "Xvfb gave no display number"; return 1; }
+    echo "Xvfb gave no display number"
+    return 1
+  fi
   export DISPLAY=":$(head -n1 "$workdir/display")"
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
   echo "Xvfb on $DISPLAY"
@@ -36,13 +50,16 @@ start_xvfb_session() {
   # Full-screen windows need a window manager; wait until openbox has claimed the screen.
   openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
   wm_pid=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    kill -0 "$wm_pid" 2>/dev/null || { cat "$workdir/openbox.log"; echo "openbox did not start"; return 1; }
-    sleep 0.1
-  done
+  poll_until _wm_running && return 0
+  kill -0 "$wm_pid" 2>/dev/null || { cat "$workdir/openbox.log"; echo "openbox did not start"; return 1; }
   echo "openbox is not running"
   return 1
+}
+
+# Conditions polled above; each ends the wait early (true) when its process has died.
+_xvfb_named() { [ -s "$1/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; }
+_wm_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || ! kill -0 "$wm_pid" 2>/dev/null
 }
 
 # For scripts that run the intro: makes $workdir, starts the session on it, and on exit ends the
@@ -55,4 +72,48 @@ open_intro_workspace() {
   local rc=0
   start_xvfb_session "$workdir" "${1:-1280x800x24}" || rc=$?
   [ "$rc" -eq 0 ] || exit "$rc"
+}
+
+# The intro's visible top-level windows ($intro_pid), one id a line.
+intro_windows() { xdotool search --onlyvisible --pid "$intro_pid" 2>/dev/null || true; }
+
+# True when window $1 has the keyboard focus; asks the window manager to give it first.
+_focused() {
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+  xdotool windowactivate "$1" 2>/dev/null || true
+  return 1
+}
+
+# What tells one of the intro's windows from another: id, name and size. (X may give the display
+# window the id the closed launcher had.)
+window_signature() {
+  echo "$1 $(xdotool getwindowname "$1" 2>/dev/null) $(xdotool getwindowgeometry "$1" 2>/dev/null | grep Geometry)"
+}
+
+# Waits until the intro shows a window whose signature is not $1 (any window when $1 is empty) and
+# that window has the keyboard focus, so that keys sent now reach it; sets $window to its id and
+# $signature to its signature. Returns 1 when the intro ended first or the wait hit the hang limit.
+_new_window() {
+  local w
+  kill -0 "$intro_pid" 2>/dev/null || return 0
+  for w in $(intro_windows); do
+    signature=$(window_signature "$w")
+    if [ "$signature" != "${1:-}" ]; then window=$w; return 0; fi
+  done
+  return 1
+}
+wait_for_focused_window() {
+  window=""
+  signature=""
+  poll_until _new_window "${1:-}" || return 1
+  [ -n "$window" ] || return 1
+  poll_until _focused "$window"
+}
+
+# True once the screen shows the running swarm (tests/driver/check_intro_screen.py on a screenshot
+# kept as $workdir/screen.png): many frames have been presented by then. Needs ImageMagick and PIL.
+_session_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+swarm_shown() {
+  import -window root "$workdir/screen.png" 2>/dev/null &&
+    /usr/bin/python3 "$_session_tests/driver/check_intro_screen.py" "$workdir/screen.png" >/dev/null
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "audio/decoded_music.h"
-#include "audio/scripted_audio_output.h"
+#include "tests/support/scripted_audio_output.h"
 #include "audio/sound_system.h"
 #include "audio/spectrum_analyser.h"
 #include "audio/vorbis_decoder.h"

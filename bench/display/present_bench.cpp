@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "display/vostik.h"
-#include "platform/scripted_window_system.h"
+#include "tests/support/scripted_window_system.h"
 
 namespace {
 

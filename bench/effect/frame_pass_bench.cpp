@@ -13,7 +13,8 @@
 #include "effect/cpu_features.h"
 #include "effect/source_feedback.h"
 #include "effect/source_feedback_fast.h"
-#include "tests/effect/reference_frame_pass.h"
+#include "tests/support/reference_frame_pass.h"
+#include "tests/support/reference_line_swarm.h"
 
 namespace tessora {
 namespace {
@@ -35,7 +36,7 @@ struct WarmIntro {
 
     WarmIntro() {
         prepare_intro_assets(buffers, font);
-        swarm.init(intro_width, intro_height);
+        swarm.init(kFrameWidth, kFrameHeight);
         for (; pass < warm_up_passes; ++pass) {
             run(elapsed_of(pass));
         }
@@ -98,7 +99,7 @@ void BM_BlurFeedbackReference(benchmark::State& state) {
     auto intro = std::make_unique<FastIntro>();
     uint32_t* cursor = nullptr;
     for (auto _ : state) {
-        blur_feedback_pass(intro->buffers.frame, intro->buffers.source, intro_width, intro_height,
+        blur_feedback_pass(intro->buffers.frame, intro->buffers.source, kFrameWidth, kFrameHeight,
                            1.0f, cursor);
         benchmark::DoNotOptimize(intro->buffers.frame[0]);
     }
@@ -117,8 +118,8 @@ void BM_BlurFeedbackOn(benchmark::State& state) {
     auto intro = std::make_unique<FastIntro>();
     uint32_t* cursor = nullptr;
     for (auto _ : state) {
-        blur_feedback_pass_on(path, intro->buffers.frame, intro->buffers.source, intro_width,
-                              intro_height, 1.0f, cursor);
+        blur_feedback_pass_on(path, intro->buffers.frame, intro->buffers.source, kFrameWidth,
+                              kFrameHeight, 1.0f, cursor);
         benchmark::DoNotOptimize(intro->buffers.frame[0]);
     }
 }

@@ -17,7 +17,7 @@ namespace {
 
 void BM_MemoryFloor(benchmark::State& state) {
     auto buffers = std::make_unique<IntroBuffers>();
-    for (int32_t k = 0; k < layer_pixels; ++k) {
+    for (int32_t k = 0; k < kFramePixels; ++k) {
         buffers->frame[k] = static_cast<uint32_t>(k) * 2654435761u;
         buffers->source[k] = static_cast<uint32_t>(k) * 40503u;
     }

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "audio/decoded_music.h"
-#include "audio/scripted_audio_output.h"
+#include "tests/support/scripted_audio_output.h"
 #include "audio/sound_system.h"
 #include "audio/vorbis_decoder.h"
 

@@ -23,10 +23,10 @@ struct Image {
     int dots_per_inch;
 };
 
-const Image picture{"picture",     embedded_picture, embedded_picture_size,
-                    picture_width, picture_height,   183};
-const Image font_strip{"font strip",     embedded_font_strip, embedded_font_strip_size,
-                       font_strip_width, font_strip_height,   72};
+const Image picture{"picture",   embedded_picture, embedded_picture_size,
+                    kFrameWidth, kFrameHeight,     183};
+const Image font_strip{"font strip", embedded_font_strip, embedded_font_strip_size,
+                       kStripWidth,  kStripHeight,        72};
 
 void PrintTo(const Image& image, std::ostream* os) {
     *os << image.name;
@@ -124,7 +124,7 @@ TEST_P(EmbeddedImage, DecodingConsumesExactlyThePixelData) {
 
 INSTANTIATE_TEST_SUITE_P(Both, EmbeddedImage, testing::Values(picture, font_strip),
                          [](const testing::TestParamInfo<Image>& info) {
-                             return info.param.width == picture_width ? "Picture" : "FontStrip";
+                             return info.param.width == kFrameWidth ? "Picture" : "FontStrip";
                          });
 
 TEST(EmbeddedPicture, HasTheToneOfLightLinesOnBlack) {
@@ -158,7 +158,7 @@ constexpr int space_glyph = 26;
 TEST(EmbeddedFontStrip, MarkerRowHoldsExactlyTheGlyphBoundaries) {
     const auto strip = decode(font_strip);
     std::vector<int32_t> zeros;
-    for (int32_t x = 0; x < font_strip_width; ++x) {
+    for (int32_t x = 0; x < kStripWidth; ++x) {
         const uint32_t v = strip[static_cast<size_t>(x)];
         ASSERT_TRUE(v == 0 || v == 255) << "column " << x << " holds " << v;
         if (v == 0) {
@@ -176,9 +176,9 @@ TEST(EmbeddedFontStrip, MarkerRowHoldsExactlyTheGlyphBoundaries) {
 TEST(EmbeddedFontStrip, InkLiesInsideTheGlyphsAndTheSpaceIsBlank) {
     const auto strip = decode(font_strip);
     std::array<int, 31> ink{};
-    for (int32_t y = 1; y < font_strip_height; ++y) {
-        for (int32_t x = 0; x < font_strip_width; ++x) {
-            const uint32_t v = strip[static_cast<size_t>(y * font_strip_width + x)];
+    for (int32_t y = 1; y < kStripHeight; ++y) {
+        for (int32_t x = 0; x < kStripWidth; ++x) {
+            const uint32_t v = strip[static_cast<size_t>(y * kStripWidth + x)];
             ASSERT_TRUE(v == 0 || v == 247 || v == 248 || v == 255)
                 << x << "," << y << " holds " << v;
             if (v != 0) {

@@ -1,9 +1,11 @@
 // Helpers for the audio tests: a scratch directory, test signals and small Ogg Vorbis fixture files.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tessora::testing {
@@ -52,5 +54,20 @@ std::string test_name(const std::string& text);
 
 // Index of the largest value among out[0..count).
 int peak_bin(const float* out, int count);
+
+// How long a test waits for a playback thread to reach a state before calling it hung. Threads
+// fall far behind real time on a loaded machine; only a hang takes this long.
+inline constexpr std::chrono::seconds kHangLimit{120};
+
+// Calls `reached` every 10 ms until it returns true (then true) or kHangLimit has passed (false).
+template <typename Reached>
+bool wait_until(Reached reached) {
+    const auto give_up = std::chrono::steady_clock::now() + kHangLimit;
+    while (!reached()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 }  // namespace tessora::testing

@@ -1,7 +1,9 @@
 // Tests of VorbisDecoder and DecodedMusic: channel counts and rates, damaged and foreign files, the offline spectrum.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "audio/decoded_music.h"
@@ -83,9 +85,12 @@ std::vector<unsigned char> noise(const std::vector<unsigned char>&) {
     return b;
 }
 std::vector<unsigned char> wave_header(const std::vector<unsigned char>&) {
-    std::vector<unsigned char> b = {'R', 'I', 'F', 'F', 0x24, 0x10, 0,   0,
-                                    'W', 'A', 'V', 'E', 'f',  'm',  't', ' '};
-    b.resize(4096, 0);
+    // Made at full size, then the header written over its start: growing a short vector with
+    // resize() draws a false -Warray-bounds from GCC 12 at -O3.
+    static constexpr unsigned char kHeader[] = {'R', 'I', 'F', 'F', 0x24, 0x10, 0,   0,
+                                                'W', 'A', 'V', 'E', 'f',  'm',  't', ' '};
+    std::vector<unsigned char> b(4096, 0);
+    std::copy(std::begin(kHeader), std::end(kHeader), b.begin());
     return b;
 }
 std::vector<unsigned char> ogg_of_another_codec(const std::vector<unsigned char>& good) {

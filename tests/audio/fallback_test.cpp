@@ -1,9 +1,7 @@
 // Test of the fallback when no sound device opens: one line on stderr, then the music plays silently by the clock.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "audio/audio_library.h"
@@ -31,12 +29,12 @@ TEST(NoSoundDevice, FallsBackToTheSilentOutputAndSaysSoOnce) {
     EXPECT_NE(said.find("plays silently"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // The silent output plays the music by the clock: its spectrum comes alive.
     std::vector<float> spectrum(kSpectrumBins);
-    ASSERT_EQ(library->fetch_data(handle, spectrum.data(), kDataFft2048), 4096);
-    float top = 0.0f;
-    for (float v : spectrum) top = v > top ? v : top;
-    EXPECT_GT(top, 0.01f);
+    EXPECT_TRUE(testing::wait_until([&] {
+        EXPECT_EQ(library->fetch_data(handle, spectrum.data(), kDataFft2048), 4096);
+        return spectrum[testing::peak_bin(spectrum.data(), kSpectrumBins)] > 0.01f;
+    })) << "the spectrum never came alive";
     EXPECT_TRUE(library->release());
 }
 

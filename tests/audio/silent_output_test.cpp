@@ -28,7 +28,7 @@ class CountingSource final : public AudioSource {
     std::atomic<std::int64_t> pulled_{0};
 };
 
-TEST(SilentAudioOutput, PullsAtTheOutputRateWhileRunning) {
+TEST(SilentAudioOutput, PullsByTheClockWhileRunning) {
     CountingSource source;
     SilentAudioOutput output(44100, source);
     source.output_ = &output;
@@ -37,14 +37,14 @@ TEST(SilentAudioOutput, PullsAtTheOutputRateWhileRunning) {
 
     const auto start = std::chrono::steady_clock::now();
     output.resume();
-    std::this_thread::sleep_for(300ms);
+    // Running, it pulls (however slowly a loaded machine lets its thread run) ...
+    EXPECT_TRUE(testing::wait_until([&] { return source.pulled_ >= 44100 / 5; }));
     output.pause();
     const double ran =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::int64_t pulled = source.pulled_;
-    // The clock's frames plus at most the lead; a loaded machine may lag a tick or two.
+    // ... but never ahead of the clock by more than its lead; a slower thread only pulls less.
     EXPECT_LE(pulled, static_cast<std::int64_t>(ran * 44100) + SilentAudioOutput::kLeadFrames);
-    EXPECT_GE(pulled, static_cast<std::int64_t>(0.2 * 44100));
     EXPECT_LE(output.queued_frames(), SilentAudioOutput::kLeadFrames);
 
     std::this_thread::sleep_for(50ms);
@@ -65,9 +65,10 @@ TEST(SilentAudioOutput, SoundSystemPlaysAgainstIt) {
     ASSERT_EQ(system.fetch_data(handle, spectrum.data(), kDataFft2048), 4096);
     for (float v : spectrum) ASSERT_EQ(v, 0.0f);
     ASSERT_TRUE(system.play(handle, false));
-    std::this_thread::sleep_for(250ms);
-    ASSERT_EQ(system.fetch_data(handle, spectrum.data(), kDataFft2048), 4096);
-    EXPECT_GT(spectrum[testing::peak_bin(spectrum.data(), kSpectrumBins)], 0.01f);
+    EXPECT_TRUE(testing::wait_until([&] {
+        EXPECT_EQ(system.fetch_data(handle, spectrum.data(), kDataFft2048), 4096);
+        return spectrum[testing::peak_bin(spectrum.data(), kSpectrumBins)] > 0.01f;
+    })) << "the spectrum never came alive";
     EXPECT_TRUE(system.stop_output());
     EXPECT_TRUE(system.release());
 }

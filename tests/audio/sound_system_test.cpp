@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/decoded_music.h"
-#include "audio/scripted_audio_output.h"
+#include "tests/support/scripted_audio_output.h"
 #include "audio_fixtures.h"
 
 namespace tessora {

@@ -9,7 +9,7 @@
 
 #include "display/vostik.h"
 #include "display/vostik_state.h"
-#include "platform/scripted_window_system.h"
+#include "tests/support/scripted_window_system.h"
 
 namespace tessora::test {
 

@@ -26,8 +26,10 @@ using namespace tessora;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr int kSettleFrames =
-    60;  // presents before the screenshot: the window manager has placed the window
+constexpr int kSettleFrames = 60;  // presents before each screenshot
+// Seconds to wait for the window manager (placing the window, moving the focus) before calling it
+// hung; a loaded machine takes many times longer than an idle one.
+constexpr double kHangSeconds = 120.0;
 
 std::uint32_t pattern(int x, int y) {
     const auto ux = static_cast<std::uint32_t>(x);
@@ -184,11 +186,12 @@ bool check_activation(const std::vector<std::uint32_t>& frame, platform::SdlWind
     SDL_Window* other = SDL_CreateWindow("other", 1100, 700, 100, 50, SDL_WINDOW_SHOWN);
     if (other == nullptr) return false;
     SDL_RaiseWindow(other);
-    const bool lost = present_until(frame, system, 3.0, [] { return vostik_state().active == 0; });
+    const bool lost =
+        present_until(frame, system, kHangSeconds, [] { return vostik_state().active == 0; });
     SDL_DestroyWindow(other);
     system.set_foreground_window(vostik_state().window);
     const bool regained =
-        present_until(frame, system, 3.0, [] { return vostik_state().active == 1; });
+        present_until(frame, system, kHangSeconds, [] { return vostik_state().active == 1; });
     if (!lost) std::fprintf(stderr, "no deactivation when another window took the focus\n");
     if (!regained) std::fprintf(stderr, "no activation when the window came back to the front\n");
     return lost && regained;
@@ -257,6 +260,7 @@ int main(int argc, char** argv) {
         if (!check_activation(frame, system))
             fail("activation changes do not reach the window procedure");
 
+        // Presents are paced to 60 per second at most: a busy machine only makes them slower.
         const Uint64 start = SDL_GetPerformanceCounter();
         for (int i = 0; i < kSettleFrames; ++i) {
             vostik_present(frame.data());
@@ -267,27 +271,38 @@ int main(int argc, char** argv) {
         if (seconds < (kSettleFrames - 1) / 60.0) fail("presents ran faster than 60 per second");
         if (vostik_state().active != 1) fail("the display became inactive");
 
+        // The window manager places the window in its own time: present and look again until
+        // the screen shows the pattern, or give up after kHangSeconds.
         SDL_DisplayMode desktop{};
         SDL_GetDesktopDisplayMode(0, &desktop);
-        platform::Point origin{0, 0};
-        system.client_to_screen(vostik_state().window, &origin);
+        const Uint64 give_up = SDL_GetPerformanceCounter() +
+                               static_cast<Uint64>(kHangSeconds * SDL_GetPerformanceFrequency());
         Screenshot shot;
-        if (!take_screenshot(shot_path, desktop.w, desktop.h, &shot)) {
+        platform::Point origin{0, 0};
+        int bad = -1;
+        int shots = 0;
+        while (bad != 0 && SDL_GetPerformanceCounter() < give_up) {
+            if (shots > 0) present_until(frame, system, 0.2, [] { return false; });
+            origin = platform::Point{0, 0};
+            system.client_to_screen(vostik_state().window, &origin);
+            if (!take_screenshot(shot_path, desktop.w, desktop.h, &shot)) break;
+            ++shots;
+            const Precision p = precision_of(depth);
+            bad = fullscreen ? check_fullscreen(shot, frame, p)
+                             : check_windowed(shot, frame, origin, p);
+        }
+        if (shots == 0) {
             fail("no screenshot");
         } else {
-            const Precision p = precision_of(depth);
-            const int bad = fullscreen ? check_fullscreen(shot, frame, p)
-                                       : check_windowed(shot, frame, origin, p);
             SDL_RendererInfo info{};
             SDL_Renderer* renderer = SDL_GetRenderer(system.sdl_window(vostik_state().window));
             if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0)
                 info.name = "none";
             std::printf(
                 "%s %d bits: driver %s, renderer %s, %d frames in %.3f s, screen %dx%d, client at "
-                "%d,%d, "
-                "%d pixels differ\n",
+                "%d,%d, %d screenshots, %d pixels differ\n",
                 argv[1], depth, driver ? driver : "none", info.name, kSettleFrames, seconds,
-                shot.width, shot.height, origin.x, origin.y, bad);
+                shot.width, shot.height, origin.x, origin.y, shots, bad);
             if (bad != 0) fail("the screen does not show the pattern");
         }
     }

@@ -12,8 +12,8 @@
 #include "driver/options.h"
 #include "driver/program_resources.h"
 #include "fake_audio.h"
-#include "platform/scripted_desktop.h"
-#include "platform/scripted_window_system.h"
+#include "tests/support/scripted_desktop.h"
+#include "tests/support/scripted_window_system.h"
 
 namespace tessora::testing {
 

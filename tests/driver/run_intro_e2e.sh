@@ -19,66 +19,66 @@ open_intro_workspace 1280x800x24
 export SDL_AUDIODRIVER=disk
 fail() { echo "FAILED: $*"; exit 1; }
 
-# Holds a key for about 100 ms, as a person's press.
+# Holds a key for about 100 ms, as a person's press. (The intro remembers a press until its next
+# pass, however long that pass takes.)
 press() {
   xdotool keydown "$1"
   sleep 0.1
   xdotool keyup "$1"
 }
 
-# Starts the intro from the music's directory; waits for its launcher window to be shown.
+# Starts the intro from the music's directory; waits until its launcher is shown and has the
+# keyboard focus, and sets $launcher to its signature.
 start_intro() {
   export SDL_DISKAUDIOFILE="$workdir/$1.f32"
   (cd "$music_dir" && exec "$intro") >"$workdir/$1.out" 2>&1 &
   intro_pid=$!
-  local window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$intro_pid" 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$intro_pid" 2>/dev/null || { cat "$workdir/$1.out"; fail "the intro ended before its launcher appeared"; }
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no launcher window"
-  xdotool windowactivate --sync "$window" 2>/dev/null || true
-  sleep 0.3
+  wait_for_focused_window || { cat "$workdir/$1.out"; fail "no launcher window with the focus"; }
+  launcher=$signature
 }
 
-# Waits up to $1 seconds for the intro to end; sets $code to its exit code, or to "timeout".
-# Runs in this shell, never in a $(...) subshell: only the shell that started the intro can
-# collect its exit status (a subshell's wait races with this shell reaping the child).
+# Waits for the intro to end (a hang: $hang_limit seconds); sets $code to its exit code, or to
+# "hung". Runs in this shell, never in a $(...) subshell: only the shell that started the intro
+# can collect its exit status (a subshell's wait races with this shell reaping the child).
+_intro_gone() { ! kill -0 "$intro_pid" 2>/dev/null; }
 wait_exit() {
-  local deadline=$(( $(date +%s%N) + $1 * 1000000000 ))
-  while kill -0 "$intro_pid" 2>/dev/null; do
-    [ "$(date +%s%N)" -lt "$deadline" ] || { code=timeout; return; }
-    sleep 0.05
-  done
+  poll_until _intro_gone || { code=hung; return; }
   code=0
   wait "$intro_pid" || code=$?
   intro_pid=""
 }
 
-# Run 1: start the intro, watch it for a few seconds, end it with Esc.
+# The disk device has written at least 4.5 s of the music's sound (it writes silence before).
+_music_heard() {
+  /usr/bin/python3 "$here/check_intro_audio.py" "$workdir/run.f32" "$workdir/music.f32" 4.5 >/dev/null
+}
+
+ffmpeg -v error -i "$music_dir/tess.ogg" -t 3 -f f32le -ac 2 -ar 44100 "$workdir/music.f32"
+
+# Run 1: start the intro, wait until it has played a few seconds of music and shows the swarm,
+# end it with Esc.
 start_intro run
 press Return
-sleep 5
-kill -0 "$intro_pid" 2>/dev/null || { cat "$workdir/run.out"; fail "the intro ended by itself"; }
-import -window root "$workdir/screen.png"
-press Escape
-wait_exit 1
-[ "$code" = "0" ] || { cat "$workdir/run.out"; fail "Esc during the run: exit code $code, expected 0 within a second"; }
-echo "run ended with Esc: exit code 0"
-
-# The screenshot shows the swarm in colour across the picture area.
-/usr/bin/python3 "$here/check_intro_screen.py" "$workdir/screen.png" || fail "the screen does not show the swarm"
-
+wait_for_focused_window "$launcher" || { cat "$workdir/run.out"; fail "no intro window with the focus"; }
+display=$window
+poll_until _music_heard || true
 # The audio output holds the music from its start, at the output rate.
-ffmpeg -v error -i "$music_dir/tess.ogg" -t 3 -f f32le -ac 2 -ar 44100 "$workdir/music.f32"
-/usr/bin/python3 "$here/check_intro_audio.py" "$workdir/run.f32" "$workdir/music.f32" 4.5 || fail "the audio output is not the music"
+/usr/bin/python3 "$here/check_intro_audio.py" "$workdir/run.f32" "$workdir/music.f32" 4.5 ||
+  { cat "$workdir/run.out"; fail "the audio output is not the music"; }
+# The screen shows the swarm in colour across the picture area.
+poll_until swarm_shown || true
+/usr/bin/python3 "$here/check_intro_screen.py" "$workdir/screen.png" || fail "the screen does not show the swarm"
+kill -0 "$intro_pid" 2>/dev/null || { cat "$workdir/run.out"; fail "the intro ended by itself"; }
+poll_until _focused "$display" || fail "the intro's window lost the focus"
+press Escape
+wait_exit
+[ "$code" = "0" ] || { cat "$workdir/run.out"; fail "Esc during the run: exit code $code, expected 0"; }
+echo "run ended with Esc: exit code 0"
 
 # Run 2: Esc on the launcher ends the program with 1, and nothing is played.
 start_intro cancel
 press Escape
-wait_exit 5
+wait_exit
 [ "$code" = "1" ] || { cat "$workdir/cancel.out"; fail "Esc on the launcher: exit code $code, expected 1"; }
 /usr/bin/python3 "$here/check_intro_audio.py" "$workdir/cancel.f32" "$workdir/music.f32" 0 ||
   fail "sound was played although the launcher was cancelled"

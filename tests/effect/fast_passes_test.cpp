@@ -212,8 +212,8 @@ TEST_P(FastPasses, FlashAndBarsMatchTheStraightforwardOnesAndStayInTheLayer) {
     WordMaker maker(99, 255.0);
     uint32_t seed = 0;
     for (const BarsCase& c : kBars) {
-        const std::vector<uint32_t> frame = maker.words(layer_pixels);
-        std::vector<uint32_t> expected = maker.words(layer_pixels + 2 * guard);
+        const std::vector<uint32_t> frame = maker.words(kFramePixels);
+        std::vector<uint32_t> expected = maker.words(kFramePixels + 2 * guard);
         std::vector<uint32_t> actual = expected;
         ++seed;
         if (seed % 2 == 1) {

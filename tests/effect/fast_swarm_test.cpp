@@ -16,7 +16,8 @@
 #include "effect/lcg_jump.h"
 #include "effect/line_swarm.h"
 #include "effect/segment_kernels.h"
-#include "tests/effect/reference_frame_pass.h"
+#include "tests/support/reference_frame_pass.h"
+#include "tests/support/reference_line_swarm.h"
 
 namespace tessora::testing {
 namespace {
@@ -59,7 +60,7 @@ struct TwinIntros {
         prepare_intro_assets(fast_buffers, font);
         std::memcpy(&reference_buffers, &fast_buffers, sizeof fast_buffers);
         start_swarm(fast);
-        reference.init(intro_width, intro_height);
+        reference.init(kFrameWidth, kFrameHeight);
     }
 
     void set_spectrum(int32_t bin, float value) {

@@ -14,34 +14,34 @@ constexpr int32_t kPad = 16;  // guard words on each side of each buffer
 
 // A frame and a source layer with guard words around both, to catch writes and reads outside.
 struct Layers {
-    std::vector<uint32_t> frame_store = std::vector<uint32_t>(layer_pixels + 2 * kPad, kGuard);
-    std::vector<uint32_t> source_store = std::vector<uint32_t>(layer_pixels + 2 * kPad, kGuard);
+    std::vector<uint32_t> frame_store = std::vector<uint32_t>(kFramePixels + 2 * kPad, kGuard);
+    std::vector<uint32_t> source_store = std::vector<uint32_t>(kFramePixels + 2 * kPad, kGuard);
     uint32_t* frame = frame_store.data() + kPad;
     uint32_t* source = source_store.data() + kPad;
 
     void expect_guards() const {
         for (int32_t i = 0; i < kPad; ++i) {
             EXPECT_EQ(source_store[i], kGuard);
-            EXPECT_EQ(source_store[kPad + layer_pixels + i], kGuard);
+            EXPECT_EQ(source_store[kPad + kFramePixels + i], kGuard);
         }
     }
 };
 
 TEST(FlashSource, ShiftsEveryFrameWordLeftBy16) {
     Layers l;
-    for (int32_t k = 0; k < layer_pixels; ++k) {
+    for (int32_t k = 0; k < kFramePixels; ++k) {
         l.frame[k] = 0x00123456u;
         l.source[k] = 7u;
     }
     l.frame[1] = 0x00FFFFFFu;
-    l.frame[layer_pixels - 1] = 0xABCD0001u;  // the top 16 bits are lost
+    l.frame[kFramePixels - 1] = 0xABCD0001u;  // the top 16 bits are lost
     flash_source(l.source, l.frame);
     EXPECT_EQ(l.source[0], 0x34560000u);
     EXPECT_EQ(l.source[1], 0xFFFF0000u);
-    EXPECT_EQ(l.source[layer_pixels / 2], 0x34560000u);
-    EXPECT_EQ(l.source[layer_pixels - 1], 0x00010000u);
+    EXPECT_EQ(l.source[kFramePixels / 2], 0x34560000u);
+    EXPECT_EQ(l.source[kFramePixels - 1], 0x00010000u);
     int32_t unchanged = 0;
-    for (int32_t k = 0; k < layer_pixels; ++k) {
+    for (int32_t k = 0; k < kFramePixels; ++k) {
         unchanged += l.source[k] == 7u;
     }
     EXPECT_EQ(unchanged, 0);
@@ -70,7 +70,7 @@ TEST(LetterboxBars, FactorCyclesWithTheClockAndWraps) {
     };
     for (const Case& c : cases) {
         Layers l;
-        for (int32_t k = 0; k < layer_pixels; ++k) {
+        for (int32_t k = 0; k < kFramePixels; ++k) {
             l.frame[k] = c.frame;
             l.source[k] = 9u;
         }
@@ -79,7 +79,7 @@ TEST(LetterboxBars, FactorCyclesWithTheClockAndWraps) {
         EXPECT_EQ(l.source[0], c.expected);
         EXPECT_EQ(l.source[bar_pixels - 1], c.expected);
         EXPECT_EQ(l.source[bottom_bar_first], c.expected);
-        EXPECT_EQ(l.source[layer_pixels - 1], c.expected);
+        EXPECT_EQ(l.source[kFramePixels - 1], c.expected);
         EXPECT_EQ(l.source[bar_pixels], 9u);
         EXPECT_EQ(l.source[bottom_bar_first - 1], 9u);
         l.expect_guards();
@@ -90,14 +90,14 @@ TEST(LetterboxBars, FlagsChooseBetweenFrameAndZeroAndRowsBetweenStayUntouched) {
     const bool flags[][2] = {{true, false}, {false, true}, {false, false}, {true, true}};
     for (const auto& flag : flags) {
         Layers l;
-        for (int32_t k = 0; k < layer_pixels; ++k) {
+        for (int32_t k = 0; k < kFramePixels; ++k) {
             l.frame[k] = static_cast<uint32_t>(k) * 2654435761u;
             l.source[k] = 0xC0FFEEu;
         }
         update_letterbox_bars(l.source, l.frame, 3, flag[0], flag[1]);  // m = 4
         int32_t wrong = 0;
-        for (int32_t k = 0; k < layer_pixels; ++k) {
-            const int32_t row = k / layer_width;
+        for (int32_t k = 0; k < kFramePixels; ++k) {
+            const int32_t row = k / kFrameWidth;
             uint32_t expected = 0xC0FFEEu;
             if (row < 60) {
                 expected = flag[0] ? l.frame[k] * 4u : 0u;

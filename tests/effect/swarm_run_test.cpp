@@ -19,17 +19,17 @@ using CountingSwarm = BasicLineSwarm<CountingLcg>;
 // A swarm with the intro's buffers: a synthetic picture as the source layer, a zero frame.
 struct SwarmRunState {
     CountingSwarm swarm;
-    std::vector<uint32_t> frame = std::vector<uint32_t>(layer_pixels, 0u);
-    std::vector<uint32_t> source = std::vector<uint32_t>(layer_pixels, 0u);
+    std::vector<uint32_t> frame = std::vector<uint32_t>(kFramePixels, 0u);
+    std::vector<uint32_t> source = std::vector<uint32_t>(kFramePixels, 0u);
     std::vector<float> spectrum = std::vector<float>(1024, 0.0f);
 
     SwarmRunState() {
-        for (int32_t k = 0; k < layer_pixels; ++k) {
-            const int32_t x = k % layer_width;
-            const int32_t y = k / layer_width;
+        for (int32_t k = 0; k < kFramePixels; ++k) {
+            const int32_t x = k % kFrameWidth;
+            const int32_t y = k / kFrameWidth;
             source[k] = static_cast<uint32_t>((x * 3 + y * 5) % 256);  // includes 255: white pixels
         }
-        swarm.init(layer_width, layer_height);
+        swarm.init(kFrameWidth, kFrameHeight);
     }
 
     // A made-up spectrum for pass n: a slow swell in bin 12 with beats in bin 500.

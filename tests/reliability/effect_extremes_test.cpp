@@ -20,7 +20,8 @@
 #include "driver/intro_setup.h"
 #include "effect/line_swarm_impl.h"
 #include "effect/source_feedback.h"
-#include "tests/effect/reference_frame_pass.h"
+#include "tests/support/reference_frame_pass.h"
+#include "tests/support/reference_line_swarm.h"
 
 namespace tessora::testing {
 namespace {
@@ -145,7 +146,7 @@ const SpectrumCase kSpectra[] = {
 };
 
 void fill_spectrum(float* spectrum, const SpectrumCase& c) {
-    std::fill(spectrum, spectrum + spectrum_bins, c.everywhere);
+    std::fill(spectrum, spectrum + kSpectrumBins, c.everywhere);
     spectrum[12] = c.bin12;
     spectrum[20] = c.bin20;
     spectrum[300] = c.bin300;

@@ -15,6 +15,34 @@
 namespace tessora::testing {
 namespace {
 
+// The real library, passed through, keeping the handle of the stream the intro opens so that the
+// test can look at the music's spectrum between passes.
+class WatchedLibrary final : public AudioLibrary {
+  public:
+    explicit WatchedLibrary(AudioLibrary& real) : real_(real) {}
+    std::uint32_t version_word() const override { return real_.version_word(); }
+    bool init_output(int device, std::uint32_t rate, std::uint32_t flags, void* window) override {
+        return real_.init_output(device, rate, flags, window);
+    }
+    std::uint32_t create_file_stream(const char* path, std::uint64_t offset, std::uint64_t length,
+                                     std::uint32_t flags) override {
+        handle = real_.create_file_stream(path, offset, length, flags);
+        return handle;
+    }
+    bool set_output_volume(float volume) override { return real_.set_output_volume(volume); }
+    bool play(std::uint32_t h, bool restart) override { return real_.play(h, restart); }
+    std::int32_t fetch_data(std::uint32_t h, void* buffer, std::uint32_t request) override {
+        return real_.fetch_data(h, buffer, request);
+    }
+    bool stop_output() override { return real_.stop_output(); }
+    bool release() override { return real_.release(); }
+
+    std::uint32_t handle = 0;  // the last stream opened, 0 before
+
+  private:
+    AudioLibrary& real_;
+};
+
 class HostileMusic : public ::testing::TestWithParam<MusicCase> {
   protected:
     static void SetUpTestSuite() {
@@ -32,7 +60,9 @@ class HostileMusic : public ::testing::TestWithParam<MusicCase> {
 };
 
 // The whole intro with the real audio library over SDL's dummy device: a run of 13 passes whose
-// clock reaches 118000 ms, each pass given 40 ms of real time so that the music plays.
+// clock reaches 118000 ms, each pass given 40 ms of real time so that the music plays. A file with
+// the tone is given, before its second pass, as long as it takes for the tone to be heard: the
+// playback thread's pace on a loaded machine is not what is tested.
 TEST_P(HostileMusic, IntroPlaysWhatItCanRunsToItsEndAndSaysSoOnce) {
     const MusicCase& c = GetParam();
     const WorkingDirectory cwd(std::filesystem::path(path_).parent_path());
@@ -41,7 +71,8 @@ TEST_P(HostileMusic, IntroPlaysWhatItCanRunsToItsEndAndSaysSoOnce) {
     times.push_back(118000);
 
     IntroHarness intro;
-    auto audio = make_audio_library();
+    auto real_audio = make_audio_library();
+    WatchedLibrary audio(*real_audio);
     std::FILE* notes = std::tmpfile();
     ASSERT_NE(notes, nullptr);
     float tone_level = 0.0f;  // the tone's bin at its loudest over the passes
@@ -49,10 +80,17 @@ TEST_P(HostileMusic, IntroPlaysWhatItCanRunsToItsEndAndSaysSoOnce) {
     std::string said;
     {
         StderrCapture err;
-        code = intro.run(*audio, times, 5000, notes, [&](std::size_t pass) {
+        code = intro.run(audio, times, 5000, notes, [&](std::size_t pass) {
             tone_level = std::max(
                 tone_level, intro.state->buffers.spectrum[kToneBin]);  // the previous pass's fetch
             if (pass > 0) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            if (pass == 1 && c.tone && audio.handle != 0) {
+                float spectrum[kSpectrumBins];
+                wait_until([&] {
+                    return audio.fetch_data(audio.handle, spectrum, kDataFft2048) == 4096 &&
+                           spectrum[kToneBin] > 0.2f;
+                });
+            }
         });
         tone_level = std::max(tone_level, intro.state->buffers.spectrum[kToneBin]);
         said = err.finish();

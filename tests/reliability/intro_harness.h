@@ -14,8 +14,8 @@
 
 #include "driver/intro.h"
 #include "driver/program_resources.h"
-#include "platform/scripted_desktop.h"
-#include "platform/scripted_window_system.h"
+#include "tests/support/scripted_desktop.h"
+#include "tests/support/scripted_window_system.h"
 
 namespace tessora::testing {
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "audio/vorbis_writer.h"
 #include "audio_fixtures.h"
@@ -127,9 +129,12 @@ void make_damaged_codebook(const std::string& path) {
     write_bytes(path, out);
 }
 void make_not_ogg(const std::string& path) {
-    std::vector<unsigned char> b = {'R', 'I', 'F', 'F', 0x24, 0x10, 0,   0,
-                                    'W', 'A', 'V', 'E', 'f',  'm',  't', ' '};
-    b.resize(8192, 0x55);
+    // Made at full size, then the header written over its start: growing a short vector with
+    // resize() draws a false -Warray-bounds from GCC 12 at -O3.
+    static constexpr unsigned char kHeader[] = {'R', 'I', 'F', 'F', 0x24, 0x10, 0,   0,
+                                                'W', 'A', 'V', 'E', 'f',  'm',  't', ' '};
+    std::vector<unsigned char> b(8192, 0x55);
+    std::copy(std::begin(kHeader), std::end(kHeader), b.begin());
     write_bytes(path, b);
 }
 void make_with_ffmpeg(const std::string& path, const char* codec) {

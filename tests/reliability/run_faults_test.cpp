@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "audio/scripted_audio_output.h"
+#include "tests/support/scripted_audio_output.h"
 #include "audio/sound_system.h"
 #include "audio_fixtures.h"
 #include "driver/options.h"

@@ -33,7 +33,7 @@ TEST(ContactSheet, EachTileIsItsPassShrunkOnABlackGround) {
     std::string error;
     auto sheet = ContactSheetOutput::open(dir.file("sheet.png"), 39, error);
     ASSERT_TRUE(sheet) << error;
-    std::vector<uint32_t> frame(static_cast<std::size_t>(intro_width) * intro_height);
+    std::vector<uint32_t> frame(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
     for (int64_t pass = 0; pass < 39; ++pass) {
         const auto v = static_cast<uint32_t>(pass * 6);
         std::fill(frame.begin(), frame.end(), 0xAB000000u | v << 16 | (255 - v) << 8 | 7u);
@@ -66,10 +66,10 @@ TEST(ContactSheet, AveragesEachFourByFourBlock) {
     std::string error;
     auto sheet = ContactSheetOutput::open(dir.file("sheet.png"), 1, error);
     ASSERT_TRUE(sheet) << error;
-    std::vector<uint32_t> frame(static_cast<std::size_t>(intro_width) * intro_height);
-    for (int y = 0; y < intro_height; ++y) {
-        for (int x = 0; x < intro_width; ++x) {
-            frame[static_cast<std::size_t>(y * intro_width + x)] = (x + y) % 2 ? 0xFFFFFF : 0;
+    std::vector<uint32_t> frame(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
+    for (int y = 0; y < kFrameHeight; ++y) {
+        for (int x = 0; x < kFrameWidth; ++x) {
+            frame[static_cast<std::size_t>(y * kFrameWidth + x)] = (x + y) % 2 ? 0xFFFFFF : 0;
         }
     }
     ASSERT_TRUE(sheet->write(0, frame.data(), error));

@@ -50,7 +50,7 @@ TEST(FlashTrigger, StrictSinglePrecisionThresholds) {
         {std::numeric_limits<float>::infinity(), 0.0f, true},
     };
     for (const Case& c : cases) {
-        float spectrum[spectrum_bins] = {};
+        float spectrum[kSpectrumBins] = {};
         spectrum[20] = c.bin20;
         spectrum[300] = c.bin300;
         spectrum[12] = 1.0f;  // other bins play no part
@@ -166,7 +166,7 @@ TEST_F(FramePass, FlashTakesTheFrameBeforeTheTitleAndBarsFollowTheFlags) {
     const uint32_t* titled = twin->buffers.frame;
     int32_t red = 0;
     int32_t other_changes = 0;
-    for (int32_t k = 0; k < layer_pixels; ++k) {
+    for (int32_t k = 0; k < kFramePixels; ++k) {
         if (titled[k] != untitled[k]) {
             const int32_t x = k % 640;
             const int32_t y = k / 640;
@@ -189,7 +189,7 @@ TEST_F(FramePass, FlashTakesTheFrameBeforeTheTitleAndBarsFollowTheFlags) {
     EXPECT_EQ(intro->buffers.source[0], 0u);
     EXPECT_EQ(twin->buffers.source[bar_pixels - 1], 0u);
     EXPECT_EQ(intro->buffers.source[bottom_bar_first + 5], untitled[bottom_bar_first + 5] * 17u);
-    EXPECT_EQ(twin->buffers.source[layer_pixels - 1], titled[layer_pixels - 1] * 18u);
+    EXPECT_EQ(twin->buffers.source[kFramePixels - 1], titled[kFramePixels - 1] * 18u);
 }
 
 TEST_F(FramePass, WithoutATriggerTheMiddleRowsKeepTheirValues) {

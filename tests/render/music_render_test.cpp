@@ -29,7 +29,7 @@ std::string spectrum_file_of(const fs::path& music_path, int32_t fps, int32_t pa
     DecodedMusic music;
     music.load(music_path.c_str(), 44100);
     std::string bytes;
-    float spectrum[spectrum_bins] = {};
+    float spectrum[kSpectrumBins] = {};
     bool loud = false;
     for (int32_t n = 0; n < passes; ++n) {
         std::fill(std::begin(spectrum), std::end(spectrum), 0.0f);
@@ -141,8 +141,8 @@ TEST_F(MusicRender, TheSpectrumOfPassNIsTheLiveAnalysisAtNTimes1000OverFps) {
     ASSERT_TRUE(live.load(path.c_str(), 44100));
     for (int32_t fps : {60, 7}) {
         for (int64_t n : {0, 1, 2, 3, 29, 60, 61, 119, 120, 121, 200}) {
-            float got[spectrum_bins] = {};
-            float want[spectrum_bins] = {};
+            float got[kSpectrumBins] = {};
+            float want[kSpectrumBins] = {};
             std::string error;
             ASSERT_TRUE(source.fetch(n, elapsed_of_pass(n, fps), got, error));
             live.spectrum_at(n * 1000 / fps, want);

@@ -86,7 +86,7 @@ TEST_F(RenderCli, RawFramesMatchInProcessPassesSilentAndWithASpectrumFile) {
 
         auto ref = std::make_unique<Reference>();
         for (int32_t n = 0; n < 4; ++n) {
-            for (int32_t bin = 0; bin < spectrum_bins; ++bin) {
+            for (int32_t bin = 0; bin < kSpectrumBins; ++bin) {
                 const bool present = c.with_file && (n < 2 || (n == 2 && bin < 512));
                 ref->buffers.spectrum[bin] = present ? test_bin(n, bin) : 0.0f;
             }

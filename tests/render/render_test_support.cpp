@@ -99,8 +99,8 @@ std::string frame_bytes(const uint32_t* frame) {
 }
 
 std::string spectrum_bytes(const float* spectrum) {
-    std::string bytes(static_cast<std::size_t>(spectrum_bins) * 4, '\0');
-    for (int32_t i = 0; i < spectrum_bins; ++i) {
+    std::string bytes(static_cast<std::size_t>(kSpectrumBins) * 4, '\0');
+    for (int32_t i = 0; i < kSpectrumBins; ++i) {
         uint32_t w = 0;
         std::memcpy(&w, &spectrum[i], 4);
         for (int b = 0; b < 4; ++b) {

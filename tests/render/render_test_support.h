@@ -16,7 +16,7 @@ namespace tessora::render_test {
 
 namespace fs = std::filesystem;
 
-inline constexpr std::size_t kFrameBytes = static_cast<std::size_t>(intro_width) * intro_height * 4;
+inline constexpr std::size_t kFrameBytes = static_cast<std::size_t>(kFrameWidth) * kFrameHeight * 4;
 
 struct Outcome {
     int exit_code;    // -1 when the program did not exit normally

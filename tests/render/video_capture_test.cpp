@@ -110,11 +110,11 @@ TEST_F(VideoCapture, FramesAndMusicAreEncodedTogetherInSync) {
 TEST_F(VideoCapture, ColoursKeepTheirChannelsAndTheTopByteIsIgnored) {
     std::signal(SIGPIPE, SIG_IGN);  // as tessora-render's main does
     // Three vertical bands: red with a full top byte, green with another, plain blue.
-    std::vector<uint32_t> frame(static_cast<std::size_t>(intro_width) * intro_height);
-    for (int32_t y = 0; y < intro_height; ++y) {
-        for (int32_t x = 0; x < intro_width; ++x) {
+    std::vector<uint32_t> frame(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
+    for (int32_t y = 0; y < kFrameHeight; ++y) {
+        for (int32_t x = 0; x < kFrameWidth; ++x) {
             const uint32_t colour = x < 213 ? 0xFFFF0000u : x < 426 ? 0x8000FF00u : 0x000000FFu;
-            frame[static_cast<std::size_t>(y) * intro_width + x] = colour;
+            frame[static_cast<std::size_t>(y) * kFrameWidth + x] = colour;
         }
     }
     for (const char* name : {"bands.mp4", "bands.webm"}) {
@@ -129,11 +129,11 @@ TEST_F(VideoCapture, ColoursKeepTheirChannelsAndTheTopByteIsIgnored) {
         }
         ASSERT_TRUE(video->finish(error)) << error;
         const std::string rgb = first_frame_rgb(dir / name);
-        ASSERT_EQ(rgb.size(), static_cast<std::size_t>(intro_width) * intro_height * 3);
+        ASSERT_EQ(rgb.size(), static_cast<std::size_t>(kFrameWidth) * kFrameHeight * 3);
         const int32_t band_centres[3] = {106, 320, 533};
         for (int band = 0; band < 3; ++band) {
             const std::size_t at =
-                3 * (static_cast<std::size_t>(240) * intro_width + band_centres[band]);
+                3 * (static_cast<std::size_t>(240) * kFrameWidth + band_centres[band]);
             for (int channel = 0; channel < 3; ++channel) {
                 const int value = static_cast<unsigned char>(rgb[at + channel]);
                 if (channel == band) {

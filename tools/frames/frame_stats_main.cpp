@@ -20,7 +20,7 @@
 namespace {
 
 constexpr std::size_t kPixels =
-    static_cast<std::size_t>(tessora::intro_width) * tessora::intro_height;
+    static_cast<std::size_t>(tessora::kFrameWidth) * tessora::kFrameHeight;
 
 // The title's pixels, found by drawing it with the intro's own font into an empty frame.
 tessora::TitleArea intro_title_area() {
@@ -29,7 +29,7 @@ tessora::TitleArea intro_title_area() {
     tessora::prepare_intro_assets(*buffers, font);
     std::vector<uint32_t> drawn(kPixels, 0u);
     tessora::draw_title(font, buffers->font_strip, drawn.data());
-    return tessora::find_title_area(drawn, tessora::intro_width, tessora::intro_height);
+    return tessora::find_title_area(drawn, tessora::kFrameWidth, tessora::kFrameHeight);
 }
 
 }  // namespace

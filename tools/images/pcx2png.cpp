@@ -72,14 +72,14 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && std::strcmp(args[0], "picture") == 0) {
         bytes = tessora::embedded_picture;
         length = tessora::embedded_picture_size;
-        width = tessora::picture_width;
-        height = tessora::picture_height;
+        width = tessora::kFrameWidth;
+        height = tessora::kFrameHeight;
         out_path = args[1];
     } else if (args.size() == 2 && std::strcmp(args[0], "font-strip") == 0) {
         bytes = tessora::embedded_font_strip;
         length = tessora::embedded_font_strip_size;
-        width = tessora::font_strip_width;
-        height = tessora::font_strip_height;
+        width = tessora::kStripWidth;
+        height = tessora::kStripHeight;
         out_path = args[1];
     } else if (args.size() == 4) {
         if (!parse_int(args[1], 1, 16384, &width) || !parse_int(args[2], 1, 16384, &height)) {

@@ -45,12 +45,11 @@ std::string find_on_path(const std::string& name) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t colon = dirs.find(':', start);
-        std::string dir =
+        const std::string entry =
             dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        if (dir.empty()) {
-            dir = ".";  // an empty entry means the working directory
-        }
-        const std::string candidate = dir + "/" + name;
+        // An empty entry means the working directory. (Built, not assigned: GCC 12 at -O3 takes
+        // assigning "." to the string for an overlapping copy, a false -Wrestrict.)
+        std::string candidate = (entry.empty() ? std::string(".") : entry) + "/" + name;
         if (is_executable_file(candidate)) {
             return candidate;
         }

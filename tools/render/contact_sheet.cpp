@@ -10,9 +10,9 @@ namespace tessora {
 namespace {
 
 constexpr int kTiles = kSheetColumns * kSheetRows;
-constexpr int kTileWidth = intro_width / kSheetShrink;
-constexpr int kTileHeight = intro_height / kSheetShrink;
-static_assert(intro_width % kSheetShrink == 0 && intro_height % kSheetShrink == 0);
+constexpr int kTileWidth = kFrameWidth / kSheetShrink;
+constexpr int kTileHeight = kFrameHeight / kSheetShrink;
+static_assert(kFrameWidth % kSheetShrink == 0 && kFrameHeight % kSheetShrink == 0);
 
 }  // namespace
 
@@ -57,7 +57,7 @@ bool ContactSheetOutput::write(int64_t pass, const uint32_t* frame, std::string&
                 for (int dy = 0; dy < kSheetShrink; ++dy) {
                     for (int dx = 0; dx < kSheetShrink; ++dx) {
                         const uint32_t w =
-                            frame[(ty * kSheetShrink + dy) * intro_width + tx * kSheetShrink + dx];
+                            frame[(ty * kSheetShrink + dy) * kFrameWidth + tx * kSheetShrink + dx];
                         sum[0] += (w >> 16) & 0xFF;
                         sum[1] += (w >> 8) & 0xFF;
                         sum[2] += w & 0xFF;

@@ -56,7 +56,7 @@ int64_t capture_audio_frames(int64_t passes, int32_t fps) {
 std::vector<std::string> ffmpeg_arguments(VideoFormat format, int32_t fps,
                                           const EncodeInputs& inputs,
                                           const std::string& output_path) {
-    const std::string size = std::to_string(intro_width) + "x" + std::to_string(intro_height);
+    const std::string size = std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight);
     std::vector<std::string> args = {
         "ffmpeg",     "-hide_banner",      "-nostdin", "-loglevel",      "error",       "-y",
         "-f",         "rawvideo",          "-pix_fmt", raw_pixel_format, "-video_size", size,

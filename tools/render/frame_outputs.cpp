@@ -15,7 +15,7 @@
 namespace tessora {
 namespace {
 
-constexpr std::size_t frame_words = static_cast<std::size_t>(intro_width) * intro_height;
+constexpr std::size_t frame_words = static_cast<std::size_t>(kFrameWidth) * kFrameHeight;
 
 std::string describe_errno() {
     return errno != 0 ? std::strerror(errno) : "unknown error";
@@ -143,7 +143,7 @@ bool PngOutput::write(int64_t pass, const uint32_t* frame, std::string& error) {
     }
     const std::string path = (std::filesystem::path(dir_) / file_name(pass)).string();
     in_progress_ = path;
-    if (!write_png(path, rgb_.data(), intro_width, intro_height, PngFormat::rgb)) {
+    if (!write_png(path, rgb_.data(), kFrameWidth, kFrameHeight, PngFormat::rgb)) {
         error = "cannot write PNG frame '" + path + "'";
         return false;
     }

@@ -52,7 +52,7 @@ std::unique_ptr<FileSpectrum> FileSpectrum::open(const std::string& path, std::s
 }
 
 bool FileSpectrum::fetch(int64_t, int32_t, float* spectrum, std::string& error) {
-    unsigned char bytes[spectrum_bins * 4];
+    unsigned char bytes[kSpectrumBins * 4];
     std::size_t got = 0;
     if (file_ != nullptr) {
         got = std::fread(bytes, 1, sizeof bytes, file_);
@@ -70,7 +70,7 @@ bool FileSpectrum::fetch(int64_t, int32_t, float* spectrum, std::string& error) 
         }
     }
     const std::size_t values = got / 4;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(spectrum_bins); ++i) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kSpectrumBins); ++i) {
         uint32_t word = 0;
         if (i < values) {
             const unsigned char* b = bytes + 4 * i;

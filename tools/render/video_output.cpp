@@ -20,7 +20,7 @@ namespace tessora {
 namespace {
 
 constexpr std::size_t frame_bytes =
-    static_cast<std::size_t>(intro_width) * intro_height * sizeof(uint32_t);
+    static_cast<std::size_t>(kFrameWidth) * kFrameHeight * sizeof(uint32_t);
 
 std::string describe_errno(int error) {
     return error != 0 ? std::strerror(error) : "unknown error";
@@ -126,10 +126,9 @@ std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, int32
         error = where + "it is a directory";
         return nullptr;
     }
-    std::string dir = std::filesystem::path(path).parent_path().string();
-    if (dir.empty()) {
-        dir = ".";
-    }
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    // Built, not assigned: GCC 12 at -O3 takes assigning "." for an overlapping copy (-Wrestrict).
+    const std::string dir = parent.empty() ? std::string(".") : parent;
     if (::stat(dir.c_str(), &info) != 0) {
         error = where + "its directory '" + dir + "' " +
                 (errno == ENOENT ? std::string("does not exist")

@@ -19,7 +19,7 @@ namespace tessora {
 namespace {
 
 constexpr std::size_t frame_bytes =
-    static_cast<std::size_t>(intro_width) * intro_height * sizeof(uint32_t);
+    static_cast<std::size_t>(kFrameWidth) * kFrameHeight * sizeof(uint32_t);
 
 std::string describe_errno(int error) {
     return error != 0 ? std::strerror(error) : "unknown error";

@@ -49,7 +49,7 @@ CheckResult check_music_file(const std::string& path, std::FILE* out) {
     // The passes of a run: up to and including the first whose clock reads 118000 ms.
     const std::int64_t passes = static_cast<std::int64_t>(run_length_ms / 1000) * kCheckFps + 1;
     std::vector<bool> fired(static_cast<std::size_t>(passes));
-    float spectrum[spectrum_bins];
+    float spectrum[kSpectrumBins];
     for (std::int64_t n = 0; n < passes; ++n) {
         music.spectrum_at(n * 1000 / kCheckFps, spectrum);
         fired[static_cast<std::size_t>(n)] = flash_triggered(spectrum);

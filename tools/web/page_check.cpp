@@ -53,12 +53,12 @@ int run_page_check(int passes, bool music) {
         tessora_page_check_frame(n, reinterpret_cast<const std::uint8_t*>(state->buffers.frame),
                                  static_cast<int>(sizeof state->buffers.frame));
     }
-    std::vector<std::uint32_t> rgba(static_cast<std::size_t>(intro_width) * intro_height);
+    std::vector<std::uint32_t> rgba(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
     platform::frame_to_canvas(rgba.data(), state->buffers.frame, rgba.size());
     tessora_page_show_stage();
     tessora_page_check_done(passes, busy_ms);
-    tessora_page_present(reinterpret_cast<const std::uint8_t*>(rgba.data()), intro_width,
-                         intro_height);
+    tessora_page_present(reinterpret_cast<const std::uint8_t*>(rgba.data()), kFrameWidth,
+                         kFrameHeight);
     return 0;
 }
 

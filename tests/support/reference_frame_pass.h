@@ -8,6 +8,7 @@
 #include "effect/line_swarm.h"
 #include "effect/source_feedback.h"
 #include "font/bitmap_font.h"
+#include "tests/support/reference_line_swarm.h"
 
 namespace tessora::testing {
 

@@ -1,5 +1,5 @@
 // The scripted backend's display device, surfaces and clipper: real memory, scripted failures, every call recorded.
-#include "platform/scripted_display_device.h"
+#include "tests/support/scripted_display_device.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Scripted desktop services for tests; see scripted_desktop.h.
-#include "platform/scripted_desktop.h"
+#include "tests/support/scripted_desktop.h"
 
 #include "platform/dialog_controller.h"
 

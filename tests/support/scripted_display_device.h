@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scripted_window_system.h"
+#include "tests/support/scripted_window_system.h"
 
 namespace tessora::platform {
 

@@ -1,11 +1,11 @@
 // The scripted window system: windows and classes in memory, scripted failures and messages, every call recorded.
-#include "platform/scripted_window_system.h"
+#include "tests/support/scripted_window_system.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/scripted_display_device.h"
+#include "tests/support/scripted_display_device.h"
 
 namespace tessora::platform {
 

@@ -1,5 +1,5 @@
 // Output device for tests: on-demand pulls.
-#include "audio/scripted_audio_output.h"
+#include "tests/support/scripted_audio_output.h"
 
 namespace tessora {
 
