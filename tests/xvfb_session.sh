@@ -92,22 +92,24 @@ window_signature() {
 
 # Waits until the intro shows a window whose signature is not $1 (any window when $1 is empty) and
 # that window has the keyboard focus, so that keys sent now reach it; sets $window to its id and
-# $signature to its signature. Returns 1 when the intro ended first or the wait hit the hang limit.
-_new_window() {
+# $signature to its signature. Every poll looks at the intro's windows afresh: a window that goes
+# away (the closing launcher) or changes while the wait runs is not waited on. Returns 1 when the
+# intro ended first or the wait hit the hang limit.
+_new_focused_window() {
   local w
   kill -0 "$intro_pid" 2>/dev/null || return 0
   for w in $(intro_windows); do
     signature=$(window_signature "$w")
-    if [ "$signature" != "${1:-}" ]; then window=$w; return 0; fi
+    if [ "$signature" != "${1:-}" ] && _focused "$w"; then window=$w; return 0; fi
   done
   return 1
 }
+
 wait_for_focused_window() {
   window=""
   signature=""
-  poll_until _new_window "${1:-}" || return 1
-  [ -n "$window" ] || return 1
-  poll_until _focused "$window"
+  poll_until _new_focused_window "${1:-}" || return 1
+  [ -n "$window" ]
 }
 
 # True once the screen shows the running swarm (tests/driver/check_intro_screen.py on a screenshot
