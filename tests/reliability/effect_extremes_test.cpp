@@ -39,6 +39,13 @@ struct LocalDraws {
 };
 using LocalSwarm = BasicLineSwarm<LocalDraws>;
 
+// A swarm on the heap behind a plain holder: the swarm has no virtual destructor (its table of
+// operations has no slot for one), so it is deleted as the complete object it is.
+template <typename Swarm>
+struct Owned {
+    Swarm swarm;
+};
+
 // 640 x 480 words with a guard zone before and after.
 class GuardedLayer {
   public:
@@ -156,9 +163,12 @@ void fill_spectrum(float* spectrum, const SpectrumCase& c) {
 // Swarm updates over drifted segments, in every mode: the guard zones hold, and the fast swarm,
 // the reference swarm and the swarm compiled here agree.
 TEST(EffectExtremes, DriftedSegmentsDrawOnlyInsideTheFrameAndAgree) {
-    auto fast = std::make_unique<LineSwarm>();
-    auto reference = std::make_unique<ReferenceLineSwarm>();
-    auto local = std::make_unique<LocalSwarm>();
+    auto fast_holder = std::make_unique<Owned<LineSwarm>>();
+    LineSwarm* fast = &fast_holder->swarm;
+    auto reference_holder = std::make_unique<Owned<ReferenceLineSwarm>>();
+    ReferenceLineSwarm* reference = &reference_holder->swarm;
+    auto local_holder = std::make_unique<Owned<LocalSwarm>>();
+    LocalSwarm* local = &local_holder->swarm;
     fast->init(640, 480);
     reference->init(640, 480);
     local->init(640, 480);
@@ -186,7 +196,7 @@ TEST(EffectExtremes, DriftedSegmentsDrawOnlyInsideTheFrameAndAgree) {
         expect_same_swarm(*reference, *local);
     }
     // The blur passes by themselves over the guarded frame.
-    for (auto* swarm : {fast.get()}) {
+    for (auto* swarm : {fast}) {
         swarm->blur_overlay(frames[0].data(), sources[0].data(), kInf);
         swarm->blur_overlay(frames[0].data(), sources[0].data(), kNaN);
         swarm->blur_accumulate(frames[0].data(), sources[0].data(), -FLT_MAX);
@@ -200,8 +210,10 @@ TEST(EffectExtremes, DriftedSegmentsDrawOnlyInsideTheFrameAndAgree) {
 // outside, and the swarm's state stays the same as the reference's.
 TEST(EffectExtremes, EachExtremeCoordinateAloneIsHandled) {
     for (const float value : extreme_coordinates()) {
-        auto fast = std::make_unique<LineSwarm>();
-        auto local = std::make_unique<LocalSwarm>();
+        auto fast_holder = std::make_unique<Owned<LineSwarm>>();
+        LineSwarm* fast = &fast_holder->swarm;
+        auto local_holder = std::make_unique<Owned<LocalSwarm>>();
+        LocalSwarm* local = &local_holder->swarm;
         fast->init(640, 480);
         local->init(640, 480);
         for (int i = 0; i < swarm_segments; ++i) {
