@@ -30,7 +30,14 @@ fi
 
 cache=${TESSORA_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessora}
 prefix=$cache/deps/$target
-packages=(libogg libvorbis kissfft zlib libpng1.6 libsoxr cli11)
+packages=(libogg libvorbis kissfft libsoxr cli11)
+# The page writes no images: zlib and libpng only for the other targets.
+images=ON
+if [ "$target" = web ]; then
+  images=OFF
+else
+  packages+=(zlib libpng1.6)
+fi
 testing=OFF
 if [ "${TESSORA_DEPS_TESTING:-0}" = 1 ]; then
   packages+=(googletest benchmark)
@@ -87,7 +94,7 @@ key=$( {
   for p in "${packages[@]}"; do echo "${source[$p]}"; done
   cat "$0" "$repo"/cmake/deps/*
   [ -z "$toolchain" ] || { echo "$toolchain"; cat "$toolchain"; }
-  echo "${TESSORA_DEPS_C_FLAGS:-} $testing"
+  echo "${TESSORA_DEPS_C_FLAGS:-} $testing $images"
 } | sha256sum | cut -c1-16)
 if [ -f "$prefix/.tessora-deps" ] && [ "$(cat "$prefix/.tessora-deps")" = "$key" ]; then
   echo "$prefix"
@@ -103,6 +110,7 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 cmake "${generator[@]}" -S "$repo/cmake/deps" -B "$cache/build-deps/$target" \
   -DTESSORA_DEPS_TOOLCHAIN="$toolchain" -DTESSORA_DEPS_PREFIX="$prefix" \
   -DTESSORA_DEPS_C_FLAGS="${TESSORA_DEPS_C_FLAGS:-}" -DTESSORA_DEPS_TESTING=$testing \
+  -DTESSORA_DEPS_IMAGES=$images \
   "${sources[@]}" >&2
 cmake --build "$cache/build-deps/$target" -j "${JOBS:-$(nproc)}" >&2
 echo "$key" > "$prefix/.tessora-deps"
