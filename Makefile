@@ -68,11 +68,11 @@ test-windows: windows build
 	tests/windows/run_windows_tests.sh $(WIN_BUILD) $(BUILD)
 
 # The page: $(WEB_BUILD)/site (index.html, tessora.js, tessora.wasm, tess.ogg). Build-time tools come
-# from the native tree; libogg, libvorbis and kissfft are built for WebAssembly from source packages.
+# from the native tree; the libraries are built for WebAssembly from source packages.
 web: deps-run deps-web
 	test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  $(DEV_FLAGS) -DTESSORA_TESTS=OFF -DTESSORA_BENCHMARKS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target tessora_embed_file
+	cmake --build $(BUILD) -j $(JOBS) --target tessora_embed_file tessora_ico_to_png
 	deps=$$(JOBS=$(JOBS) tools/build-deps.sh web cmake/toolchains/emscripten.cmake | tail -n 1) && \
 	  tools/build-web.sh $(BUILD) $(WEB_BUILD) "$$deps" $(JOBS)
 

@@ -10,12 +10,17 @@ if(NOT IS_DIRECTORY "${TESSORA_DEPS_PREFIX}/lib/pkgconfig")
 endif()
 set(ENV{PKG_CONFIG_LIBDIR} ${TESSORA_DEPS_PREFIX}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
+# Static libraries need their own dependencies on the link line (libpng's zlib): every module is
+# asked for its static flags.
+set(PKG_CONFIG_ARGN --static)
 list(APPEND CMAKE_FIND_ROOT_PATH ${TESSORA_DEPS_PREFIX})
 list(APPEND CMAKE_PREFIX_PATH ${TESSORA_DEPS_PREFIX})
 
 # Build-time tools run on the build machine: configure and build them here, import their targets.
 set(_host_tools ${CMAKE_BINARY_DIR}/host-tools)
-set(_host_env ${CMAKE_COMMAND} -E env --unset=CC --unset=CXX --unset=CFLAGS --unset=CXXFLAGS)
+# The build machine's own pkg-config files (its libpng), not the prefix's.
+set(_host_env ${CMAKE_COMMAND} -E env --unset=CC --unset=CXX --unset=CFLAGS --unset=CXXFLAGS
+              --unset=PKG_CONFIG_LIBDIR --unset=PKG_CONFIG_PATH)
 execute_process(
   COMMAND ${_host_env} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR}/cmake/host_tools -B ${_host_tools}
           -DCMAKE_BUILD_TYPE=Release
@@ -31,6 +36,9 @@ include(${_host_tools}/host-tools.cmake)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/cmake/host_tools/CMakeLists.txt
   ${CMAKE_SOURCE_DIR}/tools/images/embed_file.cpp
+  ${CMAKE_SOURCE_DIR}/tools/images/ico_to_png.cpp
+  ${CMAKE_SOURCE_DIR}/tools/images/png_writer.cpp
+  ${CMAKE_SOURCE_DIR}/tools/images/png_writer.h
   ${CMAKE_SOURCE_DIR}/tools/images/replace_file_posix.cpp
   ${CMAKE_SOURCE_DIR}/tools/images/replace_file.h)
 

@@ -2,17 +2,19 @@
 # into the page's module (tools/web). Included by the top-level CMakeLists.txt instead of the
 # native build; tools/build-web.sh configures it.
 #
-# Host tools run at build time (the file embedder) come from a native build tree, given as
-# TESSORA_HOST_BUILD. libogg, libvorbis and kissfft are WebAssembly builds found through
-# pkg-config (PKG_CONFIG_LIBDIR points at their prefix only, so no host .pc file is taken).
+# Host tools run at build time (the file embedder, the icon converter) come from a native build
+# tree, given as TESSORA_HOST_BUILD. libogg, libvorbis, kissfft, libsoxr and CLI11 are WebAssembly
+# builds found through pkg-config and CMake's package search (PKG_CONFIG_LIBDIR and
+# CMAKE_FIND_ROOT_PATH point at their prefix only, so nothing of the host's is taken).
 
-set(TESSORA_HOST_BUILD "" CACHE PATH "Native build tree that holds tools/images/tessora_embed_file")
-if(NOT EXISTS "${TESSORA_HOST_BUILD}/tools/images/tessora_embed_file")
-  message(FATAL_ERROR "TESSORA_HOST_BUILD must name a native build tree with tessora_embed_file built")
-endif()
-add_executable(tessora_embed_file IMPORTED)
-set_target_properties(tessora_embed_file PROPERTIES
-  IMPORTED_LOCATION "${TESSORA_HOST_BUILD}/tools/images/tessora_embed_file")
+set(TESSORA_HOST_BUILD "" CACHE PATH "Native build tree that holds the tools of tools/images")
+foreach(_tool tessora_embed_file tessora_ico_to_png)
+  if(NOT EXISTS "${TESSORA_HOST_BUILD}/tools/images/${_tool}")
+    message(FATAL_ERROR "TESSORA_HOST_BUILD must name a native build tree with ${_tool} built")
+  endif()
+  add_executable(${_tool} IMPORTED)
+  set_target_properties(${_tool} PROPERTIES IMPORTED_LOCATION "${TESSORA_HOST_BUILD}/tools/images/${_tool}")
+endforeach()
 
 # Emscripten's link step runs JavaScript tools that need Debian's node modules.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
@@ -23,6 +25,8 @@ add_compile_options(-msimd128)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
 pkg_check_modules(KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
+pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
+find_package(CLI11 2.1 REQUIRED CONFIG)
 
 add_library(tessora_core STATIC)
 target_include_directories(tessora_core PUBLIC ${CMAKE_SOURCE_DIR})

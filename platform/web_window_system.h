@@ -14,6 +14,8 @@
 //   next pass is due: 60 passes per second whatever the display's refresh rate (web_page.h).
 // - Nothing is ever lost; the page delivers no window messages (its events reach the key state
 //   directly), so pump_events has nothing to do.
+// - Pacing: every pass presents, and presenting already waits for the next pass (above), so
+//   pace_frame has nothing to add.
 //
 // Limitations: one device at a time; single-threaded; no palettes.
 #pragma once
@@ -59,6 +61,7 @@ class WebWindowSystem final : public WindowSystem {
     bool get_client_rect(WindowHandle window, Rect* rect) override;
     std::int32_t show_cursor(bool show) override;
     void pump_events() override {}
+    void pace_frame() override {}
 
     // Used by the display device's entry point.
     Result create_device(const void* driver_id, DisplayDevice** device, void* outer);

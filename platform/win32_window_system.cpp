@@ -167,6 +167,10 @@ std::int32_t Win32WindowSystem::show_cursor(bool show) {
     return ShowCursor(show ? TRUE : FALSE);
 }
 
+void Win32WindowSystem::pace_frame() {
+    pacer_.pace();
+}
+
 void Win32WindowSystem::pump_events() {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {

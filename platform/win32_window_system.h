@@ -11,6 +11,7 @@
 //   and wraps the IDirectDraw it gives in a Win32DisplayDevice (win32_display_device.h).
 // - Events. pump_events takes every message waiting for this thread and dispatches it; a WM_QUIT
 //   taken there is remembered (quit_posted) and not acted on.
+// - Pacing. pace_frame keeps the passes at least 1/60 s apart on the steady clock (frame_pacer.h).
 //
 // Limitations: one installed object per process (the forwarding procedure reaches it through a pointer
 // of this file); one display device at a time; single-threaded.
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_pacer.h"
 #include "platform/window_system.h"
 
 namespace tessora::platform {
@@ -57,6 +59,7 @@ class Win32WindowSystem final : public WindowSystem {
     bool get_client_rect(WindowHandle window, Rect* rect) override;
     std::int32_t show_cursor(bool show) override;
     void pump_events() override;
+    void pace_frame() override;
 
     // Used by the forwarding window procedure and the display device.
     WindowProcedure procedure_of_class(std::uint16_t atom) const;
@@ -76,6 +79,9 @@ class Win32WindowSystem final : public WindowSystem {
     CreateFunction direct_draw_create_ = nullptr;  // found in the loaded ddraw.dll
     std::unique_ptr<Win32DisplayDevice> device_;
     bool quit_posted_ = false;
+    SteadyFrameClock clock_;
+    FramePacer pacer_{clock_, std::chrono::ceil<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(1.0 / 60))};  // 1/60 s apart
 };
 
 }  // namespace tessora::platform

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds libogg, libvorbis and kissfft from Debian's source packages for a cross target, into a
+# Builds libogg, libvorbis, kissfft, zlib, libpng, libsoxr and CLI11 from Debian's source packages for a cross target, into a
 # cache outside the repository; used by `make windows` (and any other cross build).
 # Usage: tools/build-deps.sh TARGET [TOOLCHAIN_FILE]
 #   TARGET          names the prefix: windows (whose toolchain is cmake/toolchains/x86_64-w64-mingw32.cmake
@@ -30,7 +30,14 @@ fi
 
 cache=${TESSORA_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessora}
 prefix=$cache/deps/$target
-packages=(libogg libvorbis kissfft)
+packages=(libogg libvorbis kissfft libsoxr cli11)
+# The page writes no images: zlib and libpng only for the other targets.
+images=ON
+if [ "$target" = web ]; then
+  images=OFF
+else
+  packages+=(zlib libpng1.6)
+fi
 testing=OFF
 if [ "${TESSORA_DEPS_TESTING:-0}" = 1 ]; then
   packages+=(googletest benchmark)
@@ -62,7 +69,15 @@ fetch_source() {
   if [ ! -f "$home/.unpacked" ]; then
     rm -rf "$home" && mkdir -p "$home"
     echo "fetching the source of $package $version" >&2
-    (cd "$home" && apt-get source -qq "$package=$version" >&2)
+    # A mirror may lack the newest version's source (security updates): fall back to older ones.
+    local v fetched=
+    for v in "$version" $(apt-cache showsrc "$package" 2>/dev/null | awk '$1 == "Version:" {print $2}' |
+                          sort -u -r -V | awk -v v="$version" '{w = $0; sub(/^[0-9]+:/, "", w)} w != v'); do
+      rm -rf "${home:?}"/*
+      if (cd "$home" && apt-get source -qq "$package=$v" >&2); then fetched=$v; break; fi
+      echo "$0: no source of $package $v on this mirror; trying an older version" >&2
+    done
+    [ -n "$fetched" ] || { echo "$0: could not fetch the source of $package" >&2; return 1; }
     ls -d "$home/$package"-*/ | head -n 1 > "$home/.unpacked"
   fi
   dir=$(cat "$home/.unpacked")
@@ -79,7 +94,7 @@ key=$( {
   for p in "${packages[@]}"; do echo "${source[$p]}"; done
   cat "$0" "$repo"/cmake/deps/*
   [ -z "$toolchain" ] || { echo "$toolchain"; cat "$toolchain"; }
-  echo "${TESSORA_DEPS_C_FLAGS:-} $testing"
+  echo "${TESSORA_DEPS_C_FLAGS:-} $testing $images"
 } | sha256sum | cut -c1-16)
 if [ -f "$prefix/.tessora-deps" ] && [ "$(cat "$prefix/.tessora-deps")" = "$key" ]; then
   echo "$prefix"
@@ -95,6 +110,7 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 cmake "${generator[@]}" -S "$repo/cmake/deps" -B "$cache/build-deps/$target" \
   -DTESSORA_DEPS_TOOLCHAIN="$toolchain" -DTESSORA_DEPS_PREFIX="$prefix" \
   -DTESSORA_DEPS_C_FLAGS="${TESSORA_DEPS_C_FLAGS:-}" -DTESSORA_DEPS_TESTING=$testing \
+  -DTESSORA_DEPS_IMAGES=$images \
   "${sources[@]}" >&2
 cmake --build "$cache/build-deps/$target" -j "${JOBS:-$(nproc)}" >&2
 echo "$key" > "$prefix/.tessora-deps"

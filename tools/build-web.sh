@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Configures and builds the page with Emscripten into WEB_BUILD/site; used by `make web`.
 # Usage: tools/build-web.sh HOST_BUILD WEB_BUILD DEPS_PREFIX [JOBS]
-#   HOST_BUILD   a native build tree with tessora_embed_file built (the build-time tools run there)
+#   HOST_BUILD   a native build tree with tessora_embed_file and tessora_ico_to_png built (run at build time)
 #   WEB_BUILD    the WebAssembly build tree (created)
-#   DEPS_PREFIX  where WebAssembly builds of libogg, libvorbis and kissfft are installed
+#   DEPS_PREFIX  where the WebAssembly builds of the libraries are installed (tools/build-deps.sh web)
 set -euo pipefail
 [ $# -ge 3 ] || { echo "usage: $0 HOST_BUILD WEB_BUILD DEPS_PREFIX [JOBS]" >&2; exit 2; }
 host=$(realpath "$1")
