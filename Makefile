@@ -81,8 +81,8 @@ test-web: web build
 	cd tests/web && npm ci --no-audit --no-fund
 	cd tests/web && TESSORA_BUILD=$(abspath $(BUILD)) TESSORA_SITE=$(abspath $(WEB_BUILD))/site node --test
 
-# The Windows (test-windows) and web (test-web) suites run on their own: their cross builds do not yet
-# have libpng, libsoxr and CLI11, which the programs now use.
+# The Windows (test-windows) and web (test-web) suites run on their own until their whole run,
+# cross builds included, is measured against the 45-minute budget of this command.
 test: test-release test-asan test-fuzz
 
 # Formats every C++ file in place with .clang-format.
