@@ -43,6 +43,7 @@ std::vector<float> read_floats(const std::string& path) {
     if (!std::filesystem::exists(path)) return {};
     const std::vector<unsigned char> bytes = testing::read_bytes(path);
     std::vector<float> out(bytes.size() / sizeof(float));
+    if (out.empty()) return out;  // the device may have made the file but written nothing yet
     std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
     return out;
 }
