@@ -28,7 +28,7 @@ Decoded read_back(const fs::path& path) {
     Decoded d;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return d;
+    if (png_image_begin_read_from_file(&image, path.string().c_str()) == 0) return d;
     d.width = image.width;
     d.height = image.height;
     d.format = image.format;

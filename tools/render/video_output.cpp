@@ -15,6 +15,7 @@
 #include "driver/frame_pass.h"
 #include "tools/images/replace_file.h"
 #include "tools/render/interrupt_flag.h"
+#include "tools/render/video_checks.h"
 
 namespace tessora {
 namespace {
@@ -65,8 +66,7 @@ void enlarge_pipe(int fd) {
     }
 }
 
-// The line of ffmpeg's messages that says why it failed: the last one that is not its closing
-// "Conversion failed!", without the "[codec @ 0x...] " prefix. "" when it said nothing.
+// Why ffmpeg failed, from the last 8 KiB of its messages (see video_checks.h).
 std::string reason_from_log(int fd) {
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_size <= 0) {
@@ -76,30 +76,7 @@ std::string reason_from_log(int fd) {
     std::string text(static_cast<std::size_t>(tail), '\0');
     const ssize_t got = ::pread(fd, text.data(), text.size(), info.st_size - tail);
     text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    std::string reason;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
-            line.pop_back();
-        }
-        if (line.empty() || line == "Conversion failed!") {
-            continue;
-        }
-        if (line.front() == '[') {
-            const std::size_t close = line.find("] ");
-            if (close != std::string::npos && line.find(" @ ") < close) {
-                line.erase(0, close + 2);
-            }
-        }
-        reason = line;
-    }
-    return reason;
+    return ffmpeg_failure_reason(text);
 }
 
 }  // namespace
@@ -121,22 +98,8 @@ std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, int32
         error = where + "the ffmpeg program is not on PATH (on Debian: apt-get install ffmpeg)";
         return nullptr;
     }
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        error = where + "it is a directory";
-        return nullptr;
-    }
-    const std::string parent = std::filesystem::path(path).parent_path().string();
-    // Built, not assigned: GCC 12 at -O3 takes assigning "." for an overlapping copy (-Wrestrict).
-    const std::string dir = parent.empty() ? std::string(".") : parent;
-    if (::stat(dir.c_str(), &info) != 0) {
-        error = where + "its directory '" + dir + "' " +
-                (errno == ENOENT ? std::string("does not exist")
-                                 : "cannot be reached: " + describe_errno(errno));
-        return nullptr;
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        error = where + "'" + dir + "' is not a directory";
+    if (const std::string problem = video_destination_problem(path); !problem.empty()) {
+        error = where + problem;
         return nullptr;
     }
     const std::string temp = path + ".partial-" + std::to_string(::getpid());

@@ -13,6 +13,7 @@
 #include "driver/frame_pass.h"
 #include "tools/images/replace_file.h"
 #include "tools/render/interrupt_flag.h"
+#include "tools/render/video_checks.h"
 #include "tools/render/video_output.h"
 
 namespace tessora {
@@ -59,8 +60,7 @@ bool write_sound_track(const std::string& path, const std::vector<float>& music,
     return ::_close(fd) == 0 && ok;
 }
 
-// The line of ffmpeg's messages that says why it failed (as in video_output.cpp): the last one
-// that is not "Conversion failed!", without the "[codec @ 0x...] " prefix.
+// Why ffmpeg failed, from the last 8 KiB of its messages (see video_checks.h).
 std::string reason_from_log(int fd) {
     if (fd < 0) {
         return "";
@@ -74,30 +74,7 @@ std::string reason_from_log(int fd) {
     ::_lseeki64(fd, size - tail, SEEK_SET);
     const int got = ::_read(fd, text.data(), static_cast<unsigned>(text.size()));
     text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    std::string reason;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
-            line.pop_back();
-        }
-        if (line.empty() || line == "Conversion failed!") {
-            continue;
-        }
-        if (line.front() == '[') {
-            const std::size_t close = line.find("] ");
-            if (close != std::string::npos && line.find(" @ ") < close) {
-                line.erase(0, close + 2);
-            }
-        }
-        reason = line;
-    }
-    return reason;
+    return ffmpeg_failure_reason(text);
 }
 
 }  // namespace
@@ -119,22 +96,8 @@ std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, int32
         error = where + "the ffmpeg program (ffmpeg.exe) is not on PATH";
         return nullptr;
     }
-    std::error_code failure;
-    if (std::filesystem::is_directory(path, failure)) {
-        error = where + "it is a directory";
-        return nullptr;
-    }
-    std::string dir = std::filesystem::path(path).parent_path().string();
-    if (dir.empty()) {
-        dir = ".";
-    }
-    const auto status = std::filesystem::status(dir, failure);
-    if (!std::filesystem::exists(status)) {
-        error = where + "its directory '" + dir + "' does not exist";
-        return nullptr;
-    }
-    if (!std::filesystem::is_directory(status)) {
-        error = where + "'" + dir + "' is not a directory";
+    if (const std::string problem = video_destination_problem(path); !problem.empty()) {
+        error = where + problem;
         return nullptr;
     }
     const std::string temp = path + ".partial-" + std::to_string(::_getpid());

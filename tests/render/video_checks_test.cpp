@@ -1,0 +1,65 @@
+// Tests of the video output's system-independent checks: where a video may be made, and the line
+// of ffmpeg's messages that becomes the error (run on Linux and, cross-built, under Wine).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tools/render/video_checks.h"
+
+namespace tessora {
+namespace {
+
+TEST(FfmpegFailureReason, TakesTheLastTellingLine) {
+    struct Case {
+        const char* messages;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"\n\r\n  \n", ""},
+        {"Conversion failed!\n", ""},
+        {"[libx264 @ 0x5555] Unknown encoder setting\nConversion failed!\n",
+         "Unknown encoder setting"},
+        // Windows line ends and trailing blanks go; a line without a final newline counts.
+        {"first\r\nout.mp4: Permission denied  \r\n", "out.mp4: Permission denied"},
+        {"early\nlast words", "last words"},
+        // Only a "[name @ address] " prefix is taken off, not any bracketed start.
+        {"[in#0] no stream\n", "[in#0] no stream"},
+        {"[mp4 @ 0x1] \n", "[mp4 @ 0x1]"},
+        {"[a] b @ c] d\n", "[a] b @ c] d"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ffmpeg_failure_reason(c.messages), c.reason) << "messages: " << c.messages;
+    }
+}
+
+TEST(VideoDestinationProblem, NamesWhatIsWrongWithThePlace) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("tessora-video-checks-" +
+         std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "folder.mp4");
+    std::ofstream(dir / "plain-file") << "x";
+    const std::string d = dir.string();
+    struct Case {
+        std::string path;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {d + "/out.mp4", ""},
+        {"out-in-current-directory.mp4", ""},
+        {d + "/folder.mp4", "it is a directory"},
+        {d + "/missing/out.mp4", "its directory '" + d + "/missing' does not exist"},
+        {d + "/plain-file/out.mp4", "'" + d + "/plain-file' is not a directory"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(video_destination_problem(c.path), c.problem) << c.path;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tessora
