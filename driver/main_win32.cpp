@@ -1,14 +1,68 @@
-// Entry point of the intro on Windows: wires the Win32 and DirectDraw platform, the audio library and the run together.
+// Entry point of the intro on Windows: reads the command line, finds the music, wires the Win32 and DirectDraw platform, the audio library and the run together.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
+#include "driver/command_line.h"
 #include "driver/intro.h"
+#include "driver/music_search.h"
+#include "platform/executable_path.h"
 #include "platform/win32_desktop.h"
 #include "platform/win32_window_system.h"
 
+namespace {
+
+// A window program has no console of its own: when started from a terminal with its output not
+// redirected, write --help, --version and usage errors to that terminal.
+void reach_parent_console() {
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    const bool has_out = out != nullptr && out != INVALID_HANDLE_VALUE;
+    const bool has_err = err != nullptr && err != INVALID_HANDLE_VALUE;
+    if ((has_out && has_err) || !::AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    if (!has_out) std::freopen("CONOUT$", "w", stdout);
+    if (!has_err) std::freopen("CONOUT$", "w", stderr);
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace tessora;
+    reach_parent_console();
+    const CommandLine command_line = parse_command_line(__argc, __argv);
+    switch (command_line.action) {
+        case CommandLine::Action::help:
+        case CommandLine::Action::version:
+            std::fputs(command_line.text.c_str(), stdout);
+            return 0;
+        case CommandLine::Action::usage_error:
+            std::fputs(command_line.text.c_str(), stderr);
+            return kExitUsageError;
+        case CommandLine::Action::run:
+            break;
+    }
+    IntroStart start = command_line.start;
+    if (!command_line.music.empty()) {
+        start.music = command_line.music;
+    } else {
+        // The working directory, then beside the program (a shortcut may start it elsewhere).
+        std::vector<std::string> places = {""};
+        if (std::string beside = platform::executable_directory(); !beside.empty())
+            places.push_back(std::move(beside));
+        const MusicSearch found = find_music(kMusicFileName, places, [](const std::string& path) {
+            std::error_code error;
+            return std::filesystem::is_regular_file(path, error);
+        });
+        start.music = found.path;
+        start.music_searched = found.searched;
+    }
+
     // The run's buffers and objects live for the whole process, zero at start.
     static IntroState state{};
 
@@ -19,7 +73,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const auto audio = make_audio_library();
 
     const IntroServices services{desktop, *audio, stderr};
-    const std::int32_t exit_code = run_intro(services, state);
+    const std::int32_t exit_code = run_intro(services, state, start);
 
     platform::install_window_system(nullptr);
     return exit_code;

@@ -1,8 +1,6 @@
 // Tests of the intro's command line (the option table, the program's exit codes) and of where it finds its music.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -110,34 +108,6 @@ TEST(CommandLine, HelpNamesEveryOption) {
     EXPECT_EQ(parse({"--version"}).text.rfind("tessora ", 0), 0u);
 }
 
-struct ProgramCase {
-    const char* args;
-    int exit_code;
-    bool usage_on_stderr;
-};
-
-TEST(TessoraProgram, AnswersHelpVersionAndBadOptionsWithoutADisplay) {
-    const ProgramCase cases[] = {
-        {"--help", 0, false}, {"--version", 0, false}, {"--bogus", 2, true},
-        {"--music", 2, true}, {"stray", 2, true},
-    };
-    for (const ProgramCase& c : cases) {
-        SCOPED_TRACE(c.args);
-        const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") +
-                                    TESSORA_EXE + "' " + c.args + " 2>&1 >/dev/null";
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string err;
-        char buffer[512];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) err.append(buffer, got);
-        const int status = ::pclose(pipe);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
-        EXPECT_EQ(err.find(usage_line()) != std::string::npos, c.usage_on_stderr) << err;
-    }
-}
-
 struct SearchCase {
     std::set<std::string> files;  // the paths that exist
     std::string path;             // what is opened
@@ -165,7 +135,8 @@ TEST(MusicSearch, WorkingDirectoryThenBesideTheProgramThenTheDataDirectory) {
 TEST(MusicSearch, TheExecutablesDirectoryHoldsThisProgram) {
     const std::string directory = platform::executable_directory();
     ASSERT_FALSE(directory.empty());
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(directory) / "test_driver"))
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(std::filesystem::path(directory) / TEST_DRIVER_FILE_NAME))
         << directory;
 }
 

@@ -36,6 +36,39 @@ compare() {
   "$here/frame_hashes.py" compare "$name" "$workdir/$name.linux" "$workdir/$name.windows" || failed=1
 }
 
+echo "== the zip to hand out: the two programs and the music, needing only the system's DLLs"
+zip_list=$(unzip -Z1 "$win/tessora-win64.zip" | grep -v '/$' | sort | tr '\n' ' ')
+if [ "$zip_list" = "tessora/tess.ogg tessora/tessora-render.exe tessora/tessora.exe " ]; then
+  echo "tessora-win64.zip: $zip_list"
+else
+  echo "tessora-win64.zip holds: $zip_list"; failed=1
+fi
+objdump=$(command -v x86_64-w64-mingw32-objdump || command -v objdump)
+for exe in tessora.exe tessora-render.exe; do
+  dlls=$(unzip -p "$win/tessora-win64.zip" "tessora/$exe" >"$workdir/$exe" &&
+         "$objdump" -p "$workdir/$exe" | awk '/DLL Name:/ {print toupper($3)}' | sort | tr '\n' ' ')
+  # Parts of every Windows installation; a compiler's run-time DLL here would be missing on the user's.
+  extra=$(tr ' ' '\n' <<<"$dlls" | grep -v -x -E 'KERNEL32.DLL|USER32.DLL|GDI32.DLL|WINMM.DLL|MSVCRT.DLL|ADVAPI32.DLL|SHELL32.DLL|OLE32.DLL|' || true)
+  if [ -n "$dlls" ] && [ -z "$extra" ]; then
+    echo "$exe imports: $dlls"
+  else
+    echo "$exe imports DLLs that are not the system's: ${extra:-(none read)}"; failed=1
+  fi
+done
+
+echo "== tessora.exe's command line, answered without a display"
+# ARGS|EXIT|TEXT: the exit code, and a text its output (standard output and error) must hold.
+for c in "--version|0|tessora " "--help|0|--windowed" "--bogus|2|usage: tessora" "--music|2|usage: tessora"; do
+  IFS='|' read -r args want text <<<"$c"
+  out=$(cd "$win" && "$WINE" ./tessora.exe $args 2>&1 | tr -d '\r'; echo "exit=${PIPESTATUS[0]}")
+  got=${out##*exit=}
+  if [ "$got" = "$want" ] && grep -qF -- "$text" <<<"$out"; then
+    echo "tessora.exe $args: exit $got"
+  else
+    echo "tessora.exe $args: exit $got (expected $want, with '$text'):"; echo "$out"; failed=1
+  fi
+done
+
 echo "== the music as both builds of the audio libraries decode it"
 linux_digest=$linux/tests/windows/tessora_music_digest
 (cd "$linux" && "$linux_digest" tess.ogg) >"$workdir/digest.linux" || failed=1

@@ -119,6 +119,7 @@ class FilteredWindowSystem final : public p::WindowSystem {
     }
     std::int32_t show_cursor(bool show) override { return real_.show_cursor(show); }
     void pump_events() override { real_.pump_events(); }
+    void pace_frame() override { real_.pace_frame(); }
 
     p::Win32WindowSystem& real() { return real_; }
 
