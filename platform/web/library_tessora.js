@@ -5,6 +5,9 @@
 // The page's elements (tools/web/index.html) are found by id: "launcher" with the button "start",
 // "stage" (the canvas), "message" (caption, text, OK button). Functions listed in the module's
 // ASYNCIFY_IMPORTS return to the browser and resume the module later (Asyncify.handleSleep).
+// Asyncify calls such a function a second time when it resumes the module, to collect its
+// result: whatever it does besides waiting happens in the callback given to handleSleep or
+// handleAsync, which runs in the first call only.
 
 mergeInto(LibraryManager.library, {
   $TessoraPage__postset: 'TessoraPage.install();',
@@ -185,9 +188,9 @@ mergeInto(LibraryManager.library, {
 
   tessora_page_message__deps: ['$TessoraPage'],
   tessora_page_message: function(caption, text) {
-    var c = UTF8ToString(caption);
-    var t = UTF8ToString(text);
-    return Asyncify.handleAsync(function() { return TessoraPage.message(c, t); });
+    return Asyncify.handleAsync(function() {
+      return TessoraPage.message(UTF8ToString(caption), UTF8ToString(text));
+    });
   },
 
   tessora_page_show_stage__deps: ['$TessoraPage'],
@@ -214,16 +217,18 @@ mergeInto(LibraryManager.library, {
 
   tessora_page_present__deps: ['$TessoraPage'],
   tessora_page_present: function(rgba, width, height) {
-    var canvas = TessoraPage.element('stage');
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-    }
-    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
-    if (TessoraPage.firstFrameAt === null) TessoraPage.firstFrameAt = performance.now();
-    TessoraPage.passes++;
-    return Asyncify.handleSleep(TessoraPage.pace);
+    return Asyncify.handleSleep(function(wakeUp) {
+      var canvas = TessoraPage.element('stage');
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+      canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
+      if (TessoraPage.firstFrameAt === null) TessoraPage.firstFrameAt = performance.now();
+      TessoraPage.passes++;
+      TessoraPage.pace(wakeUp);
+    });
   },
 
   tessora_page_audio_open__deps: ['$TessoraPage'],
@@ -309,8 +314,8 @@ mergeInto(LibraryManager.library, {
 
   tessora_page_check_frame__deps: ['$TessoraPage'],
   tessora_page_check_frame: function(pass, bytes, size) {
-    var copy = HEAPU8.slice(bytes, bytes + size);
     return Asyncify.handleAsync(function() {
+      var copy = HEAPU8.slice(bytes, bytes + size);
       return crypto.subtle.digest('SHA-256', copy).then(function(digest) {
         var hex = Array.from(new Uint8Array(digest), function(b) {
           return b.toString(16).padStart(2, '0');
