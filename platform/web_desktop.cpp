@@ -3,8 +3,6 @@
 
 #include <array>
 
-#include <emscripten.h>
-
 #include "platform/web_page.h"
 
 namespace tessora::platform {
@@ -50,7 +48,7 @@ class PageDialog final : public Dialog {
 }  // namespace
 
 std::uint32_t WebDesktop::milliseconds() {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now()));
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(tessora_page_milliseconds()));
 }
 
 bool WebDesktop::key_pressed(Key key) {

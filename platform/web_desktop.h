@@ -1,6 +1,6 @@
 // The page's desktop services (clock, keys, message, the launcher as the page's button); the page's entry point creates one.
 //
-// - milliseconds: the page's monotonic clock (performance.now), wrapping modulo 2^32.
+// - milliseconds: the run's clock (web_page.h: performance.now), wrapping modulo 2^32.
 // - key_pressed: the page's key state (web_page.h): down now, or pressed since the previous poll
 //   of that key. Keys reach the page while it has the keyboard focus.
 // - message_box: the page's message with an OK button; waits for it and returns kResultOk.

@@ -11,6 +11,12 @@
 
 extern "C" {
 
+// --- clock ---
+// The run's clock in milliseconds: performance.now(), except that in the page's test option
+// ?from=SECONDS (tools/web/README.md) it jumps SECONDS ahead at the first frame drawn after the
+// music started.
+double tessora_page_milliseconds();
+
 // --- keys ---
 // Key codes of the page's key state: 0 Esc, 1 Up, 2 Down. True when the key is down now or was
 // pressed since the previous poll of it (the poll clears that). Leaving full-screen during a run
@@ -39,14 +45,14 @@ void tessora_page_present(const std::uint8_t* rgba, int width, int height);
 int tessora_page_audio_open(int rate);
 // Hands the music over: `frames` interleaved stereo frames (L R) at the open rate, copied.
 void tessora_page_audio_load(const float* stereo, int frames);
-// Starts the music from its first frame.
+// Starts the music from its first frame (with ?from=SECONDS, from that point of it).
 void tessora_page_audio_play();
 // Gain of what is heard, 0 to 1.
 void tessora_page_audio_volume(double volume);
 // Seconds of the music heard so far: the audio clock (currentTime, less the output latency)
 // since the start; negative before the music starts. Without Web Audio, the page's clock.
 double tessora_page_audio_position();
-// Stops the music; another open may follow.
+// Stops the music; another open may follow. The page keeps the position it stopped at.
 void tessora_page_audio_close();
 
 // --- the page's check mode ---

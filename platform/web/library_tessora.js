@@ -5,6 +5,9 @@
 // The page's elements (tools/web/index.html) are found by id: "launcher" with the button "start",
 // "stage" (the canvas), "message" (caption, text, OK button). Functions listed in the module's
 // ASYNCIFY_IMPORTS return to the browser and resume the module later (Asyncify.handleSleep).
+// Asyncify calls such a function a second time when it resumes the module, to collect its
+// result: whatever it does besides waiting happens in the callback given to handleSleep or
+// handleAsync, which runs in the first call only.
 
 mergeInto(LibraryManager.library, {
   $TessoraPage__postset: 'TessoraPage.install();',
@@ -18,11 +21,15 @@ mergeInto(LibraryManager.library, {
     clickAt: null,                   // performance.now() of the launcher's last click
     firstFrameAt: null,              // when the run's first frame was drawn
     passes: 0,                       // frames drawn in this run
+    from: 0,                         // s into the timeline at which runs start (page.js, ?from=)
+    clockSkip: 0,                    // ms the run's clock is ahead of performance.now()
+    skipPending: false,              // the run's clock jumps by `from` at the next frame drawn
+    endPosition: null,               // audio position (s) at which the last run's music stopped
     audio: null,                     // the page's one AudioContext, made at the first open
     gain: null,
     music: null,                     // AudioBuffer of the music
     source: null,                    // AudioBufferSourceNode while playing
-    startAt: null,                   // context time (or page time, without Web Audio) of frame 0
+    startAt: null,                   // context time (page time without Web Audio) of music frame 0
     channel: null,                   // MessageChannel for yielding without a timer's delay
 
     element: function(id) { return document.getElementById(id); },
@@ -37,6 +44,7 @@ mergeInto(LibraryManager.library, {
 
     install: function() {
       if (typeof document === 'undefined') return;
+      TessoraPage.from = Module['tessoraFrom'] || 0;
       document.addEventListener('keydown', function(event) {
         var k = TessoraPage.keyIndex(event);
         if (k < 0) return;
@@ -72,6 +80,7 @@ mergeInto(LibraryManager.library, {
           clickAt: TessoraPage.clickAt,
           firstFrameAt: TessoraPage.firstFrameAt,
           passes: TessoraPage.passes,
+          endPosition: TessoraPage.endPosition,
         };
       };
     },
@@ -162,6 +171,11 @@ mergeInto(LibraryManager.library, {
       setTimeout(fire, due + slack - now);
     },
 
+    // The run's clock: the page's, ahead by `from` once the music started (?from=SECONDS).
+    clock: function() {
+      return performance.now() + TessoraPage.clockSkip;
+    },
+
     audioPosition: function() {
       if (TessoraPage.startAt === null) return -1;
       var ctx = TessoraPage.audio;
@@ -169,6 +183,11 @@ mergeInto(LibraryManager.library, {
       var latency = (ctx.outputLatency || 0) + (ctx.baseLatency || 0);
       return ctx.currentTime - latency - TessoraPage.startAt;
     },
+  },
+
+  tessora_page_milliseconds__deps: ['$TessoraPage'],
+  tessora_page_milliseconds: function() {
+    return TessoraPage.clock();
   },
 
   tessora_page_key_pressed__deps: ['$TessoraPage'],
@@ -185,9 +204,9 @@ mergeInto(LibraryManager.library, {
 
   tessora_page_message__deps: ['$TessoraPage'],
   tessora_page_message: function(caption, text) {
-    var c = UTF8ToString(caption);
-    var t = UTF8ToString(text);
-    return Asyncify.handleAsync(function() { return TessoraPage.message(c, t); });
+    return Asyncify.handleAsync(function() {
+      return TessoraPage.message(UTF8ToString(caption), UTF8ToString(text));
+    });
   },
 
   tessora_page_show_stage__deps: ['$TessoraPage'],
@@ -200,6 +219,8 @@ mergeInto(LibraryManager.library, {
     TessoraPage.nextPass = null;
     TessoraPage.firstFrameAt = null;
     TessoraPage.passes = 0;
+    TessoraPage.clockSkip = 0;
+    TessoraPage.skipPending = false;
   },
 
   tessora_page_hide_stage__deps: ['$TessoraPage'],
@@ -214,16 +235,24 @@ mergeInto(LibraryManager.library, {
 
   tessora_page_present__deps: ['$TessoraPage'],
   tessora_page_present: function(rgba, width, height) {
-    var canvas = TessoraPage.element('stage');
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-    }
-    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
-    if (TessoraPage.firstFrameAt === null) TessoraPage.firstFrameAt = performance.now();
-    TessoraPage.passes++;
-    return Asyncify.handleSleep(TessoraPage.pace);
+    return Asyncify.handleSleep(function(wakeUp) {
+      var canvas = TessoraPage.element('stage');
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+      canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
+      if (TessoraPage.firstFrameAt === null) TessoraPage.firstFrameAt = performance.now();
+      TessoraPage.passes++;
+      if (TessoraPage.skipPending) {
+        // The run took its start stamp after the music started and before this frame: from the
+        // next pass on its clock reads `from` more.
+        TessoraPage.skipPending = false;
+        TessoraPage.clockSkip = TessoraPage.from * 1000;
+      }
+      TessoraPage.pace(wakeUp);
+    });
   },
 
   tessora_page_audio_open__deps: ['$TessoraPage'],
@@ -266,8 +295,10 @@ mergeInto(LibraryManager.library, {
   tessora_page_audio_play__deps: ['$TessoraPage'],
   tessora_page_audio_play: function() {
     var ctx = TessoraPage.audio;
+    var from = TessoraPage.from;
+    TessoraPage.skipPending = from > 0;
     if (!ctx) {
-      TessoraPage.startAt = performance.now();
+      TessoraPage.startAt = performance.now() - from * 1000;
       return;
     }
     if (!TessoraPage.music) return;
@@ -275,8 +306,9 @@ mergeInto(LibraryManager.library, {
     source.buffer = TessoraPage.music;
     source.connect(TessoraPage.gain);
     // A moment ahead, so that the start is exactly at a known context time.
-    TessoraPage.startAt = ctx.currentTime + 0.02;
-    source.start(TessoraPage.startAt);
+    var when = ctx.currentTime + 0.02;
+    source.start(when, from);
+    TessoraPage.startAt = when - from;
     TessoraPage.source = source;
   },
 
@@ -292,6 +324,7 @@ mergeInto(LibraryManager.library, {
 
   tessora_page_audio_close__deps: ['$TessoraPage'],
   tessora_page_audio_close: function() {
+    if (TessoraPage.startAt !== null) TessoraPage.endPosition = TessoraPage.audioPosition();
     if (TessoraPage.source) {
       try {
         TessoraPage.source.stop();
@@ -309,8 +342,8 @@ mergeInto(LibraryManager.library, {
 
   tessora_page_check_frame__deps: ['$TessoraPage'],
   tessora_page_check_frame: function(pass, bytes, size) {
-    var copy = HEAPU8.slice(bytes, bytes + size);
     return Asyncify.handleAsync(function() {
+      var copy = HEAPU8.slice(bytes, bytes + size);
       return crypto.subtle.digest('SHA-256', copy).then(function(digest) {
         var hex = Array.from(new Uint8Array(digest), function(b) {
           return b.toString(16).padStart(2, '0');

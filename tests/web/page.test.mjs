@@ -1,5 +1,7 @@
 // The real page in Chromium: the button starts the run, the music's clock moves, the picture is
-// shown in colour and letterboxed, Esc brings the button back; a page without its music says so.
+// shown in colour and letterboxed, Esc brings the button back; a browser without WebAssembly or
+// Web Audio, or a site without its music, says so; Up and Down switch the bars; the end of the
+// music brings the button back; passes follow the audio clock at 60 a second whatever the display.
 import assert from 'node:assert/strict';
 import {mkdirSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
@@ -14,6 +16,35 @@ before(async () => {
 after(async () => {
   await chromium?.close();
 });
+
+// Opens the site in a new tab. `missing`: files the server answers with 404; `remove`: globals
+// deleted before the page's own script runs; `refreshHz`: the display's refresh rate as the page
+// sees it (requestAnimationFrame on that grid); `query`: appended to the address.
+async function openPage({missing = [], remove = [], refreshHz = 0, query = ''} = {}) {
+  const site = await serveSite({missing});
+  const page = await chromium.browser.newPage();
+  await page.evaluateOnNewDocument((names, hz) => {
+    for (const name of names) delete window[name];
+    if (hz > 0) {
+      const period = 1000 / hz;
+      window.requestAnimationFrame = (callback) =>
+        setTimeout(() => callback(performance.now()), period - (performance.now() % period));
+    }
+  }, remove, refreshHz);
+  await page.goto(site.url + query);
+  return {
+    page,
+    close: async () => {
+      await page.close();
+      await site.close();
+    },
+  };
+}
+
+// Polls tessoraStatus() until `ready(status)` holds; returns that status.
+const statusWhen = (page, ready, options) =>
+  pollPage(page, `(() => { const s = window.tessoraStatus(); return (${ready})(s) ? s : null; })()`,
+           options);
 
 const launcherShown = () => {
   const box = document.getElementById('launcher');
@@ -106,24 +137,166 @@ test('the button starts the run, which plays, shows the picture letterboxed and 
   }
 });
 
-test('without its music the page says so and the run goes on silent', async () => {
-  const site = await serveSite({missing: ['tess.ogg']});
-  const page = await chromium.browser.newPage();
+
+// Each case: what the page lacks, what its notice says, and how the run goes, if it can start.
+const lacking = [
+  {name: 'WebAssembly', remove: ['WebAssembly'], notice: /cannot run WebAssembly/},
+  {
+    name: 'Web Audio', remove: ['AudioContext', 'webkitAudioContext'],
+    notice: /no Web Audio: the intro runs without sound, its picture still following the music/,
+    // The page's clock stands in for the audio clock: the music goes on, unheard.
+    run: (s) => s.audioState === 'none' && s.audioPosition > 2 && s.passes > 60,
+  },
+  {
+    name: 'its music', missing: ['tess.ogg'], notice: /music \(tess\.ogg\) could not be fetched/,
+    run: (s) => s.audioState === 'running' && s.audioPosition < 0 && s.passes > 60,
+  },
+];
+
+for (const c of lacking) {
+  const outcome = c.run ? 'the run goes on' : 'offers no button';
+  test(`a page without ${c.name} says so and ${outcome}`, async () => {
+    const {page, close} = await openPage(c);
+    try {
+      if (!c.run) {
+        const notice = await pollPage(page, () => document.getElementById('notice').textContent);
+        assert.match(notice, c.notice);
+        assert.equal(await page.$eval('#start', (b) => b.checkVisibility()), false);
+        assert.equal(await page.evaluate(() => typeof window.tessoraStatus), 'undefined');
+        return;
+      }
+      await pollPage(page, launcherShown);
+      assert.match(await page.$eval('#notice', (n) => n.textContent), c.notice);
+      await page.keyboard.press('Enter');
+      await statusWhen(page, (s) => s.running);
+      await statusWhen(page, c.run);
+      await page.keyboard.press('Escape');
+      await pollPage(page, launcherShown);
+    } finally {
+      await close();
+    }
+  });
+}
+
+// Reads the stage canvas over `frames` passes, one read every second pass: for the top and the
+// bottom bands (rows 0-59, 420-479), each read's mean brightness as a share of the middle rows'.
+async function bandBrightness(page, frames = 8) {
+  return page.evaluate(async (frames) => {
+    const stage = document.getElementById('stage');
+    const context = stage.getContext('2d');
+    const mean = (data, from, to) => {
+      let sum = 0;
+      for (let y = from; y < to; y++) {
+        for (let i = 4 * 640 * y; i < 4 * 640 * (y + 1); i += 4) {
+          sum += Math.max(data[i], data[i + 1], data[i + 2]);
+        }
+      }
+      return sum / (640 * (to - from));
+    };
+    const top = [];
+    const bottom = [];
+    for (let n = 0; n < frames; n++) {
+      const passes = window.tessoraStatus().passes;
+      while (window.tessoraStatus().passes < passes + 2) {
+        await new Promise((ok) => setTimeout(ok, 5));
+      }
+      const data = context.getImageData(0, 0, 640, 480).data;
+      const middle = mean(data, 60, 420);
+      top.push(mean(data, 0, 60) / middle);
+      bottom.push(mean(data, 420, 480) / middle);
+    }
+    return {top, bottom};
+  }, frames);
+}
+
+// A band whose bar is on is fed the frame times a factor cycling with the clock and flickers
+// darker than the middle of the picture; with the bar off it is at least as bright in every pass.
+const barOn = (shares) => Math.min(...shares) < 0.85;
+const barOff = (shares) => Math.min(...shares) > 0.93;
+
+// A key pressed and released between two polls of the run: it counts once.
+const tap = (page, key) => page.evaluate((key) => {
+  document.dispatchEvent(new KeyboardEvent('keydown', {key, bubbles: true}));
+  document.dispatchEvent(new KeyboardEvent('keyup', {key, bubbles: true}));
+}, key);
+
+test('Up switches the top bar and Down the bottom bar, each both ways', async () => {
+  const {page, close} = await openPage();
+  // Each step: the key tapped (none first), then the bars [top, bottom] the picture shows.
+  const steps = [
+    [null, [true, false]],
+    ['ArrowDown', [true, true]],
+    ['ArrowUp', [false, true]],
+    ['ArrowDown', [false, false]],
+    ['ArrowUp', [true, false]],
+  ];
   try {
-    await page.goto(site.url);
     await pollPage(page, launcherShown);
-    const notice = await page.$eval('#notice', (n) => n.textContent);
-    assert.match(notice, /music \(tess\.ogg\) could not be fetched/);
     await page.keyboard.press('Enter');
-    const running = await pollPage(page, () => {
-      const s = window.tessoraStatus();
-      return s.running && s.passes > 30 ? s : null;
-    });
-    assert.ok(running.audioPosition < 0, 'no music is playing');
+    // Past the first seconds, in which the picture builds up from the still image.
+    await statusWhen(page, (s) => s.running && s.audioPosition > 2.5);
+    for (const [key, [top, bottom]] of steps) {
+      if (key) await tap(page, key);
+      const shown = (b) => (top ? barOn(b.top) : barOff(b.top)) &&
+                           (bottom ? barOn(b.bottom) : barOff(b.bottom));
+      // The band changes within a few passes of the key; then it stays so.
+      const deadline = Date.now() + 20000;
+      let bands = await bandBrightness(page);
+      while (!shown(bands) && Date.now() < deadline) bands = await bandBrightness(page);
+      assert.ok(shown(bands), `after ${key}: bars ${top} ${bottom}; ${JSON.stringify(bands)}`);
+      assert.ok(shown(await bandBrightness(page)), `after ${key}: the bars changed again`);
+    }
+    assert.equal((await page.evaluate(() => window.tessoraStatus())).running, true);
+  } finally {
+    await close();
+  }
+});
+
+test('at the end of the music the run ends by itself and the button is back for another run',
+     async () => {
+  // The test option ?from=114 starts the run 114 s into its timeline: music and clock.
+  const {page, close} = await openPage({query: '?from=114'});
+  try {
+    await pollPage(page, launcherShown);
+    await page.click('#start');
+    const started = await statusWhen(page, (s) => s.running && s.audioPosition > 0);
+    assert.ok(started.audioPosition > 113.5 && started.audioPosition < 116,
+              `the run starts 114 s in (${started.audioPosition})`);
+    await pollPage(page, launcherShown, {limitMs: 60000});
+    const ended = await page.evaluate(() => window.tessoraStatus());
+    assert.equal(ended.running, false);
+    assert.equal(await page.$eval('#stage', (stage) => stage.hidden), true);
+    assert.ok(ended.endPosition >= 117.5 && ended.endPosition < 121,
+              `the music stopped at the end, 118 s (${ended.endPosition})`);
+
+    // The button starts a new run, 114 s in again.
+    await page.click('#start');
+    const again = await statusWhen(page, (s) => s.running && s.audioPosition > 0);
+    assert.ok(again.audioPosition > 113.5 && again.audioPosition < 116,
+              `a new run (${again.audioPosition})`);
     await page.keyboard.press('Escape');
     await pollPage(page, launcherShown);
   } finally {
-    await page.close();
-    await site.close();
+    await close();
   }
 });
+
+// A display slower than 60 Hz gets several passes per refresh, a faster one skips refreshes: the
+// passes follow the audio clock, 60 to its second, whatever the refresh rate.
+for (const refreshHz of [30, 144]) {
+  test(`passes follow the audio clock at 60 a second on a ${refreshHz} Hz display`, async () => {
+    const {page, close} = await openPage({refreshHz});
+    try {
+      await pollPage(page, launcherShown);
+      await page.keyboard.press('Enter');
+      const first = await statusWhen(page, (s) => s.running && s.audioPosition > 1);
+      const last = await statusWhen(page, (s) => s.audioPosition > 5);
+      const rate = (last.passes - first.passes) / (last.audioPosition - first.audioPosition);
+      assert.ok(rate > 50 && rate < 70, `${rate} passes per second of music`);
+      await page.keyboard.press('Escape');
+      await pollPage(page, launcherShown);
+    } finally {
+      await close();
+    }
+  });
+}

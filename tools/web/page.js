@@ -1,6 +1,7 @@
 // The page's start-up, run before the module (linked in with --pre-js): checks what the browser
 // offers, fetches the music into the module's files, and starts the intro or, with
 // ?frames=N&silent or ?frames=N&music, the check mode. Messages go to the element "notice".
+// ?from=SECONDS (for the tests) starts each run that far into its timeline.
 (function() {
   var query = new URLSearchParams(location.search);
   var notice = document.getElementById('notice');
@@ -18,8 +19,11 @@
   var checkPasses = parseInt(query.get('frames') || '', 10);
   var checking = checkPasses >= 0 && (query.has('silent') || query.has('music'));
   if (!checking && !(window.AudioContext || window.webkitAudioContext)) {
-    say('This browser has no Web Audio: the intro runs without its music.');
+    say('This browser has no Web Audio: the intro runs without sound, ' +
+        'its picture still following the music.');
   }
+  var from = parseFloat(query.get('from') || '');
+  if (from > 0 && from < 118) Module['tessoraFrom'] = from;
   var music = fetch('tess.ogg').then(function(response) {
     if (!response.ok) throw new Error('HTTP ' + response.status);
     return response.arrayBuffer();
