@@ -4,6 +4,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 WIN_BUILD  ?= build-win
 WEB_BUILD  ?= build-web
+STRICT_BUILD ?= build-strict
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 
@@ -62,10 +63,16 @@ windows: deps-windows
 	  -DTESSORA_DEPS_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target tessora_zip
 
-# The Windows tests under Wine, and tessora-render.exe frame by frame against the Linux one.
+# The Windows tests under Wine, and tessora-render.exe frame by frame against the Linux one. The
+# music digest is also built for Linux over this machine's own strict builds of the audio
+# libraries ($(STRICT_BUILD)): it must decode the very bytes the Windows build does.
 test-windows: windows build
 	cmake --build $(WIN_BUILD) -j $(JOBS)
-	tests/windows/run_windows_tests.sh $(WIN_BUILD) $(BUILD)
+	strict=$$(JOBS=$(JOBS) tools/build-deps.sh host | tail -n 1) && \
+	PKG_CONFIG_PATH="$$strict/lib/pkgconfig" cmake -S . -B $(STRICT_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  $(DEV_FLAGS) -DTESSORA_TESTS=ON -DTESSORA_BENCHMARKS=OFF
+	cmake --build $(STRICT_BUILD) -j $(JOBS) --target tessora_music_digest
+	TESSORA_STRICT_LINUX_BUILD=$(abspath $(STRICT_BUILD)) tests/windows/run_windows_tests.sh $(WIN_BUILD) $(BUILD)
 
 # The page: $(WEB_BUILD)/site (index.html, tessora.js, tessora.wasm, tess.ogg). Build-time tools come
 # from the native tree; the libraries are built for WebAssembly from source packages.
@@ -81,9 +88,9 @@ test-web: web build
 	cd tests/web && npm ci --no-audit --no-fund
 	cd tests/web && TESSORA_BUILD=$(abspath $(BUILD)) TESSORA_SITE=$(abspath $(WEB_BUILD))/site node --test
 
-# The Windows (test-windows) and web (test-web) suites run on their own until their whole run,
-# cross builds included, is measured against the 45-minute budget of this command.
-test: test-release test-asan test-fuzz
+# Everything: the Linux suites (normal, sanitizers, fuzzing), the Windows build under Wine and the
+# page in Chromium.
+test: test-release test-asan test-fuzz test-windows test-web
 
 # Formats every C++ file in place with .clang-format.
 format:
@@ -94,4 +101,4 @@ tidy: deps-test
 	tools/tidy.sh
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-tidy
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WEB_BUILD) $(STRICT_BUILD) build-tidy

@@ -3,7 +3,8 @@
 # cache outside the repository; used by `make windows` (and any other cross build).
 # Usage: tools/build-deps.sh TARGET [TOOLCHAIN_FILE]
 #   TARGET          names the prefix: windows (whose toolchain is cmake/toolchains/x86_64-w64-mingw32.cmake
-#                   unless one is given), host (no toolchain), or any name given with a toolchain file.
+#                   unless one is given), host (no toolchain: this machine's own strict builds, to
+#                   compare with a cross build's), or any name given with a toolchain file.
 #   TOOLCHAIN_FILE  the target's CMake toolchain file (e.g. Emscripten's).
 # Prints the prefix (DIR/lib/pkgconfig holds the .pc files) as its last line of output.
 # Environment: TESSORA_CACHE_DIR (default ${XDG_CACHE_HOME:-$HOME/.cache}/tessora): sources land in
@@ -31,9 +32,10 @@ fi
 cache=${TESSORA_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessora}
 prefix=$cache/deps/$target
 packages=(libogg libvorbis kissfft libsoxr cli11)
-# The page writes no images: zlib and libpng only for the other targets.
+# The page writes no images, and the host has Debian's zlib and libpng: those two only for the
+# other targets.
 images=ON
-if [ "$target" = web ]; then
+if [ "$target" = web ] || [ "$target" = host ]; then
   images=OFF
 else
   packages+=(zlib libpng1.6)

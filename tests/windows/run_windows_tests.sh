@@ -69,19 +69,28 @@ for c in "--version|0|tessora " "--help|0|--windowed" "--bogus|2|usage: tessora"
   fi
 done
 
-echo "== the music as both builds of the audio libraries decode it"
-linux_digest=$linux/tests/windows/tessora_music_digest
-(cd "$linux" && "$linux_digest" tess.ogg) >"$workdir/digest.linux" || failed=1
+echo "== the music as the builds of the audio libraries decode it"
+# The Windows program links tools/build-deps.sh's strict builds of libvorbis and kissfft; so does
+# the Linux digest program in $TESSORA_STRICT_LINUX_BUILD (`make test-windows` makes it): their
+# samples and spectra must be the same bytes. Debian's own builds, which the Linux intro links,
+# differ from them in the last bits (compiled with -ffast-math); that is reported, not required,
+# since the frames, which read the spectrum through thresholds, must agree all the same (below).
 (cd "$win" && "$WINE" ./tessora_music_digest.exe tess.ogg | tr -d '\r') >"$workdir/digest.windows" || failed=1
-# Reported, not required: Debian's libvorbis and kissfft on Linux and the strict Windows builds
-# differ in the last bits of samples and spectra (cause not isolated yet: libm or the compilers),
-# while the frames, which
-# read the spectrum through thresholds, must agree (below).
+sed 's/^/Windows, strict builds: /' "$workdir/digest.windows"
+strict_digest=${TESSORA_STRICT_LINUX_BUILD:+$TESSORA_STRICT_LINUX_BUILD/tests/windows/tessora_music_digest}
+if [ -n "$strict_digest" ]; then
+  (cd "$linux" && "$strict_digest" tess.ogg) >"$workdir/digest.strict" || failed=1
+  if cmp -s "$workdir/digest.strict" "$workdir/digest.windows"; then
+    echo "Linux, strict builds: the same bytes"
+  else
+    echo "Linux, strict builds: DIFFERENT"; cat "$workdir/digest.strict"; failed=1
+  fi
+fi
+(cd "$linux" && "$linux/tests/windows/tessora_music_digest" tess.ogg) >"$workdir/digest.linux" || failed=1
 if cmp -s "$workdir/digest.linux" "$workdir/digest.windows"; then
-  sed 's/^/identical: /' "$workdir/digest.linux"
+  echo "Linux, Debian's builds: the same bytes"
 else
-  echo "the decoded music differs in its bits (Linux, then Windows):"
-  cat "$workdir/digest.linux" "$workdir/digest.windows"
+  sed 's/^/Linux, Debian'"'"'s builds (differ in the last bits): /' "$workdir/digest.linux"
 fi
 
 echo "== tessora-render.exe against the Linux tessora-render"
