@@ -12,7 +12,7 @@ JOBS       ?= $(shell nproc)
 DEV_FLAGS  = -DTESSORA_WERROR=ON
 
 .PHONY: all run test build build-intro build-asan test-release test-asan test-fuzz deps-run deps-test \
-        format tidy clean windows test-windows deps-windows web test-web deps-web
+        format tidy clean windows test-windows deps-windows web test-web deps-web build-strict
 
 all: build
 
@@ -63,15 +63,17 @@ windows: deps-windows
 	  -DTESSORA_DEPS_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target tessora_zip
 
-# The Windows tests under Wine, and tessora-render.exe frame by frame against the Linux one. The
-# music digest is also built for Linux over this machine's own strict builds of the audio
-# libraries ($(STRICT_BUILD)): it must decode the very bytes the Windows build does.
-test-windows: windows build
-	cmake --build $(WIN_BUILD) -j $(JOBS)
+# One Linux test program, the music digest, over this machine's own strict builds of the audio
+# libraries (tools/build-deps.sh host): the Windows and web builds must decode the same bytes.
+build-strict: deps-test deps-web
 	strict=$$(JOBS=$(JOBS) tools/build-deps.sh host | tail -n 1) && \
 	PKG_CONFIG_PATH="$$strict/lib/pkgconfig" cmake -S . -B $(STRICT_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  $(DEV_FLAGS) -DTESSORA_TESTS=ON -DTESSORA_BENCHMARKS=OFF
 	cmake --build $(STRICT_BUILD) -j $(JOBS) --target tessora_music_digest
+
+# The Windows tests under Wine, and tessora-render.exe frame by frame against the Linux one.
+test-windows: windows build build-strict
+	cmake --build $(WIN_BUILD) -j $(JOBS)
 	TESSORA_STRICT_LINUX_BUILD=$(abspath $(STRICT_BUILD)) tests/windows/run_windows_tests.sh $(WIN_BUILD) $(BUILD)
 
 # The page: $(WEB_BUILD)/site (index.html, tessora.js, tessora.wasm, tess.ogg). Build-time tools come
@@ -84,9 +86,10 @@ web: deps-run deps-web
 	  tools/build-web.sh $(BUILD) $(WEB_BUILD) "$$deps" $(JOBS)
 
 # The page in Debian's Chromium (puppeteer-core, pinned by tests/web/package-lock.json).
-test-web: web build
+test-web: web build build-strict
 	cd tests/web && npm ci --no-audit --no-fund
-	cd tests/web && TESSORA_BUILD=$(abspath $(BUILD)) TESSORA_SITE=$(abspath $(WEB_BUILD))/site node --test
+	cd tests/web && TESSORA_BUILD=$(abspath $(BUILD)) TESSORA_SITE=$(abspath $(WEB_BUILD))/site \
+	  TESSORA_STRICT_BUILD=$(abspath $(STRICT_BUILD)) node --test
 
 # Everything: the Linux suites (normal, sanitizers, fuzzing), the Windows build under Wine and the
 # page in Chromium.
