@@ -41,6 +41,9 @@ add_subdirectory(display)
 add_subdirectory(resources)
 add_subdirectory(driver)
 add_subdirectory(tools/web)
+if(TESSORA_BENCHMARKS)
+  add_subdirectory(bench/web)
+endif()
 
 # The effect's tests as WebAssembly, run by ctest under node (CMAKE_CROSSCOMPILING_EMULATOR): they
 # hold the SIMD128 kernels and the whole fast frame pass to the straightforward code with the
