@@ -48,9 +48,12 @@ endif()
 # The effect's tests as WebAssembly, run by ctest under node (CMAKE_CROSSCOMPILING_EMULATOR): they
 # hold the SIMD128 kernels and the whole fast frame pass to the straightforward code with the
 # browser's own arithmetic. GoogleTest is built from Debian's sources (package googletest).
-if(TESSORA_TESTS)
+set(TESSORA_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources (Debian: googletest)")
+if(TESSORA_TESTS AND NOT EXISTS "${TESSORA_GOOGLETEST_SOURCE}/CMakeLists.txt")
+  message(WARNING "No GoogleTest sources in ${TESSORA_GOOGLETEST_SOURCE} (tools/install-deps.sh web): "
+                  "the effect's tests are not built for WebAssembly")
+elseif(TESSORA_TESTS)
   enable_testing()
-  set(TESSORA_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources (Debian: googletest)")
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
