@@ -24,11 +24,15 @@ struct Simd128Lanes {
         return wasm_v128_or(wasm_v128_or(v, wasm_i32x4_shl(v, 8)), wasm_i32x4_shl(v, 16));
     }
 
-    // The threshold mask holds the lanes ABOVE the bound (b > max_below) as all ones; the
-    // comparison is unsigned in one instruction. Note wasm_v128_andnot(a, b) is a & ~b.
+    // The threshold mask holds the lanes ABOVE the bound (b > max_below) as all ones: a signed
+    // comparison of both sides with their top bit flipped is the unsigned comparison, and in the
+    // engines' x86 code two instructions where i32x4.gt_u takes four (about 5 % of the blur in
+    // V8). Note wasm_v128_andnot(a, b) is a & ~b.
     using Mask = Reg;
-    static Reg limit(uint32_t max_below) { return splat(max_below); }
-    static Mask threshold_mask(Reg b, Reg limit) { return wasm_u32x4_gt(b, limit); }
+    static Reg limit(uint32_t max_below) { return splat(max_below ^ 0x80000000u); }
+    static Mask threshold_mask(Reg b, Reg limit) {
+        return wasm_i32x4_gt(xor_(b, splat(0x80000000u)), limit);
+    }
     static Reg add_below(Mask above, Reg a, Reg b) { return add(a, wasm_v128_andnot(b, above)); }
     static Reg select_below(Mask above, Reg x, Reg y) { return wasm_v128_bitselect(y, x, above); }
     static Reg mul(Reg a, Reg b) { return wasm_i32x4_mul(a, b); }
