@@ -85,8 +85,10 @@ web: deps-run deps-web
 	deps=$$(JOBS=$(JOBS) tools/build-deps.sh web cmake/toolchains/emscripten.cmake | tail -n 1) && \
 	  tools/build-web.sh $(BUILD) $(WEB_BUILD) "$$deps" $(JOBS)
 
-# The page in Debian's Chromium (puppeteer-core, pinned by tests/web/package-lock.json).
+# The effect's tests as WebAssembly under node, then the page in Debian's Chromium (puppeteer-core,
+# pinned by tests/web/package-lock.json).
 test-web: web build build-strict
+	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd tests/web && npm ci --no-audit --no-fund
 	cd tests/web && TESSORA_BUILD=$(abspath $(BUILD)) TESSORA_SITE=$(abspath $(WEB_BUILD))/site \
 	  TESSORA_STRICT_BUILD=$(abspath $(STRICT_BUILD)) node --test

@@ -1,6 +1,7 @@
 # The web build (Emscripten): the portable core, vostik, the driver and the web platform, linked
-# into the page's module (tools/web). Included by the top-level CMakeLists.txt instead of the
-# native build; tools/build-web.sh configures it.
+# into the page's module (tools/web), and the effect's tests run under node (ctest in the tree).
+# Included by the top-level CMakeLists.txt instead of the native build; tools/build-web.sh
+# configures it.
 #
 # Host tools run at build time (the file embedder, the icon converter) come from a native build
 # tree, given as TESSORA_HOST_BUILD. libogg, libvorbis, kissfft, libsoxr and CLI11 are WebAssembly
@@ -19,8 +20,12 @@ endforeach()
 # Emscripten's link step runs JavaScript tools that need Debian's node modules.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
-# WebAssembly's 128-bit vectors: the effect's straight loops vectorise to them.
-add_compile_options(-msimd128)
+# WebAssembly's 128-bit vectors: the effect's straight loops vectorise to them, and the SIMD128
+# kernels are written in them. Bulk memory (every engine with SIMD128 has it) turns the fills and
+# copies into memory.fill and memory.copy, which the engines run natively: zeroing a letterbox
+# bar takes a third of the time of the compiled loop.
+add_compile_options(-msimd128 -mbulk-memory)
+add_link_options(-mbulk-memory)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
@@ -40,3 +45,29 @@ add_subdirectory(display)
 add_subdirectory(resources)
 add_subdirectory(driver)
 add_subdirectory(tools/web)
+if(TESSORA_BENCHMARKS)
+  add_subdirectory(bench/web)
+endif()
+
+# The effect's tests as WebAssembly, run by ctest under node (CMAKE_CROSSCOMPILING_EMULATOR): they
+# hold the SIMD128 kernels and the whole fast frame pass to the straightforward code with the
+# browser's own arithmetic. GoogleTest is built from Debian's sources (package googletest).
+set(TESSORA_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources (Debian: googletest)")
+if(TESSORA_TESTS AND NOT EXISTS "${TESSORA_GOOGLETEST_SOURCE}/CMakeLists.txt")
+  message(WARNING "No GoogleTest sources in ${TESSORA_GOOGLETEST_SOURCE} (tools/install-deps.sh web): "
+                  "the effect's tests are not built for WebAssembly")
+elseif(TESSORA_TESTS)
+  enable_testing()
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  add_subdirectory(${TESSORA_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  include(GoogleTest)
+  include(cmake/cross_tests.cmake)
+  # Test programs are node programs: the exit status is the tests' verdict, memory grows as needed.
+  add_link_options(-sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
+  # The oracles the effect's tests compare with (the scripted platform of tests/support is native only).
+  add_library(tessora_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/support/reference_line_swarm.cpp)
+  target_link_libraries(tessora_test_support PUBLIC tessora_core)
+  add_subdirectory(tests/effect)
+endif()

@@ -33,6 +33,11 @@ void draw_title(const BitmapFont& font, const int32_t* strip, uint32_t* frame) {
 
 void run_frame_pass(LineSwarm& swarm, const BitmapFont& font, IntroBuffers& buffers,
                     const BarFlags& bars, int32_t elapsed_ms) {
+    run_frame_pass_on(best_vector_path(), swarm, font, buffers, bars, elapsed_ms);
+}
+
+void run_frame_pass_on(VectorPath path, LineSwarm& swarm, const BitmapFont& font,
+                       IntroBuffers& buffers, const BarFlags& bars, int32_t elapsed_ms) {
     // update in mode 0, the flash when triggered, then the bars: the swarm runs the three as one
     // sweep over the buffers (the update only reads the spectrum, so the trigger may be read first).
     SourceFeedbackStep feedback;
@@ -40,8 +45,8 @@ void run_frame_pass(LineSwarm& swarm, const BitmapFont& font, IntroBuffers& buff
     feedback.elapsed_ms = elapsed_ms;
     feedback.top_bar = bars.top;
     feedback.bottom_bar = bars.bottom;
-    swarm.update_and_feed_source(buffers.frame, buffers.source, buffers.spectrum, elapsed_ms, 0,
-                                 feedback);
+    swarm.update_and_feed_source_on(path, buffers.frame, buffers.source, buffers.spectrum,
+                                    elapsed_ms, 0, feedback);
     if (elapsed_ms > title_after_ms) {
         draw_title(font, buffers.font_strip, buffers.frame);
     }

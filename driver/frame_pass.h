@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "effect/cpu_features.h"
 #include "effect/intro_sizes.h"
 #include "effect/line_swarm.h"
 #include "font/bitmap_font.h"
@@ -49,5 +50,11 @@ void draw_title(const BitmapFont& font, const int32_t* strip, uint32_t* frame);
 // the result of running them one after the other.
 void run_frame_pass(LineSwarm& swarm, const BitmapFont& font, IntroBuffers& buffers,
                     const BarFlags& bars, int32_t elapsed_ms);
+
+// The same pass with the effect's vector kernels of `path` (which must be supported,
+// vector_path_supported) instead of the widest; the same frame on every path. For benchmarks
+// that time the pass per path; run_frame_pass is this on best_vector_path().
+void run_frame_pass_on(VectorPath path, LineSwarm& swarm, const BitmapFont& font,
+                       IntroBuffers& buffers, const BarFlags& bars, int32_t elapsed_ms);
 
 }  // namespace tessora

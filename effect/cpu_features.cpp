@@ -34,6 +34,8 @@ bool vector_path_supported(VectorPath path) {
             return processor_has_avx2();
         case VectorPath::avx512:
             return processor_has_avx512();
+        case VectorPath::simd128:
+            return TESSORA_HAVE_SIMD128_KERNELS != 0;
     }
     return false;
 }
@@ -42,7 +44,9 @@ VectorPath best_vector_path() {
     static const VectorPath best = vector_path_supported(VectorPath::avx512) ? VectorPath::avx512
                                    : vector_path_supported(VectorPath::avx2) ? VectorPath::avx2
                                    : vector_path_supported(VectorPath::sse2) ? VectorPath::sse2
-                                                                             : VectorPath::portable;
+                                   : vector_path_supported(VectorPath::simd128)
+                                       ? VectorPath::simd128
+                                       : VectorPath::portable;
     return best;
 }
 
@@ -56,6 +60,8 @@ const char* vector_path_name(VectorPath path) {
             return "avx2";
         case VectorPath::avx512:
             return "avx512";
+        case VectorPath::simd128:
+            return "simd128";
     }
     return "unknown";
 }

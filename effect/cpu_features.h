@@ -4,7 +4,8 @@
 // and builds everywhere; `sse2` is the baseline of x86-64 (and is used on 32-bit x86 only when
 // the compiler targets SSE2); `avx2` and `avx512` are compiled into translation units of their
 // own and chosen at run time only when the processor (and the operating system) reports AVX2,
-// respectively AVX-512F. On other architectures only `portable` exists.
+// respectively AVX-512F. The page's WebAssembly build has `simd128` (WebAssembly's 128-bit
+// vectors, compiled in with -msimd128). On other architectures only `portable` exists.
 #pragma once
 
 namespace tessora {
@@ -14,6 +15,7 @@ enum class VectorPath {
     sse2,      // 4 pixels per instruction
     avx2,      // 8 pixels per instruction
     avx512,    // 16 pixels per instruction (the swarm's segment kernel uses its AVX2 one)
+    simd128,   // WebAssembly, 4 pixels per instruction
 };
 
 // True when this build contains `path` and the processor running it can execute it.
@@ -23,7 +25,7 @@ bool vector_path_supported(VectorPath path);
 // fast passes on every call, so it is cheap after the first.
 VectorPath best_vector_path();
 
-// "portable", "sse2", "avx2" or "avx512", for test names and benchmark labels.
+// "portable", "sse2", "avx2", "avx512" or "simd128", for test names and benchmark labels.
 const char* vector_path_name(VectorPath path);
 
 }  // namespace tessora

@@ -65,6 +65,13 @@ class BasicLineSwarm {
     void update_and_feed_source(uint32_t* frame, uint32_t* source, const float* spectrum,
                                 int32_t time, int32_t mode, const SourceFeedbackStep& feedback);
 
+    // The same with the vector kernels of `path` (which must be supported, vector_path_supported)
+    // instead of the widest: the same result on every path. For benchmarks that time the pass
+    // on each path; update_and_feed_source is this on best_vector_path().
+    void update_and_feed_source_on(VectorPath path, uint32_t* frame, uint32_t* source,
+                                   const float* spectrum, int32_t time, int32_t mode,
+                                   const SourceFeedbackStep& feedback);
+
     // Slots 2 to 4: the in-place blur passes over the frame interior (effect/blur_passes.h).
     virtual void blur_overlay(uint32_t* frame, const uint32_t* source, float factor);
     virtual void blur_accumulate(uint32_t* frame, const uint32_t* source,
@@ -98,10 +105,13 @@ class BasicLineSwarm {
         int32_t dy;  // |trunc(y1 - y2)| likewise
     };
 
-    void advance(uint32_t* frame, const uint32_t* source, const float* spectrum, int32_t mode);
+    // `path`: the vector kernels of LineSwarm's tight mode-0 loop.
+    void advance(uint32_t* frame, const uint32_t* source, const float* spectrum, int32_t mode,
+                 VectorPath path);
     void update_level(const float* spectrum);
-    void update_bursting(uint32_t* frame, const uint32_t* source);       // mode 0
-    void update_bursting_fast(uint32_t* frame, const uint32_t* source);  // mode 0, LineSwarm only
+    void update_bursting(uint32_t* frame, const uint32_t* source, VectorPath path);  // mode 0
+    void update_bursting_fast(uint32_t* frame, const uint32_t* source,
+                              VectorPath path);  // mode 0, LineSwarm only
     void update_replacing(uint32_t* frame, const uint32_t* source, bool in_y);  // modes 1, 2
     void update_scattering(uint32_t* frame, const uint32_t* source);            // other modes
     void kick(Segment& s);
@@ -119,7 +129,8 @@ using LineSwarm = BasicLineSwarm<LcgRandom>;
 
 // Defined in line_swarm_fast.cpp; LineSwarm's update uses it in mode 0.
 template <>
-void BasicLineSwarm<LcgRandom>::update_bursting_fast(uint32_t* frame, const uint32_t* source);
+void BasicLineSwarm<LcgRandom>::update_bursting_fast(uint32_t* frame, const uint32_t* source,
+                                                     VectorPath path);
 
 extern template class BasicLineSwarm<LcgRandom>;
 

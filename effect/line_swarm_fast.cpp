@@ -27,7 +27,8 @@ constexpr int32_t line_prefetch = 8;    // lines ahead whose end pixels are fetc
 }  // namespace
 
 template <>
-void BasicLineSwarm<LcgRandom>::update_bursting_fast(uint32_t* frame, const uint32_t* source) {
+void BasicLineSwarm<LcgRandom>::update_bursting_fast(uint32_t* frame, const uint32_t* source,
+                                                     VectorPath path) {
     int32_t i = count - 1;
     for (; i >= 0 && burst > 0; --i) {  // the kicked prefix, straightforward
         Segment& s = segments[i];
@@ -36,7 +37,7 @@ void BasicLineSwarm<LcgRandom>::update_bursting_fast(uint32_t* frame, const uint
         jitter(s);
     }
 
-    const PrepareSegments prepare = prepare_segments_for(best_vector_path());
+    const PrepareSegments prepare = prepare_segments_for(path);
     SegmentBatch batch{};
     batch.segments = segments;
     batch.columns = width > 0 ? static_cast<uint32_t>(width) : 0u;

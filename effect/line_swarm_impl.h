@@ -34,7 +34,7 @@ template <class Draws>
 void BasicLineSwarm<Draws>::update(uint32_t* frame, const uint32_t* source, const float* spectrum,
                                    int32_t time, int32_t mode) {
     static_cast<void>(time);  // the swarm advances per call, never by the clock
-    advance(frame, source, spectrum, mode);
+    advance(frame, source, spectrum, mode, best_vector_path());
     blur_feedback(frame, source, 1.0f);
 }
 
@@ -43,11 +43,19 @@ void BasicLineSwarm<Draws>::update_and_feed_source(uint32_t* frame, uint32_t* so
                                                    const float* spectrum, int32_t time,
                                                    int32_t mode,
                                                    const SourceFeedbackStep& feedback) {
+    update_and_feed_source_on(best_vector_path(), frame, source, spectrum, time, mode, feedback);
+}
+
+template <class Draws>
+void BasicLineSwarm<Draws>::update_and_feed_source_on(VectorPath path, uint32_t* frame,
+                                                      uint32_t* source, const float* spectrum,
+                                                      int32_t time, int32_t mode,
+                                                      const SourceFeedbackStep& feedback) {
     if constexpr (fast_paths) {
         if (typeid(*this) == typeid(BasicLineSwarm) && width == kFrameWidth &&
             height == kFrameHeight) {
-            advance(frame, source, spectrum, mode);
-            blur_feedback_then_feed_source(frame, source, cursor, feedback);
+            advance(frame, source, spectrum, mode, path);
+            blur_feedback_then_feed_source_on(path, frame, source, cursor, feedback);
             return;
         }
     }
@@ -62,11 +70,11 @@ void BasicLineSwarm<Draws>::update_and_feed_source(uint32_t* frame, uint32_t* so
 // Everything update does before its tail blur: the level, then the segment loop of the mode.
 template <class Draws>
 void BasicLineSwarm<Draws>::advance(uint32_t* frame, const uint32_t* source, const float* spectrum,
-                                    int32_t mode) {
+                                    int32_t mode, VectorPath path) {
     update_level(spectrum);
     switch (mode) {
         case 0:
-            update_bursting(frame, source);
+            update_bursting(frame, source, path);
             break;
         case 1:
             update_replacing(frame, source, false);
@@ -131,16 +139,18 @@ void BasicLineSwarm<Draws>::update_level(const float* spectrum) {
 // Mode 0: from the last segment to the first, kick while a burst is pending, draw, jitter;
 // then the burst test.
 template <class Draws>
-void BasicLineSwarm<Draws>::update_bursting(uint32_t* frame, const uint32_t* source) {
+void BasicLineSwarm<Draws>::update_bursting(uint32_t* frame, const uint32_t* source,
+                                            VectorPath path) {
     if constexpr (fast_paths) {
         // The fast loop calls the rasteriser directly instead of through the table. That is the
         // same call only while this object is exactly a LineSwarm: a derived class might
         // override draw_line, and then it takes this straightforward loop.
         if (typeid(*this) == typeid(BasicLineSwarm)) {
-            update_bursting_fast(frame, source);
+            update_bursting_fast(frame, source, path);
             return;
         }
     }
+    static_cast<void>(path);
     for (int32_t i = count - 1; i >= 0; --i) {
         Segment& s = segments[i];
         if (burst > 0) {

@@ -4,9 +4,10 @@
 // source_feedback_fast.cpp) check the sizes, turn the threshold into an integer bound and set
 // the scan cursor. Each vector path lives in a translation unit of its own
 // (pixel_kernels_sse2.cpp, pixel_kernels_avx2.cpp, pixel_kernels_avx512.cpp; the last two
-// compiled for their instruction sets and entered only when the processor has them). This header therefore declares data and functions only: an
-// inline function defined here could be compiled with AVX2 instructions in the AVX2 unit and
-// then picked by the linker for everybody.
+// compiled for their instruction sets and entered only when the processor has them;
+// pixel_kernels_simd128.cpp for WebAssembly). This header therefore declares data and functions
+// only: an inline function defined here could be compiled with AVX2 instructions in the AVX2 unit
+// and then picked by the linker for everybody.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,14 @@
 #define TESSORA_HAVE_AVX512_KERNELS 1
 #else
 #define TESSORA_HAVE_AVX512_KERNELS 0
+#endif
+
+// WebAssembly's 128-bit vectors: the page's build compiles everything with -msimd128, and an engine
+// without them refuses the whole module, so where they are compiled they can run.
+#if defined(__wasm_simd128__)
+#define TESSORA_HAVE_SIMD128_KERNELS 1
+#else
+#define TESSORA_HAVE_SIMD128_KERNELS 0
 #endif
 
 namespace tessora {
@@ -82,6 +91,9 @@ extern const PixelKernels avx2_kernels;
 #endif
 #if TESSORA_HAVE_AVX512_KERNELS
 extern const PixelKernels avx512_kernels;
+#endif
+#if TESSORA_HAVE_SIMD128_KERNELS
+extern const PixelKernels simd128_kernels;
 #endif
 
 // The table of `path`, which must be supported (vector_path_supported); others give the portable one.

@@ -1,6 +1,7 @@
 // The vector kernels' loops, written once over a lane type; included by the per-path units
-// (pixel_kernels_sse2.cpp, _avx2.cpp, _avx512.cpp) inside their anonymous namespace, so every
-// function here is private to the including unit and compiled for its instruction set only.
+// (pixel_kernels_sse2.cpp, _avx2.cpp, _avx512.cpp, _simd128.cpp) inside their anonymous
+// namespace, so every function here is private to the including unit and compiled for its
+// instruction set only.
 //
 // `Lanes` supplies: `Reg` (a register of `lanes` unsigned 32-bit words), load/store (unaligned),
 // splat, add, xor_, mul (low 32 bits), shl16, shr2 (logical), replicate (v | v << 8 | v << 16),

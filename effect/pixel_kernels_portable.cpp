@@ -92,6 +92,12 @@ const PixelKernels& pixel_kernels(VectorPath path) {
             }
 #endif
             break;
+        case VectorPath::simd128:
+#if TESSORA_HAVE_SIMD128_KERNELS
+            return simd128_kernels;
+#else
+            break;
+#endif
     }
     return portable_kernels;
 }

@@ -6,7 +6,8 @@
 // source and the segment's coordinates before its jitter, so a batch can be split into: first
 // note, for every segment of the batch in loop order, the truncated ends of those inside the
 // frame and jitter them all (this header), then draw the noted lines in the same order (the
-// caller). Declares no inline function: the AVX2 version lives in a unit compiled for AVX2.
+// caller). Declares no inline function: the AVX2 version lives in a unit compiled for AVX2 (the
+// WebAssembly one, segment_kernels_simd128.cpp, in the page's build only).
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,8 @@ using PrepareSegments = int32_t (*)(const SegmentBatch& batch, uint32_t& state, 
 
 int32_t prepare_segments_portable(const SegmentBatch& batch, uint32_t& state, LineEnds* lines);
 
-// The kernel of `path`: the AVX2 one for avx2 and avx512, the portable one for portable and sse2.
+// The kernel of `path`: the AVX2 one for avx2 and avx512, the SIMD128 one for simd128, the portable
+// one for portable and sse2 (and for a path this build or processor lacks).
 PrepareSegments prepare_segments_for(VectorPath path);
 
 }  // namespace tessora

@@ -16,6 +16,9 @@ namespace tessora {
 #if TESSORA_HAVE_AVX2_KERNELS
 int32_t prepare_segments_avx2(const SegmentBatch& batch, uint32_t& state, LineEnds* lines);
 #endif
+#if TESSORA_HAVE_SIMD128_KERNELS
+int32_t prepare_segments_simd128(const SegmentBatch& batch, uint32_t& state, LineEnds* lines);
+#endif
 
 namespace {
 
@@ -72,6 +75,11 @@ PrepareSegments prepare_segments_for(VectorPath path) {
     if ((path == VectorPath::avx2 || path == VectorPath::avx512) &&
         vector_path_supported(VectorPath::avx2)) {
         return prepare_segments_avx2;
+    }
+#endif
+#if TESSORA_HAVE_SIMD128_KERNELS
+    if (path == VectorPath::simd128) {
+        return prepare_segments_simd128;
     }
 #endif
     static_cast<void>(path);

@@ -18,8 +18,8 @@ windows_packages=(cmake pkg-config dpkg-dev g++-mingw-w64-x86-64-posix binutils-
                   wine64 xvfb xauth openbox zip pulseaudio pulseaudio-utils xdotool imagemagick
                   python3-pil ffmpeg x11-utils)
 # The page: Emscripten (its libraries also from source packages), node (with npm) for its tests, and
-# Debian's Chromium for them to drive.
-web_packages=(cmake pkg-config dpkg-dev emscripten nodejs chromium)
+# Debian's Chromium for them to drive; GoogleTest's sources for the effect's tests as WebAssembly.
+web_packages=(cmake pkg-config dpkg-dev emscripten nodejs chromium googletest)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

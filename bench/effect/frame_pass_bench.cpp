@@ -69,6 +69,47 @@ BENCHMARK(BM_FramePass<ReferenceIntro>)
     ->Name("BM_FramePass/reference")
     ->Unit(benchmark::kMicrosecond);
 
+// The first 600 silent passes of a run, from start-up, with the effect's kernels of one vector path
+// (argument): what the page's check mode (?frames=600&silent) and `tessora-render --silent
+// --frames 600` time, so that tools/web/bench-web.mjs can set the browser's pass beside the native
+// pass of each path. Start-up is not timed; the counter ms_per_pass is wall time per pass.
+void BM_SilentRun(benchmark::State& state) {
+    constexpr int32_t passes = 600;
+    const auto path = static_cast<VectorPath>(state.range(0));
+    if (!vector_path_supported(path)) {
+        state.SkipWithError("vector path not supported here");
+        return;
+    }
+    state.SetLabel(vector_path_name(path));
+    struct Run {
+        IntroBuffers buffers{};
+        BitmapFont font;
+        LineSwarm swarm;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto run = std::make_unique<Run>();
+        prepare_intro_assets(run->buffers, run->font);
+        start_swarm(run->swarm);
+        state.ResumeTiming();
+        for (int32_t pass = 0; pass < passes; ++pass) {
+            run_frame_pass_on(path, run->swarm, run->font, run->buffers, BarFlags{},
+                              elapsed_of(pass));
+        }
+        benchmark::DoNotOptimize(run->buffers.frame[0]);
+    }
+    state.counters["ms_per_pass"] = benchmark::Counter(
+        1e-3 * passes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SilentRun)
+    ->Name("BM_SilentRun/path")
+    ->Arg(static_cast<int>(VectorPath::portable))
+    ->Arg(static_cast<int>(VectorPath::sse2))
+    ->Arg(static_cast<int>(VectorPath::avx2))
+    ->Arg(static_cast<int>(VectorPath::avx512))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The same with the title (elapsed time above 98000 ms).
 void BM_FramePassWithTitle(benchmark::State& state) {
     auto intro = std::make_unique<FastIntro>();

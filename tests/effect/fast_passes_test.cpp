@@ -65,7 +65,7 @@ std::string path_name(const ::testing::TestParamInfo<VectorPath>& info) {
 }
 
 const VectorPath kPaths[] = {VectorPath::portable, VectorPath::sse2, VectorPath::avx2,
-                             VectorPath::avx512};
+                             VectorPath::avx512, VectorPath::simd128};
 
 class FastPasses : public ::testing::TestWithParam<VectorPath> {
   protected:
@@ -237,6 +237,10 @@ TEST(VectorPaths, TheBestPathIsSupportedAndPortableAlwaysIs) {
 #if defined(__x86_64__)
     EXPECT_TRUE(vector_path_supported(VectorPath::sse2));  // the x86-64 baseline
     EXPECT_NE(best_vector_path(), VectorPath::portable);
+    EXPECT_FALSE(vector_path_supported(VectorPath::simd128));
+#endif
+#if defined(__wasm_simd128__)
+    EXPECT_EQ(best_vector_path(), VectorPath::simd128);  // the page's build
 #endif
     if (vector_path_supported(VectorPath::avx512)) {
         EXPECT_EQ(best_vector_path(), VectorPath::avx512);

@@ -274,10 +274,13 @@ TEST(SegmentKernels, JumpsMatchSingleStepsOfTheGenerator) {
 // portable one, over batches of every length modulo 4 with odd coordinates mixed in.
 TEST(SegmentKernels, EveryPathMatchesThePortableKernel) {
     std::mt19937 rng(5);
-    for (const VectorPath path : {VectorPath::sse2, VectorPath::avx2, VectorPath::avx512}) {
+    int32_t paths_run = 0;
+    for (const VectorPath path :
+         {VectorPath::sse2, VectorPath::avx2, VectorPath::avx512, VectorPath::simd128}) {
         if (!vector_path_supported(path)) {
             continue;
         }
+        ++paths_run;
         const PrepareSegments prepare = prepare_segments_for(path);
         for (const int32_t count : {1, 3, 4, 5, 8, 17, 255, 256}) {
             std::vector<Segment> expected(300);
@@ -323,6 +326,9 @@ TEST(SegmentKernels, EveryPathMatchesThePortableKernel) {
             EXPECT_EQ(actual_state, expected_state);
         }
     }
+#if defined(__x86_64__) || defined(__wasm_simd128__)
+    EXPECT_GT(paths_run, 0);  // a vector kernel of this build was compared
+#endif
 }
 
 }  // namespace
