@@ -9,7 +9,7 @@
 #include "driver/command_line.h"
 #include "driver/font_text_painter.h"
 #include "driver/intro.h"
-#include "driver/music_search.h"
+#include "driver/program_start.h"
 #include "driver/program_resources.h"
 #include "platform/executable_path.h"
 #include "platform/sdl_desktop.h"
@@ -44,29 +44,13 @@ std::vector<std::string> music_places() {
 int main(int argc, char** argv) {
     using namespace tessora;
     const CommandLine command_line = parse_command_line(argc, argv);
-    switch (command_line.action) {
-        case CommandLine::Action::help:
-        case CommandLine::Action::version:
-            std::fputs(command_line.text.c_str(), stdout);
-            return 0;
-        case CommandLine::Action::usage_error:
-            std::fputs(command_line.text.c_str(), stderr);
-            return kExitUsageError;
-        case CommandLine::Action::run:
-            break;
-    }
-    IntroStart start = command_line.start;
-    if (!command_line.music.empty()) {
-        start.music = command_line.music;
-    } else {
-        const MusicSearch found =
-            find_music(kMusicFileName, music_places(), [](const std::string& path) {
-                std::error_code error;
-                return std::filesystem::is_regular_file(path, error);
-            });
-        start.music = found.path;
-        start.music_searched = found.searched;
-    }
+    if (const int answered = answer_without_running(command_line, stdout, stderr); answered >= 0)
+        return answered;
+    const IntroStart start =
+        start_of_run(command_line, music_places(), [](const std::string& path) {
+            std::error_code error;
+            return std::filesystem::is_regular_file(path, error);
+        });
 
     // The run's buffers and objects live for the whole process, zero at start.
     static IntroState state{};

@@ -11,7 +11,7 @@
 
 #include "driver/command_line.h"
 #include "driver/intro.h"
-#include "driver/music_search.h"
+#include "driver/program_start.h"
 #include "platform/executable_path.h"
 #include "platform/win32_desktop.h"
 #include "platform/win32_window_system.h"
@@ -36,32 +36,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace tessora;
     reach_parent_console();
     const CommandLine command_line = parse_command_line(__argc, __argv);
-    switch (command_line.action) {
-        case CommandLine::Action::help:
-        case CommandLine::Action::version:
-            std::fputs(command_line.text.c_str(), stdout);
-            return 0;
-        case CommandLine::Action::usage_error:
-            std::fputs(command_line.text.c_str(), stderr);
-            return kExitUsageError;
-        case CommandLine::Action::run:
-            break;
-    }
-    IntroStart start = command_line.start;
-    if (!command_line.music.empty()) {
-        start.music = command_line.music;
-    } else {
-        // The working directory, then beside the program (a shortcut may start it elsewhere).
-        std::vector<std::string> places = {""};
-        if (std::string beside = platform::executable_directory(); !beside.empty())
-            places.push_back(std::move(beside));
-        const MusicSearch found = find_music(kMusicFileName, places, [](const std::string& path) {
-            std::error_code error;
-            return std::filesystem::is_regular_file(path, error);
-        });
-        start.music = found.path;
-        start.music_searched = found.searched;
-    }
+    if (const int answered = answer_without_running(command_line, stdout, stderr); answered >= 0)
+        return answered;
+    // The working directory, then beside the program (a shortcut may start it elsewhere).
+    std::vector<std::string> places = {""};
+    if (std::string beside = platform::executable_directory(); !beside.empty())
+        places.push_back(std::move(beside));
+    const IntroStart start = start_of_run(command_line, places, [](const std::string& path) {
+        std::error_code error;
+        return std::filesystem::is_regular_file(path, error);
+    });
 
     // The run's buffers and objects live for the whole process, zero at start.
     static IntroState state{};

@@ -10,6 +10,7 @@
 
 #include "driver/command_line.h"
 #include "driver/music_search.h"
+#include "driver/program_start.h"
 #include "platform/executable_path.h"
 
 namespace tessora {
@@ -106,6 +107,67 @@ TEST(CommandLine, HelpNamesEveryOption) {
          {"--windowed", "--mute", "--music FILE", "--no-launcher", "--help", "--version"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     EXPECT_EQ(parse({"--version"}).text.rfind("tessora ", 0), 0u);
+}
+
+// Reads back what was written to a temporary stream.
+std::string contents(std::FILE* stream) {
+    std::rewind(stream);
+    std::string text;
+    char buffer[256];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, got);
+    return text;
+}
+
+TEST(ProgramStart, AnswersWithoutARunOnlyForHelpVersionAndErrors) {
+    struct Case {
+        std::vector<std::string> words;
+        int answer;
+        bool to_out;  // the text goes to `out` (else to `err`, or nowhere for a run)
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, true},
+        {{"--version"}, 0, true},
+        {{"--bogus"}, kExitUsageError, false},
+        {{"--mute", "--windowed"}, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        const CommandLine line = parse(c.words);
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        ASSERT_TRUE(out != nullptr && err != nullptr);
+        EXPECT_EQ(answer_without_running(line, out, err), c.answer);
+        const std::string expected_out = c.to_out ? line.text : "";
+        const std::string expected_err = !c.to_out && c.answer >= 0 ? line.text : "";
+        EXPECT_EQ(contents(out), expected_out);
+        EXPECT_EQ(contents(err), expected_err);
+        if (c.answer >= 0) {
+            EXPECT_FALSE(line.text.empty());
+        }
+        std::fclose(out);
+        std::fclose(err);
+    }
+}
+
+TEST(ProgramStart, TheNamedMusicIsTakenAsItIsElseTessOggIsLookedFor) {
+    const std::vector<std::string> places = {"", "/opt/tessora/bin"};
+    const auto only_beside = [](const std::string& path) {
+        return path == "/opt/tessora/bin/tess.ogg";
+    };
+    const IntroStart searched = start_of_run(parse({"--mute"}), places, only_beside);
+    EXPECT_EQ(searched.music, "/opt/tessora/bin/tess.ogg");
+    EXPECT_EQ(searched.music_searched, "the working directory, /opt/tessora/bin");
+    EXPECT_FALSE(searched.sound);
+    EXPECT_TRUE(searched.fullscreen);
+
+    bool asked = false;
+    const IntroStart named = start_of_run(parse({"--music", "mine.ogg", "--windowed"}), places,
+                                          [&](const std::string&) { return asked = true; });
+    EXPECT_EQ(named.music, "mine.ogg");
+    EXPECT_EQ(named.music_searched, "");
+    EXPECT_FALSE(named.fullscreen);
+    EXPECT_FALSE(asked) << "a named file is not searched for";
 }
 
 struct SearchCase {
