@@ -16,16 +16,15 @@
 #include "tools/images/replace_file.h"
 #include "tools/render/interrupt_flag.h"
 #include "tools/render/video_checks.h"
+#include "tools/render/video_output_system.h"
 
 namespace tessora {
 namespace {
 
+using video_system::describe_errno;
+
 constexpr std::size_t frame_bytes =
     static_cast<std::size_t>(kFrameWidth) * kFrameHeight * sizeof(uint32_t);
-
-std::string describe_errno(int error) {
-    return error != 0 ? std::strerror(error) : "unknown error";
-}
 
 // Writes all of `bytes`; retries interrupted writes. False with errno set when the pipe fails.
 bool write_all(int fd, const char* bytes, std::size_t size) {
@@ -66,8 +65,18 @@ void enlarge_pipe(int fd) {
     }
 }
 
-// Why ffmpeg failed, from the last 8 KiB of its messages (see video_checks.h).
-std::string reason_from_log(int fd) {
+}  // namespace
+
+namespace video_system {
+
+void close_descriptor(int& fd) {
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+std::string failure_reason(int fd) {
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_size <= 0) {
         return "";
@@ -79,7 +88,7 @@ std::string reason_from_log(int fd) {
     return ffmpeg_failure_reason(text);
 }
 
-}  // namespace
+}  // namespace video_system
 
 VideoOutput::~VideoOutput() {
     abandon();
@@ -202,70 +211,6 @@ bool VideoOutput::write(int64_t, const uint32_t* frame, std::string& error) {
 void VideoOutput::stop_audio() {
     if (audio_thread_.joinable()) {
         audio_thread_.join();
-    }
-}
-
-std::string VideoOutput::encoder_failure() {
-    if (video_fd_ >= 0) {
-        ::close(video_fd_);
-        video_fd_ = -1;
-    }
-    const int status = encoder_.wait();  // ffmpeg has stopped reading: it has ended or is ending
-    stop_audio();                        // its pipe is closed now, so the thread ends
-    const std::string reason = reason_from_log(log_fd_);
-    if (status == 0) {
-        return "ffmpeg stopped reading frames after " + std::to_string(frames_sent_) + " of them" +
-               (reason.empty() ? "" : ": " + reason);
-    }
-    return "ffmpeg failed (" + describe_status(status) + ")" +
-           (reason.empty() ? "" : ": " + reason);
-}
-
-bool VideoOutput::finish(std::string& error) {
-    if (video_fd_ >= 0) {
-        ::close(video_fd_);  // the end of the frames: ffmpeg drains its encoder and closes the file
-        video_fd_ = -1;
-    }
-    const int status = encoder_.wait();
-    stop_audio();
-    if (status != 0) {
-        const std::string reason = reason_from_log(log_fd_);
-        error = "ffmpeg failed (" + describe_status(status) + ")" +
-                (reason.empty() ? "" : ": " + reason);
-        return false;
-    }
-    struct stat info {};
-    if (::stat(temp_path_.c_str(), &info) != 0 || info.st_size == 0) {
-        error = "ffmpeg ended without writing '" + path_ + "'";
-        return false;
-    }
-    if (!replace_file(temp_path_.c_str(), path_.c_str())) {
-        error = "cannot make the video '" + path_ + "': " + describe_errno(errno);
-        return false;
-    }
-    temp_path_.clear();
-    if (log_fd_ >= 0) {
-        ::close(log_fd_);
-        log_fd_ = -1;
-    }
-    return true;
-}
-
-void VideoOutput::abandon() {
-    encoder_.kill();  // nothing of its output is kept: no need to let it finish
-    if (video_fd_ >= 0) {
-        ::close(video_fd_);
-        video_fd_ = -1;
-    }
-    encoder_.wait();
-    stop_audio();
-    if (!temp_path_.empty()) {
-        std::remove(temp_path_.c_str());
-        temp_path_.clear();
-    }
-    if (log_fd_ >= 0) {
-        ::close(log_fd_);
-        log_fd_ = -1;
     }
 }
 

@@ -14,17 +14,16 @@
 #include "tools/images/replace_file.h"
 #include "tools/render/interrupt_flag.h"
 #include "tools/render/video_checks.h"
+#include "tools/render/video_output_system.h"
 #include "tools/render/video_output.h"
 
 namespace tessora {
 namespace {
 
+using video_system::describe_errno;
+
 constexpr std::size_t frame_bytes =
     static_cast<std::size_t>(kFrameWidth) * kFrameHeight * sizeof(uint32_t);
-
-std::string describe_errno(int error) {
-    return error != 0 ? std::strerror(error) : "unknown error";
-}
 
 // Writes all of `bytes` to a C run-time descriptor. False with errno set when it fails.
 bool write_all(int fd, const char* bytes, std::size_t size) {
@@ -60,8 +59,18 @@ bool write_sound_track(const std::string& path, const std::vector<float>& music,
     return ::_close(fd) == 0 && ok;
 }
 
-// Why ffmpeg failed, from the last 8 KiB of its messages (see video_checks.h).
-std::string reason_from_log(int fd) {
+}  // namespace
+
+namespace video_system {
+
+void close_descriptor(int& fd) {
+    if (fd >= 0) {
+        ::_close(fd);
+        fd = -1;
+    }
+}
+
+std::string failure_reason(int fd) {
     if (fd < 0) {
         return "";
     }
@@ -77,7 +86,7 @@ std::string reason_from_log(int fd) {
     return ffmpeg_failure_reason(text);
 }
 
-}  // namespace
+}  // namespace video_system
 
 VideoOutput::~VideoOutput() {
     abandon();
@@ -179,71 +188,6 @@ void VideoOutput::stop_audio() {
     if (!sound_path_.empty()) {
         std::remove(sound_path_.c_str());
         sound_path_.clear();
-    }
-}
-
-std::string VideoOutput::encoder_failure() {
-    if (video_fd_ >= 0) {
-        ::_close(video_fd_);
-        video_fd_ = -1;
-    }
-    const int status = encoder_.wait();
-    stop_audio();
-    const std::string reason = reason_from_log(log_fd_);
-    if (status == 0) {
-        return "ffmpeg stopped reading frames after " + std::to_string(frames_sent_) + " of them" +
-               (reason.empty() ? "" : ": " + reason);
-    }
-    return "ffmpeg failed (" + describe_status(status) + ")" +
-           (reason.empty() ? "" : ": " + reason);
-}
-
-bool VideoOutput::finish(std::string& error) {
-    if (video_fd_ >= 0) {
-        ::_close(
-            video_fd_);  // the end of the frames: ffmpeg drains its encoder and closes the file
-        video_fd_ = -1;
-    }
-    const int status = encoder_.wait();
-    stop_audio();
-    if (status != 0) {
-        const std::string reason = reason_from_log(log_fd_);
-        error = "ffmpeg failed (" + describe_status(status) + ")" +
-                (reason.empty() ? "" : ": " + reason);
-        return false;
-    }
-    std::error_code failure;
-    if (std::filesystem::file_size(temp_path_, failure) == 0 || failure) {
-        error = "ffmpeg ended without writing '" + path_ + "'";
-        return false;
-    }
-    if (!replace_file(temp_path_.c_str(), path_.c_str())) {
-        error = "cannot make the video '" + path_ + "': " + describe_errno(errno);
-        return false;
-    }
-    temp_path_.clear();
-    if (log_fd_ >= 0) {
-        ::_close(log_fd_);
-        log_fd_ = -1;
-    }
-    return true;
-}
-
-void VideoOutput::abandon() {
-    encoder_.kill();  // nothing of its output is kept: no need to let it finish
-    if (video_fd_ >= 0) {
-        ::_close(video_fd_);
-        video_fd_ = -1;
-    }
-    encoder_.wait();
-    stop_audio();
-    if (!temp_path_.empty()) {
-        std::remove(temp_path_.c_str());
-        temp_path_.clear();
-    }
-    if (log_fd_ >= 0) {
-        ::_close(log_fd_);
-        log_fd_ = -1;
     }
 }
 

@@ -1,0 +1,73 @@
+// How a video output ends, the same on every system: ffmpeg's failure explained, the finished
+// file renamed into place, or everything abandoned (see video_output.h).
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "tools/images/replace_file.h"
+#include "tools/render/video_output.h"
+#include "tools/render/video_output_system.h"
+
+namespace tessora {
+
+std::string video_system::describe_errno(int error) {
+    return error != 0 ? std::strerror(error) : "unknown error";
+}
+
+using video_system::close_descriptor;
+using video_system::describe_errno;
+using video_system::failure_reason;
+
+std::string VideoOutput::encoder_failure() {
+    close_descriptor(video_fd_);
+    const int status = encoder_.wait();  // ffmpeg has stopped reading: it has ended or is ending
+    stop_audio();                        // its input is closed now, so the sound track ends
+    const std::string reason = failure_reason(log_fd_);
+    if (status == 0) {
+        return "ffmpeg stopped reading frames after " + std::to_string(frames_sent_) + " of them" +
+               (reason.empty() ? "" : ": " + reason);
+    }
+    return "ffmpeg failed (" + describe_status(status) + ")" +
+           (reason.empty() ? "" : ": " + reason);
+}
+
+bool VideoOutput::finish(std::string& error) {
+    // The end of the frames: ffmpeg drains its encoder and closes the file.
+    close_descriptor(video_fd_);
+    const int status = encoder_.wait();
+    stop_audio();
+    if (status != 0) {
+        const std::string reason = failure_reason(log_fd_);
+        error = "ffmpeg failed (" + describe_status(status) + ")" +
+                (reason.empty() ? "" : ": " + reason);
+        return false;
+    }
+    std::error_code failure;
+    if (std::filesystem::file_size(temp_path_, failure) == 0 || failure) {
+        error = "ffmpeg ended without writing '" + path_ + "'";
+        return false;
+    }
+    if (!replace_file(temp_path_.c_str(), path_.c_str())) {
+        error = "cannot make the video '" + path_ + "': " + describe_errno(errno);
+        return false;
+    }
+    temp_path_.clear();
+    close_descriptor(log_fd_);
+    return true;
+}
+
+void VideoOutput::abandon() {
+    encoder_.kill();  // nothing of its output is kept: no need to let it finish
+    close_descriptor(video_fd_);
+    encoder_.wait();
+    stop_audio();
+    if (!temp_path_.empty()) {
+        std::remove(temp_path_.c_str());
+        temp_path_.clear();
+    }
+    close_descriptor(log_fd_);
+}
+
+}  // namespace tessora
