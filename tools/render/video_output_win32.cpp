@@ -86,43 +86,25 @@ std::string failure_reason(int fd) {
     return ffmpeg_failure_reason(text);
 }
 
-}  // namespace video_system
-
-VideoOutput::~VideoOutput() {
-    abandon();
-}
-
-std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, int32_t fps,
-                                                  int64_t passes, std::string& error) {
-    const std::string where = "cannot make the video '" + path + "': ";
-    std::unique_ptr<VideoOutput> out(new VideoOutput());
-    if (!video_format_of(path, out->format_)) {
-        error = where + "its name must end in .mp4 or .webm";
-        return nullptr;
-    }
-    out->ffmpeg_ = find_on_path("ffmpeg");
-    if (out->ffmpeg_.empty()) {
-        error = where + "the ffmpeg program (ffmpeg.exe) is not on PATH";
-        return nullptr;
-    }
-    if (const std::string problem = video_destination_problem(path); !problem.empty()) {
-        error = where + problem;
-        return nullptr;
-    }
-    const std::string temp = path + ".partial-" + std::to_string(::_getpid());
+bool reserve_new_file(const std::string& path) {
     const int fd =
-        ::_open(temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+        ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (fd < 0) {
-        error = where + describe_errno(errno);
-        return nullptr;
+        return false;
     }
     ::_close(fd);
-    out->path_ = path;
-    out->temp_path_ = temp;
-    out->fps_ = fps;
-    out->passes_ = passes;
-    return out;
+    return true;
 }
+
+long process_id() {
+    return static_cast<long>(::_getpid());
+}
+
+const char* missing_ffmpeg() {
+    return "the ffmpeg program (ffmpeg.exe) is not on PATH";
+}
+
+}  // namespace video_system
 
 bool VideoOutput::start(const std::vector<float>* music, std::string& error) {
     const std::string where = "cannot make the video '" + path_ + "': ";

@@ -1,5 +1,6 @@
-// How a video output ends, the same on every system: ffmpeg's failure explained, the finished
-// file renamed into place, or everything abandoned (see video_output.h).
+// The parts of the video output that are the same on every system: the checks before anything
+// starts, ffmpeg's failure explained, the finished file renamed into place, everything abandoned
+// (see video_output.h; the pipes and descriptors are in video_output.cpp / video_output_win32.cpp).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <system_error>
 
 #include "tools/images/replace_file.h"
+#include "tools/render/video_checks.h"
 #include "tools/render/video_output.h"
 #include "tools/render/video_output_system.h"
 
@@ -19,6 +21,39 @@ std::string video_system::describe_errno(int error) {
 using video_system::close_descriptor;
 using video_system::describe_errno;
 using video_system::failure_reason;
+
+VideoOutput::~VideoOutput() {
+    abandon();
+}
+
+std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, int32_t fps,
+                                                  int64_t passes, std::string& error) {
+    const std::string where = "cannot make the video '" + path + "': ";
+    std::unique_ptr<VideoOutput> out(new VideoOutput());
+    if (!video_format_of(path, out->format_)) {
+        error = where + "its name must end in .mp4 or .webm";
+        return nullptr;
+    }
+    out->ffmpeg_ = find_on_path("ffmpeg");
+    if (out->ffmpeg_.empty()) {
+        error = where + video_system::missing_ffmpeg();
+        return nullptr;
+    }
+    if (const std::string problem = video_destination_problem(path); !problem.empty()) {
+        error = where + problem;
+        return nullptr;
+    }
+    const std::string temp = path + ".partial-" + std::to_string(video_system::process_id());
+    if (!video_system::reserve_new_file(temp)) {
+        error = where + describe_errno(errno);
+        return nullptr;
+    }
+    out->path_ = path;
+    out->temp_path_ = temp;
+    out->fps_ = fps;
+    out->passes_ = passes;
+    return out;
+}
 
 std::string VideoOutput::encoder_failure() {
     close_descriptor(video_fd_);
