@@ -8,7 +8,7 @@
 
 namespace tessora {
 
-bool DecodedMusic::load(const char* path, int rate, std::int64_t max_frames) {
+bool DecodedMusic::load(const char* path, int rate, std::int64_t max_frames, bool (*cancelled)()) {
     rate_ = 0;
     channels_ = 0;
     cut_short_ = false;
@@ -37,6 +37,11 @@ bool DecodedMusic::load(const char* path, int rate, std::int64_t max_frames) {
     constexpr int kChunk = 4096;
     std::vector<float> chunk(2 * kChunk);
     for (;;) {
+        if (cancelled != nullptr && cancelled()) {
+            stereo_.clear();
+            stereo_.shrink_to_fit();
+            return false;
+        }
         int want = kChunk;
         if (max_frames > 0) {
             const std::int64_t left = max_frames - static_cast<std::int64_t>(stereo_.size() / 2);

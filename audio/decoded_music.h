@@ -23,8 +23,11 @@ class DecodedMusic {
     // long or hostile file (ten hours of silence, a tiny file at a rate of 1 Hz) costs no more than
     // that span; 0 decodes the whole file, however long. False (and nothing loaded) when the file
     // does not open; a damaged file keeps what decoded. Memory grows with what is decoded, never
-    // with the length the file claims.
-    bool load(const char* path, int rate = 0, std::int64_t max_frames = 0);
+    // with the length the file claims. `cancelled`, when given, is asked between chunks of 4096
+    // frames: once it says true, decoding stops and load() returns false with nothing loaded
+    // (the renderer passes its Ctrl-C flag).
+    bool load(const char* path, int rate = 0, std::int64_t max_frames = 0,
+              bool (*cancelled)() = nullptr);
 
     bool loaded() const { return rate_ > 0; }
     int rate() const { return rate_; }          // Hz of the samples below; 0 when not loaded

@@ -1,6 +1,7 @@
 // Ogg Vorbis file decoder over libvorbisfile with a byte-range file view and stereo down-mix.
 #include "audio/vorbis_decoder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -101,7 +102,38 @@ bool ends_with_last_page(std::FILE* file, std::uint64_t begin, std::uint64_t end
 // The file holds the decoder's data; "damage" is a run of unreadable packets.
 constexpr int kMaxConsecutiveHoles = 64;
 
+// The largest an Ogg page can be: a 27-byte header, 255 lacing values, 255 segments of 255 bytes.
+constexpr std::uint64_t kLargestPageBytes = 27 + 255 + 255 * 255;
+
 }  // namespace
+
+bool shows_ogg_page(std::FILE* file, std::uint64_t begin, std::uint64_t end) {
+    if (fseeko(file, static_cast<off_t>(begin), SEEK_SET) != 0) return false;
+    std::uint64_t left = std::min<std::uint64_t>(end - begin, kOggPageSearchBytes + kLargestPageBytes);
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    bool found = false;
+    std::uint64_t searched = 0;  // bytes known to hold no page start
+    while (!found && searched < kOggPageSearchBytes) {
+        ogg_page page;
+        const long result = ogg_sync_pageseek(&sync, &page);
+        if (result > 0) {
+            found = true;
+        } else if (result < 0) {
+            searched += static_cast<std::uint64_t>(-result);
+        } else {
+            constexpr long kChunk = 65536;
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
+            char* buffer = want > 0 ? ogg_sync_buffer(&sync, kChunk) : nullptr;
+            const std::size_t got = buffer != nullptr ? std::fread(buffer, 1, want, file) : 0;
+            if (got == 0) break;
+            ogg_sync_wrote(&sync, static_cast<long>(got));
+            left -= got;
+        }
+    }
+    ogg_sync_clear(&sync);
+    return found;
+}
 
 struct VorbisDecoder::State {
     FileView view;
@@ -135,6 +167,7 @@ bool VorbisDecoder::open(const char* path, std::uint64_t offset, std::uint64_t l
         static_cast<std::uint64_t>(std::numeric_limits<long>::max())) {
         return false;  // beyond what the decoder's position type can tell
     }
+    if (!shows_ogg_page(s->view.file, s->view.begin, s->view.end)) return false;
     const ov_callbacks callbacks = {view_read, view_seek, view_close, view_tell};
     if (ov_open_callbacks(&s->view, &s->vf, nullptr, 0, callbacks) != 0) return false;
     s->vf_open = true;

@@ -8,11 +8,21 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 #include "audio/stereo_source.h"
 
 namespace tessora {
+
+// How far the first Ogg page is looked for: a file that shows none in its first MiB is not Ogg,
+// however long it is (libvorbisfile alone would search all of it: seconds for gigabytes).
+inline constexpr std::uint64_t kOggPageSearchBytes = std::uint64_t{1} << 20;
+
+// Whether a whole Ogg page (its checksum holding) starts within the first kOggPageSearchBytes of
+// bytes [begin, end) of `file`, which it reads from `begin` on (reading at most one largest page
+// more). Used by VorbisDecoder::open.
+bool shows_ogg_page(std::FILE* file, std::uint64_t begin, std::uint64_t end);
 
 class VorbisDecoder final : public StereoSource {
   public:
@@ -22,8 +32,9 @@ class VorbisDecoder final : public StereoSource {
     VorbisDecoder& operator=(const VorbisDecoder&) = delete;
 
     // path: a file name (copied); offset: first byte of the stream in the file; length: its byte
-    // count, 0 for "to the end of the file". False (and nothing open) when the file cannot be read
-    // or holds no decodable Ogg Vorbis headers. Closes what was open before.
+    // count, 0 for "to the end of the file". False (and nothing open) when the file cannot be read,
+    // cannot seek (a pipe, a device), shows no Ogg page (shows_ogg_page), or holds
+    // no decodable Ogg Vorbis headers. Closes what was open before.
     bool open(const char* path, std::uint64_t offset = 0, std::uint64_t length = 0);
     void close();
     bool is_open() const { return state_ != nullptr; }

@@ -5,6 +5,7 @@
 #include "driver/intro_setup.h"
 #include "driver/launcher.h"
 #include "driver/options.h"
+#include "platform/interrupt_flag.h"
 
 namespace tessora {
 namespace {
@@ -32,8 +33,10 @@ void note_silent_music(const IntroServices& services, const IntroStart& start) {
     std::fflush(services.notes);
 }
 
-// The frame loop: one pass per frame until Esc or the first pass that reads 118000 ms or more.
-void run_frame_loop(const IntroServices& services, IntroState& state, std::uint32_t stream,
+// The frame loop: one pass per frame until Esc or the first pass that reads 118000 ms or more;
+// also, as Esc, on an interrupt (Ctrl-C) and, in a windowed run, on a request to close the window.
+// Returns true when an interrupt ended it.
+bool run_frame_loop(const IntroServices& services, IntroState& state, std::uint32_t stream,
                     std::uint32_t start_stamp) {
     IntroOptions& options = intro_options();
     platform::Desktop& desktop = services.desktop;
@@ -46,8 +49,14 @@ void run_frame_loop(const IntroServices& services, IntroState& state, std::uint3
         if (desktop.key_pressed(platform::Key::down)) options.bars.bottom = !options.bars.bottom;
         if (desktop.key_pressed(platform::Key::up)) options.bars.top = !options.bars.top;
         if (desktop.key_pressed(platform::Key::escape)) break;
+        // A full-screen display has no close button: there, close requests are ignored and Esc is
+        // the way out. A window has one, and a terminal has Ctrl-C.
+        const platform::StopRequest stop = desktop.stop_request();
+        if (stop == platform::StopRequest::interrupt) return true;
+        if (stop == platform::StopRequest::close && !options.fullscreen) break;
         if (elapsed >= run_length_ms) break;
     }
+    return false;
 }
 
 }  // namespace
@@ -91,12 +100,12 @@ std::int32_t run_intro(const IntroServices& services, IntroState& state, const I
     const std::uint32_t start_stamp = desktop.milliseconds();  // 12. start stamp
     start_swarm(state.swarm);                                  // 13. the swarm
 
-    run_frame_loop(services, state, stream, start_stamp);  // 14. the frame loop
+    const bool interrupted = run_frame_loop(services, state, stream, start_stamp);  // 14. the loop
 
     audio.stop_output();  // shutdown
     audio.release();
     vostik_close();
-    return 0;
+    return interrupted ? kExitInterrupted : 0;
 }
 
 }  // namespace tessora

@@ -47,8 +47,10 @@ inline constexpr const char* kVersionMessage = "BASS version 2.1 was not loaded"
 inline constexpr const char* kVersionCaption = "Incorrect BASS.DLL";
 inline constexpr std::uint32_t kOutputRate = 44100;  // Hz
 
-// Runs the intro once and returns the process exit code: 0 after a run (Esc or the end of the
-// timeline) and after the audio library version message, 1 when the launcher is cancelled.
+// Runs the intro once and returns the process exit code: 0 after a run (Esc, the end of the
+// timeline, or the close request of a windowed display) and after the audio library version
+// message, 1 when the launcher is cancelled (an interrupt there cancels it too), 130
+// (kExitInterrupted) when an interrupt (Ctrl-C) ended the run; the shutdown is Esc's either way.
 // Sets intro_options() first: the defaults, with the full-screen and sound options taken from
 // `start` (which the launcher may still change, as it would change the defaults).
 // Allocates nothing inside the frame loop.

@@ -12,6 +12,7 @@
 #include "driver/program_start.h"
 #include "driver/program_resources.h"
 #include "platform/executable_path.h"
+#include "platform/interrupt_flag.h"
 #include "platform/sdl_desktop.h"
 #include "platform/sdl_window_system.h"
 
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
             std::error_code error;
             return std::filesystem::is_regular_file(path, error);
         });
+
+    // Ctrl-C and termination requests end the run as Esc does, restoring the display (exit 130).
+    install_interrupt_handler();
 
     // The run's buffers and objects live for the whole process, zero at start.
     static IntroState state{};

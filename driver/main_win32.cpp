@@ -13,6 +13,7 @@
 #include "driver/intro.h"
 #include "driver/program_start.h"
 #include "platform/executable_path.h"
+#include "platform/interrupt_flag.h"
 #include "platform/win32_desktop.h"
 #include "platform/win32_window_system.h"
 
@@ -46,6 +47,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         std::error_code error;
         return std::filesystem::is_regular_file(path, error);
     });
+
+    // A console's Ctrl-C or Ctrl-Break ends the run as Esc does (exit 130).
+    install_interrupt_handler();
 
     // The run's buffers and objects live for the whole process, zero at start.
     static IntroState state{};

@@ -16,6 +16,14 @@ namespace tessora::platform {
 // The three keys the intro polls.
 enum class Key : std::uint8_t { escape, up, down };
 
+// What asks the run to end from outside the keys, as stop_request() reports it.
+enum class StopRequest : std::uint8_t {
+    none,
+    close,      // the display's window was asked to close (its close button, Alt+F4, the window
+                // manager); the driver honours it only for a windowed run
+    interrupt,  // Ctrl-C or a termination request (interrupt_flag.h)
+};
+
 // Message box styles and results.
 inline constexpr std::uint32_t kMessageBoxOk = 0x0;  // one OK button
 inline constexpr std::int32_t kResultOk = 1;         // IDOK: also the OK button's control id
@@ -61,6 +69,11 @@ class Desktop {
     // True when `key` is down now or was pressed since the previous poll of that key. Polling also
     // lets the window system deliver its pending events (that is when window procedures run).
     virtual bool key_pressed(Key key) = 0;
+
+    // Whether something outside the keys asks the run to end; polled once per pass, after the
+    // keys (which have let the window system deliver its events). An interrupt outranks a close.
+    // Once reported, a request stays reported.
+    virtual StopRequest stop_request() = 0;
 
     // Shows a message with `caption` and waits until it is closed; returns the button chosen
     // (kResultOk), or 0 when no box could be shown (the text then goes to standard error).

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/interrupt_flag.h"
 #include "platform/sdl_dialog.h"
 #include "resources/dialog_template.h"
 
@@ -63,6 +64,11 @@ bool SdlDesktop::key_pressed(Key key) {
         if (state != nullptr && code < count && state[code] != 0) down = true;
     }
     return down;
+}
+
+StopRequest SdlDesktop::stop_request() {
+    if (interrupt_requested()) return StopRequest::interrupt;
+    return windows_.quit_posted() ? StopRequest::close : StopRequest::none;
 }
 
 std::int32_t SdlDesktop::message_box(WindowHandle owner, const char* text, const char* caption,

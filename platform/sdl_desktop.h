@@ -4,6 +4,8 @@
 // - key_pressed: lets the window system deliver its pending events (pump_events), then reports the key
 //   as down when SDL's keyboard state says so or a key-down event for it arrived since the previous
 //   poll of that key. SDL sees keys only while one of the program's windows has the keyboard focus.
+// - stop_request: an interrupt (Ctrl-C, SIGTERM, SIGHUP: interrupt_flag.h), else the quit that the
+//   display's window procedure posts on a close request, once delivered by a key poll.
 // - message_box: SDL's message box; without a display the text goes to standard error and 0 returns.
 // - dialog_box: looks the template up in the program's resources (a lookup function given at
 //   construction) and runs it with run_sdl_dialog; -1 when it is missing, malformed, or there is no
@@ -36,6 +38,7 @@ class SdlDesktop final : public Desktop {
 
     std::uint32_t milliseconds() override;
     bool key_pressed(Key key) override;
+    StopRequest stop_request() override;
     std::int32_t message_box(WindowHandle owner, const char* text, const char* caption,
                              std::uint32_t style) override;
     WindowHandle foreground_window() override;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/interrupt_flag.h"
 #include "platform/sdl_window_system.h"
 
 namespace tessora::platform {
@@ -57,6 +58,12 @@ std::intptr_t run_sdl_dialog(const DialogTemplate& dialog_template, DialogProced
     dialog.start();
     show(window, dialog, pixels, painter);
     while (!dialog.ended()) {
+        // Ctrl-C at the launcher cancels it, as its close button does; the wait below ends at
+        // least every 100 ms to look.
+        if (interrupt_requested()) {
+            dialog.close_request();
+            break;
+        }
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, 100) == 0) continue;
         switch (event.type) {

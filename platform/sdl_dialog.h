@@ -19,7 +19,8 @@ namespace tessora::platform {
 // Shows `dialog_template` until its procedure ends it; returns the value given to end_dialog, or -1
 // when no window could be made. The window carries `icon` (none when its pixels are null); its
 // caption is the template's title, whatever it is, while the window manager learns the program's
-// name from the window class (see SdlOptions::program_name). Blocks the calling thread; the
+// name from the window class (see SdlOptions::program_name). An interrupt (interrupt_flag.h) ends
+// it as a close request does, within 100 ms. Blocks the calling thread; the
 // template, painter and icon are borrowed.
 std::intptr_t run_sdl_dialog(const DialogTemplate& dialog_template, DialogProcedure procedure,
                              LParam init_param, const TextPainter& painter,

@@ -55,6 +55,11 @@ bool WebDesktop::key_pressed(Key key) {
     return tessora_page_key_pressed(static_cast<int>(key));
 }
 
+StopRequest WebDesktop::stop_request() {
+    // The page has no signals, and its display no close button: leaving full-screen is its Esc.
+    return StopRequest::none;
+}
+
 std::int32_t WebDesktop::message_box(WindowHandle, const char* text, const char* caption,
                                      std::uint32_t) {
     tessora_page_message(caption != nullptr ? caption : "", text != nullptr ? text : "");

@@ -3,6 +3,8 @@
 // - milliseconds: the run's clock (web_page.h: performance.now), wrapping modulo 2^32.
 // - key_pressed: the page's key state (web_page.h): down now, or pressed since the previous poll
 //   of that key. Keys reach the page while it has the keyboard focus.
+// - stop_request: never anything: the page has no signals, and leaving full-screen ends its run
+//   through the page's key state as Esc.
 // - message_box: the page's message with an OK button; waits for it and returns kResultOk.
 // - dialog_box: the launcher is the page's one button "tessora". The dialog procedure gets
 //   kMessageInitDialog (its check boxes are kept but not shown: the page has none, so the
@@ -22,6 +24,7 @@ class WebDesktop final : public Desktop {
   public:
     std::uint32_t milliseconds() override;
     bool key_pressed(Key key) override;
+    StopRequest stop_request() override;
     std::int32_t message_box(WindowHandle owner, const char* text, const char* caption,
                              std::uint32_t style) override;
     WindowHandle foreground_window() override { return WindowHandle::none; }

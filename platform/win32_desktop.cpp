@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "platform/interrupt_flag.h"
 #include "platform/win32_handles.h"
 
 namespace tessora::platform {
@@ -44,8 +45,22 @@ struct DialogCall {
     LParam init_param;
 };
 
+// The timer that looks for Ctrl-C while the launcher waits: the console's handler runs on a thread
+// of its own and cannot end a dialog of this one.
+constexpr UINT_PTR kInterruptTimer = 0x7E55;
+constexpr UINT kInterruptPollMs = 100;
+
 INT_PTR CALLBACK forward_dialog_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_TIMER && wparam == kInterruptTimer) {
+        // Ctrl-C cancels the launcher, as its close button does.
+        if (interrupt_requested()) {
+            KillTimer(window, kInterruptTimer);
+            PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+        return TRUE;
+    }
     if (message == WM_INITDIALOG) {
+        SetTimer(window, kInterruptTimer, kInterruptPollMs, nullptr);
         SetWindowLongPtrA(window, DWLP_USER, lparam);
         auto* call = reinterpret_cast<DialogCall*>(lparam);
         Win32Dialog dialog(window);
@@ -67,6 +82,11 @@ std::uint32_t Win32Desktop::milliseconds() {
 bool Win32Desktop::key_pressed(Key key) {
     windows_.pump_events();
     return GetAsyncKeyState(virtual_key_of(key)) != 0;
+}
+
+StopRequest Win32Desktop::stop_request() {
+    if (interrupt_requested()) return StopRequest::interrupt;
+    return windows_.quit_posted() ? StopRequest::close : StopRequest::none;
 }
 
 std::int32_t Win32Desktop::message_box(WindowHandle owner, const char* text, const char* caption,

@@ -4,6 +4,8 @@
 // - key_pressed: lets the window system dispatch the messages waiting for this thread (pump_events),
 //   then GetAsyncKeyState of VK_ESCAPE, VK_UP or VK_DOWN: non-zero when the key is down now or was
 //   pressed since the previous query, whatever window has the keyboard focus.
+// - stop_request: an interrupt (a console's Ctrl-C or Ctrl-Break, interrupt_flag.h), else the quit
+//   message that the display's window procedure posts on a close request, once pumped.
 // - message_box: MessageBoxA; when no box can be shown (result 0) the text also goes to standard error.
 // - foreground_window: GetForegroundWindow.
 // - dialog_box: DialogBoxParamA over the program's own dialog resource `template_id`, run by the system's
@@ -28,6 +30,7 @@ class Win32Desktop final : public Desktop {
 
     std::uint32_t milliseconds() override;
     bool key_pressed(Key key) override;
+    StopRequest stop_request() override;
     std::int32_t message_box(WindowHandle owner, const char* text, const char* caption,
                              std::uint32_t style) override;
     WindowHandle foreground_window() override;

@@ -186,6 +186,37 @@ TEST(VorbisDecoder, OpensAByteRangeInsideAFile) {
     EXPECT_FALSE(decoder.open(path.c_str(), wrapped.size() + 10, 0));
 }
 
+// The first page is looked for in the first MiB only: a file of anything else, however long, is
+// given up after that much reading (libvorbisfile alone would search all of it).
+TEST(VorbisDecoder, LooksForTheFirstPageInTheFirstMebibyteOnly) {
+    ScratchDir dir;
+    const std::vector<unsigned char> good = good_file(dir);
+    struct Case {
+        std::size_t junk;  // bytes of zeros before the stream
+        bool shows;        // a page starts within the first kOggPageSearchBytes
+    };
+    const Case cases[] = {{0, true},
+                          {100000, true},
+                          {kOggPageSearchBytes - 1, true},
+                          {kOggPageSearchBytes, false},
+                          {3 * kOggPageSearchBytes, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.junk);
+        std::vector<unsigned char> bytes(c.junk + good.size(), 0);
+        std::copy(good.begin(), good.end(), bytes.begin() + static_cast<long>(c.junk));
+        const std::string path = dir.file("junk-first.ogg");
+        testing::write_bytes(path, bytes);
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(shows_ogg_page(file, 0, bytes.size()), c.shows);
+        // The same bytes seen from where the stream starts hold a page at once.
+        EXPECT_TRUE(shows_ogg_page(file, c.junk, bytes.size()));
+        std::fclose(file);
+        VorbisDecoder decoder;
+        EXPECT_EQ(decoder.open(path.c_str()), c.junk == 0);  // junk first is not Ogg Vorbis
+    }
+}
+
 // A chained file: a mono 22.05 kHz link followed by a stereo 48 kHz one. Both keep their length
 // and pitch when played at 44.1 kHz.
 TEST(VorbisDecoder, ChainedLinksChangingRateAndLayoutKeepTheirPitch) {
@@ -215,6 +246,21 @@ TEST(VorbisDecoder, ChainedLinksChangingRateAndLayoutKeepTheirPitch) {
     music.spectrum_at(1600, s);
     EXPECT_EQ(testing::peak_bin(s, 1024), 150);
     EXPECT_NEAR(s[150], 0.5, 0.03);
+}
+
+TEST(DecodedMusic, ACancelledLoadStopsAndKeepsNothing) {
+    ScratchDir dir;
+    const std::string path = dir.file("long.ogg");
+    testing::write_fixture(path, testing::melody(2, 44100, 3.0), 2, 44100);
+    static int asked = 0;  // a plain function pointer carries no state of its own
+    asked = 0;
+    DecodedMusic music;
+    EXPECT_FALSE(music.load(path.c_str(), 44100, 0, [] { return ++asked > 2; }));
+    EXPECT_EQ(asked, 3);  // stopped at its third look, long before the 3 s (33 chunks) are done
+    EXPECT_FALSE(music.loaded());
+    EXPECT_EQ(music.frames(), 0);
+    EXPECT_TRUE(music.load(path.c_str(), 44100, 0, [] { return false; }));
+    EXPECT_NEAR(music.seconds(), 3.0, 0.002);
 }
 
 TEST(DecodedMusic, OfflineSpectrumFollowsTheMusicInTime) {

@@ -2,6 +2,7 @@
 #include "intro_fixture.h"
 
 #include "driver/launcher.h"
+#include "platform/interrupt_flag.h"
 
 namespace tessora::testing {
 namespace {
@@ -100,6 +101,40 @@ TEST_F(IntroTest, EscHeldAtTheStartComputesAndPresentsExactlyOneFrame) {
     // Two flips clear the chain at open; the one frame adds one more.
     EXPECT_EQ(count("display.primary.flip"), 3u);
     EXPECT_EQ(count("audio.stop_output"), 1u);
+}
+
+TEST_F(IntroTest, InterruptsEndEveryRunAndCloseRequestsOnlyAWindowedOne) {
+    using platform::StopRequest;
+    struct Case {
+        bool fullscreen;
+        StopRequest request;  // reported from the second poll on
+        std::int32_t exit_code;
+        std::size_t passes;
+    };
+    const Case cases[] = {
+        {true, StopRequest::interrupt, kExitInterrupted, 2},
+        {false, StopRequest::interrupt, kExitInterrupted, 2},
+        {false, StopRequest::close, 0, 2},
+        {true, StopRequest::close, 0, 4},  // ignored: the run reaches 118000 ms
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        desktop.script.stop = [&c](std::uint64_t poll) {
+            return poll >= 1 ? c.request : StopRequest::none;
+        };
+        IntroStart from;
+        from.fullscreen = c.fullscreen;
+        from.launcher = false;
+        const std::string what = std::string(c.fullscreen ? "full-screen " : "windowed ") +
+                                 (c.request == StopRequest::close ? "close" : "interrupt");
+        EXPECT_EQ(run({0, 10, 20, 118000}, 1000, from), c.exit_code) << what;
+        full_log();  // takes in the display's last calls
+        EXPECT_EQ(count("audio.fetch_data"), c.passes) << what;
+        // The shutdown is Esc's: the music stops before the display closes.
+        ASSERT_EQ(count("audio.stop_output"), 1u) << what;
+        ASSERT_EQ(count("display.destroy_window"), 1u) << what;
+        EXPECT_LT(first("audio.stop_output"), first("display.destroy_window")) << what;
+    }
 }
 
 TEST_F(IntroTest, TitleAppearsOnlyAfter98000) {

@@ -275,5 +275,39 @@ TEST_F(RenderCli, AnInterruptedRawRunStillKeepsNothingOfItsRawFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "shots"), fs::directory_iterator()), 3);
 }
 
+TEST_F(RenderCli, EndlessMusicInputsAreRefusedAtOnceAndTheRunGoesOnSilent) {
+    // A device that never ends and a FIFO that nobody ever writes to or closes: both would hold a
+    // reader forever. Neither can be decoded (the decoder seeks), so neither is read.
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const std::string music : {"/dev/zero", "fifo"}) {
+        SCOPED_TRACE(music);
+        const Outcome o = run("--frames 2 --music " + music + " --raw out.raw");
+        EXPECT_EQ(o.exit_code, 0);
+        EXPECT_EQ(one_line(o.err), "tessora-render: music file '" + music +
+                                       "' is not a regular file (a pipe or a device cannot be "
+                                       "decoded): rendering without music");
+        EXPECT_EQ(fs::file_size(dir / "out.raw"), 2u * 640u * 480u * 4u);
+        fs::remove(dir / "out.raw");
+    }
+}
+
+TEST_F(RenderCli, CtrlCWhileAStepBeforeThePassesIsBlockedEndsWith130AndKeepsNothing) {
+    // The spectrum's FIFO has no writer: opening it blocks until Ctrl-C arrives. The signal is
+    // sent once the program is seen waiting inside that open (x86-64 Linux: openat is call 257).
+    if (!fs::exists("/proc/self/syscall")) GTEST_SKIP() << "no /proc/PID/syscall here";
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const std::string script =
+        "cd '" + dir.string() + "' || exit 1; '" + TESSORA_RENDER_EXE +
+        "' --frames 5 --spectrum pipe --raw out.raw 2> err.txt & pid=$!; "
+        "for i in $(seq 2400); do "
+        "  [ \"$(cut -d' ' -f1 /proc/$pid/syscall 2>/dev/null)\" = 257 ] && break; sleep 0.05; "
+        "done; kill -INT $pid; wait $pid; echo $? > code.txt";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    EXPECT_EQ(read_file(dir / "code.txt"), "130\n");
+    EXPECT_EQ(one_line(read_file(dir / "err.txt")),
+              "tessora-render: interrupted after 0 passes; nothing kept");
+    EXPECT_EQ(stray_files({"pipe", "err.txt", "code.txt"}), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace tessora

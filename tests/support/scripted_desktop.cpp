@@ -28,6 +28,7 @@ void ScriptedDesktop::record(std::string text) {
 void ScriptedDesktop::restart_counts() {
     clock_calls_ = 0;
     for (std::uint64_t& n : key_polls_) n = 0;
+    stop_polls_ = 0;
 }
 
 std::uint32_t ScriptedDesktop::milliseconds() {
@@ -44,6 +45,14 @@ bool ScriptedDesktop::key_pressed(Key key) {
     const bool down = script.keys ? script.keys(key, n) : false;
     record(std::string("key_pressed ") + key_name(key) + (down ? " down" : " up"));
     return down;
+}
+
+StopRequest ScriptedDesktop::stop_request() {
+    const std::uint64_t n = stop_polls_++;
+    const StopRequest stop = script.stop ? script.stop(n) : StopRequest::none;
+    const char* names[] = {"none", "close", "interrupt"};
+    record(std::string("stop_request ") + names[static_cast<std::size_t>(stop)]);
+    return stop;
 }
 
 std::int32_t ScriptedDesktop::message_box(WindowHandle owner, const char* text, const char* caption,

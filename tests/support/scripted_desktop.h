@@ -32,6 +32,8 @@ class ScriptedDesktop final : public Desktop {
         std::function<std::uint32_t(std::uint64_t call)> clock;
         // key_pressed(k) returns keys(k, n) for the n-th poll (0-based) of that key; by default false.
         std::function<bool(Key key, std::uint64_t poll)> keys;
+        // stop_request() returns stop(n) for its n-th call (0-based); by default none.
+        std::function<StopRequest(std::uint64_t poll)> stop;
         std::int32_t message_box_result = kResultOk;
         WindowHandle foreground = WindowHandle::none;
         bool dialog_fails = false;       // dialog_box returns -1 without calling the procedure
@@ -50,6 +52,7 @@ class ScriptedDesktop final : public Desktop {
 
     std::uint32_t milliseconds() override;
     bool key_pressed(Key key) override;
+    StopRequest stop_request() override;
     std::int32_t message_box(WindowHandle owner, const char* text, const char* caption,
                              std::uint32_t style) override;
     WindowHandle foreground_window() override;
@@ -61,6 +64,7 @@ class ScriptedDesktop final : public Desktop {
 
     std::uint64_t clock_calls_ = 0;
     std::uint64_t key_polls_[3] = {0, 0, 0};
+    std::uint64_t stop_polls_ = 0;
 };
 
 }  // namespace tessora::platform

@@ -7,6 +7,8 @@
 #include <ogg/ogg.h>
 #include <sys/stat.h>
 
+#include "audio/vorbis_decoder.h"
+#include "platform/interrupt_flag.h"
 #include "tools/render/ffmpeg_command.h"
 
 namespace tessora {
@@ -67,6 +69,10 @@ OggCheck check_ogg_file(const std::string& path) {
         if (at_end) {
             break;
         }
+        // Not Ogg, however long it is (the decoder gives up at the same point).
+        if (!check.is_ogg && check.skipped_bytes >= static_cast<int64_t>(kOggPageSearchBytes)) {
+            break;
+        }
         constexpr long chunk = 65536;
         char* buffer = ogg_sync_buffer(&sync, chunk);
         const std::size_t got = buffer != nullptr ? std::fread(buffer, 1, chunk, file) : 0;
@@ -95,7 +101,14 @@ std::string load_music(const std::string& path, DecodedMusic& music, int64_t max
     if (S_ISDIR(info.st_mode)) {
         return name + " is a directory" + none;
     }
-    const bool loaded = music.load(path.c_str(), capture_audio_rate, max_frames);
+    if (!S_ISREG(info.st_mode)) {
+        return name + " is not a regular file (a pipe or a device cannot be decoded)" + none;
+    }
+    const bool loaded =
+        music.load(path.c_str(), capture_audio_rate, max_frames, [] { return interrupt_requested(); });
+    if (interrupt_requested()) {
+        return "";  // the caller reports the interrupt itself
+    }
     const OggCheck check = check_ogg_file(path);
     if (!check.readable) {
         return "cannot read " + name + none;

@@ -26,10 +26,16 @@ struct OggCheck {
     bool ends_with_eos = false;    // the last whole page closes its stream
 };
 
+// Reads the whole file, but gives up where the decoder does: no page in the first
+// kOggPageSearchBytes (vorbis_decoder.h) means not Ogg.
 OggCheck check_ogg_file(const std::string& path);
 
 // Decodes `path` into `music` (stereo at 44100 Hz), at most `max_frames` frames of it (> 0: the
 // span the run can use, so that an endless or hostile file costs no more than the run; 0: all).
+// Only a regular file is read: a pipe or a device (an endless input, a FIFO that never closes) is
+// refused at once, since the decoder must seek; a file that shows no Ogg page in its first MiB
+// is not read further. An interrupt (interrupt_flag.h) stops the decoding and returns "": the
+// caller looks at the flag.
 // Returns "" when the file was usable as a whole, else one line (no program name, no newline)
 // saying what could not be used and what the run does instead. `music` is left unloaded when
 // nothing decodes.

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/render/interrupt_flag.h"
+#include "platform/interrupt_flag.h"
 #include "tools/render/render_options.h"
 #include "tools/render/render_run.h"
 #include "tools/render/standard_streams.h"

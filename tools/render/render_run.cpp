@@ -15,7 +15,7 @@
 #include "tools/render/contact_sheet.h"
 #include "tools/render/ffmpeg_command.h"
 #include "tools/render/frame_outputs.h"
-#include "tools/render/interrupt_flag.h"
+#include "platform/interrupt_flag.h"
 #include "tools/render/music_file.h"
 #include "tools/render/progress_bar.h"
 #include "tools/render/spectrum_source.h"
@@ -98,7 +98,25 @@ int run_render(const RenderOptions& options) {
     std::string error;
     const int64_t passes = passes_of_run(options);
     Outputs outputs;
-    const auto fail = [&outputs](const std::string& message) {
+    int64_t passes_done = 0;  // for the report of an interrupt
+    // Ctrl-C or SIGTERM: each output keeps what stands on its own (PngOutput::interrupt).
+    const auto interrupted = [&]() {
+        outputs.interrupt();
+        std::string kept = "nothing kept";
+        if (!options.png_dir.empty()) {
+            kept = options.raw_path.empty() && options.video_path.empty()
+                       ? "the PNG frames written are kept"
+                       : "the PNG frames written are kept, nothing else";
+        }
+        report("interrupted after " + std::to_string(passes_done) + " passes; " + kept);
+        return exit_interrupted;
+    };
+    // A step blocked on a pipe or a FIFO (an open, a read, a write) fails early when the signal
+    // arrives: a failure then is the interrupt.
+    const auto fail = [&](const std::string& message) {
+        if (interrupt_requested()) {
+            return interrupted();
+        }
         outputs.abandon();
         report(message);
         return exit_io_error;
@@ -152,6 +170,9 @@ int run_render(const RenderOptions& options) {
         // seconds, and so does the sound track.
         const int64_t reach = passes * capture_audio_rate / options.fps + 2;
         const std::string warning = load_music(music_path, *music, reach);
+        if (interrupt_requested()) {
+            return interrupted();  // decoding a long file is the longest step before the passes
+        }
         if (!warning.empty()) {
             report(warning);
         }
@@ -163,6 +184,9 @@ int run_render(const RenderOptions& options) {
     if (video != nullptr && !video->start(music_path.empty() ? nullptr : &music->stereo(), error)) {
         return fail(error);
     }
+    if (interrupt_requested()) {
+        return interrupted();
+    }
 
     // Start-up, as the intro makes it: options at their defaults (bars as given), the images
     // decoded, the font prepared, the swarm initialised.
@@ -171,25 +195,15 @@ int run_render(const RenderOptions& options) {
     start_swarm(intro->swarm);
 
     ProgressBar progress(passes);
-    const auto interrupted = [&](int64_t done) {
-        progress.clear();
-        outputs.interrupt();
-        std::string kept = "nothing kept";
-        if (!options.png_dir.empty()) {
-            kept = options.raw_path.empty() && options.video_path.empty()
-                       ? "the PNG frames written are kept"
-                       : "the PNG frames written are kept, nothing else";
-        }
-        report("interrupted after " + std::to_string(done) + " passes; " + kept);
-        return exit_interrupted;
-    };
     double busy_ms = 0.0;
     for (int64_t n = 0; n < passes; ++n) {
         const int32_t elapsed = elapsed_of_pass(n, options.fps);
         if (!spectrum->fetch(n, elapsed, intro->buffers.spectrum, error)) {
             // A read blocked on a pipe returns early when the signal arrives.
             if (interrupt_requested()) {
-                return interrupted(n);
+                progress.clear();
+                passes_done = n;
+                return interrupted();
             }
             progress.clear();
             return fail(error);
@@ -207,7 +221,9 @@ int run_render(const RenderOptions& options) {
             }
         }
         if (interrupt_requested()) {
-            return interrupted(n + 1);
+            progress.clear();
+            passes_done = n + 1;
+            return interrupted();
         }
         if (!written) {
             progress.clear();
@@ -216,6 +232,7 @@ int run_render(const RenderOptions& options) {
         progress.update(n + 1);
     }
     progress.clear();
+    passes_done = passes;
     for (const auto& output : outputs.list()) {
         if (!output->finish(error)) {
             return fail(error);

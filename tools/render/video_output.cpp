@@ -14,7 +14,7 @@
 
 #include "driver/frame_pass.h"
 #include "tools/images/replace_file.h"
-#include "tools/render/interrupt_flag.h"
+#include "platform/interrupt_flag.h"
 #include "tools/render/video_checks.h"
 #include "tools/render/video_output_system.h"
 

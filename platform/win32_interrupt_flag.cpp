@@ -1,11 +1,11 @@
-// Ctrl-C and termination requests for tessora-render on Windows (see interrupt_flag.h): a console
+// Ctrl-C and termination requests on Windows (see interrupt_flag.h): a console
 // control handler, which Windows runs on a thread of its own.
 #include <windows.h>
 
 #include <atomic>
 #include <csignal>
 
-#include "tools/render/interrupt_flag.h"
+#include "platform/interrupt_flag.h"
 
 namespace tessora {
 namespace {

@@ -1,0 +1,39 @@
+// Ctrl-C and termination requests on POSIX systems (see interrupt_flag.h).
+#include <atomic>
+#include <csignal>
+#include <initializer_list>
+
+#include "platform/interrupt_flag.h"
+
+namespace tessora {
+namespace {
+
+// Written by the handler on whichever thread the signal lands, read by the program's thread.
+std::atomic<int> caught_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch lock-free atomics");
+
+void remember(int signal_number) {
+    caught_signal.store(signal_number, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void install_interrupt_handler() {
+    struct sigaction action {};
+    action.sa_handler = remember;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: blocked reads, writes and opens return with EINTR
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal_number, &action, nullptr);
+    }
+}
+
+bool interrupt_requested(int* signal_number) {
+    const int caught = caught_signal.load(std::memory_order_relaxed);
+    if (signal_number != nullptr) {
+        *signal_number = caught;
+    }
+    return caught != 0;
+}
+
+}  // namespace tessora
