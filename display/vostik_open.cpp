@@ -1,7 +1,8 @@
-// vostik_open: display system, window class and window, display mode, surfaces, pixel-format test and converter choice.
+// vostik_open over DirectDraw: display system, window class and window, display mode, surfaces, pixel-format test and converter choice.
 #include <cstring>
 
 #include "display/vostik.h"
+#include "display/vostik_window_proc.h"
 #include "display/vostik_state.h"
 
 namespace tessora {

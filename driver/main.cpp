@@ -13,8 +13,8 @@
 #include "driver/program_resources.h"
 #include "platform/executable_path.h"
 #include "platform/interrupt_flag.h"
-#include "platform/sdl_desktop.h"
-#include "platform/sdl_window_system.h"
+#include "platform/sdl/sdl_desktop.h"
+#include "platform/sdl/sdl_video.h"
 
 #ifndef TESSORA_DATA_DIR
 #define TESSORA_DATA_DIR "/usr/local/share/tessora"
@@ -60,19 +60,12 @@ int main(int argc, char** argv) {
     static IntroState state{};
 
     platform::set_sdl_process_hints();
-    platform::SdlOptions sdl_options;
-    sdl_options.program_name = "tessora";
-    sdl_options.icon = program_icon();
-    platform::SdlWindowSystem windows(sdl_options);
-    platform::install_window_system(&windows);
+    platform::set_sdl_program_identity("tessora", program_icon());
     // The launcher's caption is drawn with the intro's own font, prepared by the run before the launcher.
     FontTextPainter painter(state.font, state.buffers.font_strip);
-    platform::SdlDesktop desktop(windows, &find_program_resource, painter);
+    platform::SdlDesktop desktop(&find_program_resource, painter);
     const auto audio = make_audio_library();
 
     const IntroServices services{desktop, *audio, stderr};
-    const std::int32_t exit_code = run_intro(services, state, start);
-
-    platform::install_window_system(nullptr);
-    return exit_code;
+    return run_intro(services, state, start);
 }

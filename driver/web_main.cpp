@@ -8,9 +8,8 @@
 #include <memory>
 
 #include "driver/intro.h"
-#include "platform/web_audio_library.h"
-#include "platform/web_desktop.h"
-#include "platform/web_window_system.h"
+#include "platform/web/web_audio_library.h"
+#include "platform/web/web_desktop.h"
 #include "tools/web/page_check.h"
 
 int main(int argc, char** argv) {
@@ -19,8 +18,6 @@ int main(int argc, char** argv) {
         return run_page_check(std::atoi(argv[2]), std::strcmp(argv[3], "music") == 0);
     }
 
-    platform::WebWindowSystem windows;
-    platform::install_window_system(&windows);
     platform::WebDesktop desktop;
     WebAudioLibrary audio;
     const IntroServices services{desktop, audio, stderr};

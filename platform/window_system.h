@@ -9,7 +9,9 @@
 // Threading: single-threaded. Window procedures run only inside calls of this interface or of the
 // display objects (platform/display_device.h); there is no message loop.
 //
-// Backends: sdl_window_system.h (the real one), tests/support/scripted_window_system.h (tests).
+// Backends: win32_window_system.h (Windows, for the DirectDraw display of display/), and
+// tests/support/scripted_window_system.h (tests, on every system). The SDL and web displays are
+// written directly on their platforms and use none of this.
 #pragma once
 
 #include "platform/display_device.h"

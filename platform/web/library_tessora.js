@@ -1,6 +1,6 @@
 // The JavaScript half of the web backend: keys, the launcher button, the stage canvas and its
 // pacing, Web Audio, and the check mode's frame digests. Linked into the page's module with
-// --js-library; the C++ side calls these functions through platform/web_page.h.
+// --js-library; the C++ side calls these functions through platform/web/web_page.h.
 //
 // The page's elements (tools/web/index.html) are found by id: "launcher" with the button "start",
 // "stage" (the canvas), "message" (caption, text, OK button). Functions listed in the module's

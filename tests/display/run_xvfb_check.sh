@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Real-window display test, run by CTest: a private Xvfb with openbox, then display_xvfb_check for each mode and depth.
+# Real-window display test, run by CTest: a private Xvfb with openbox, then display_xvfb_check for each mode.
 # Usage: run_xvfb_check.sh PATH_TO_display_xvfb_check
 # Exit: 0 all passed, 1 a check failed, 77 (skipped) when Xvfb, openbox or ImageMagick is missing.
 set -euo pipefail
@@ -17,7 +17,7 @@ start_xvfb_session "$workdir" 1280x800x24 || rc=$?
 [ "$rc" -eq 0 ] || exit "$rc"
 
 status=0
-for run in "fullscreen 32" "fullscreen 24" "fullscreen 16" "windowed 32" "windowed 24" "windowed 16" "windowed 15"; do
+for run in fullscreen windowed; do
   # shellcheck disable=SC2086
   if ! "$checker" $run "$workdir/screen.rgb"; then
     echo "FAILED: $run"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/vostik.h"
+#include "display/vostik_window_proc.h"
 #include "display/vostik_state.h"
 #include "tests/support/scripted_window_system.h"
 

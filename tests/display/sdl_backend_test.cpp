@@ -1,4 +1,4 @@
-// Tests of the SDL backend that need no display: no display server means no display system; the letterbox rectangle.
+// Tests of the SDL display that need no display server: no server means no display, passes still paced; the letterbox rectangle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "display/vostik.h"
-#include "display/vostik_state.h"
 #include "platform/letterbox.h"
-#include "platform/sdl_window_system.h"
+#include "platform/sdl/sdl_display.h"
 
 namespace tessora {
 namespace {
@@ -41,24 +42,22 @@ class ScopedEnv {
 };
 
 void expect_open_fails_at_its_first_step() {
-    platform::SdlWindowSystem system;
-    platform::install_window_system(&system);
+    platform::set_sdl_display_pacing(nullptr, std::chrono::steady_clock::duration::zero());
     EXPECT_EQ(vostik_open("", 640, 480, 1), 0);
-    EXPECT_EQ(vostik_state().ddraw_library, platform::LibraryHandle::none);
-    EXPECT_EQ(vostik_state().window, platform::WindowHandle::none) << "no window was made";
-    EXPECT_EQ(system.video_driver(), nullptr);
-    vostik_present(nullptr);  // does nothing, touches nothing
+    EXPECT_FALSE(platform::sdl_display_state().open);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "SDL's video was left running";
+    vostik_present(nullptr);  // shows nothing, touches nothing
     vostik_close();
-    platform::install_window_system(nullptr);
+    EXPECT_EQ(platform::sdl_display_state().shown, 0u);
 }
 
-TEST(SdlBackend, WithoutAnyDisplayServerTheDisplaySystemCannotBeLoaded) {
+TEST(SdlDisplay, WithoutAnyDisplayServerTheDisplayCannotBeOpened) {
     ScopedEnv display("DISPLAY", nullptr);
     ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     expect_open_fails_at_its_first_step();
 }
 
-TEST(SdlBackend, AnInvisibleVideoDriverCountsAsNoDisplaySystem) {
+TEST(SdlDisplay, AnInvisibleVideoDriverCountsAsNoDisplay) {
     for (const char* driver : {"dummy", "offscreen"}) {
         SCOPED_TRACE(driver);
         ScopedEnv display("DISPLAY", ":31999");  // set, but SDL is told to use an invisible driver
@@ -76,17 +75,14 @@ class ScriptedClock final : public platform::FrameClock {
     platform::SteadyTime time{};
 };
 
-TEST(SdlBackend, WithoutADisplayEveryPassStillTakesItsFrameTime) {
+TEST(SdlDisplay, WithoutADisplayEveryPassStillTakesItsFrameTime) {
     ScopedEnv display("DISPLAY", nullptr);
     ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     ScriptedClock clock;
-    platform::SdlOptions options;
-    options.clock = &clock;
-    platform::SdlWindowSystem system(options);
-    platform::install_window_system(&system);
-    ASSERT_EQ(vostik_open("", 640, 480, 1), 0);
     const auto frame_time = std::chrono::ceil<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(1.0 / 60));
+    platform::set_sdl_display_pacing(&clock, frame_time);
+    ASSERT_EQ(vostik_open("", 640, 480, 1), 0);
     std::vector<std::uint32_t> frame(640 * 480);
     platform::SteadyTime last{};
     for (int pass = 0; pass < 5; ++pass) {
@@ -98,20 +94,13 @@ TEST(SdlBackend, WithoutADisplayEveryPassStillTakesItsFrameTime) {
         last = clock.time;
     }
     vostik_close();
-    platform::install_window_system(nullptr);
-}
-
-TEST(SdlBackend, OnlyTheDisplaySystemsLibraryIsOffered) {
-    platform::SdlWindowSystem system;
-    EXPECT_EQ(system.load_library("kernel32.dll"), platform::LibraryHandle::none);
-    EXPECT_EQ(system.load_library(nullptr), platform::LibraryHandle::none);
-    EXPECT_EQ(system.find_function(platform::LibraryHandle::none, "DirectDrawCreate"), nullptr);
+    platform::set_sdl_display_pacing(nullptr, frame_time);
 }
 
 TEST(Letterbox, PictureFitsTheOutputWithItsAspectKept) {
     struct Case {
         std::int32_t width, height;
-        platform::Rect want;
+        platform::PictureArea want;
     };
     const Case cases[] = {
         {640, 480, {0, 0, 640, 480}},

@@ -1,9 +1,8 @@
-// Real-window check of vostik over SDL2, run by run_xvfb_check.sh under Xvfb: opens a mode and depth, presents a pattern, screenshots the root window and compares.
+// Real-window check of vostik over SDL2, run by run_xvfb_check.sh under Xvfb: opens a mode, presents a pattern, screenshots the root window and compares.
 //
-// Usage: display_xvfb_check fullscreen|windowed DEPTH SCREENSHOT_PATH
-//   DEPTH: 32, 24 or 16 (full-screen, forced through the depth fallback), or 32, 24, 16, 15 (windowed).
-// Exit code 0 when every screen pixel matches the pattern within the format's precision (and the
-// letterbox is black), 1 otherwise. Needs ImageMagick's `import` and an X server with a window manager.
+// Usage: display_xvfb_check fullscreen|windowed SCREENSHOT_PATH
+// Exit code 0 when every screen pixel matches the pattern exactly (and the letterbox is black), 1
+// otherwise. Needs ImageMagick's `import` and an X server with a window manager.
 #include <SDL.h>
 
 #include <algorithm>
@@ -16,9 +15,8 @@
 #include <vector>
 
 #include "display/vostik.h"
-#include "display/vostik_state.h"
 #include "platform/letterbox.h"
-#include "platform/sdl_window_system.h"
+#include "platform/sdl/sdl_display.h"
 
 namespace {
 
@@ -39,28 +37,9 @@ std::uint32_t pattern(int x, int y) {
            ((ux ^ uy) & 0xFF) << 8 | ((ux * 5 + uy * 11) & 0xFF);
 }
 
-struct Precision {
-    int red, green, blue;  // bits kept per channel
-};
-
-Precision precision_of(int depth) {
-    switch (depth) {
-        case 16:
-            return {5, 6, 5};
-        case 15:
-            return {5, 5, 5};
-        default:
-            return {8, 8, 8};
-    }
-}
-
-// True when the screen colour is the frame pixel within what the format keeps of each channel.
-bool matches(const std::uint8_t* rgb, std::uint32_t v, Precision p) {
-    const auto close = [](int screen, std::uint32_t channel, int bits) {
-        return std::abs(screen - static_cast<int>(channel & 0xFF)) <= (1 << (8 - bits)) - 1;
-    };
-    return close(rgb[0], v >> 16, p.red) && close(rgb[1], v >> 8, p.green) &&
-           close(rgb[2], v, p.blue);
+// True when the screen colour is the frame pixel's.
+bool matches(const std::uint8_t* rgb, std::uint32_t v) {
+    return rgb[0] == ((v >> 16) & 0xFF) && rgb[1] == ((v >> 8) & 0xFF) && rgb[2] == (v & 0xFF);
 }
 
 struct Screenshot {
@@ -91,15 +70,15 @@ bool take_screenshot(const std::string& path, int width, int height, Screenshot*
 }
 
 // Windowed: the client area shows the frame one to one.
-int check_windowed(const Screenshot& shot, const std::vector<std::uint32_t>& frame,
-                   platform::Point origin, Precision p) {
+int check_windowed(const Screenshot& shot, const std::vector<std::uint32_t>& frame, int origin_x,
+                   int origin_y) {
     int bad = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            const int sx = origin.x + x;
-            const int sy = origin.y + y;
+            const int sx = origin_x + x;
+            const int sy = origin_y + y;
             if (sx < 0 || sy < 0 || sx >= shot.width || sy >= shot.height ||
-                !matches(shot.at(sx, sy), frame[static_cast<std::size_t>(y) * kWidth + x], p)) {
+                !matches(shot.at(sx, sy), frame[static_cast<std::size_t>(y) * kWidth + x])) {
                 if (bad++ < 5) std::fprintf(stderr, "client pixel %d,%d differs\n", x, y);
             }
         }
@@ -108,8 +87,8 @@ int check_windowed(const Screenshot& shot, const std::vector<std::uint32_t>& fra
 }
 
 // Full-screen: the frame scaled to fit with its aspect kept, nearest-neighbour, black bars around it.
-int check_fullscreen(const Screenshot& shot, const std::vector<std::uint32_t>& frame, Precision p) {
-    const platform::Rect fit = platform::letterbox_rect(shot.width, shot.height, kWidth, kHeight);
+int check_fullscreen(const Screenshot& shot, const std::vector<std::uint32_t>& frame) {
+    const platform::PictureArea fit = platform::letterbox_rect(shot.width, shot.height, kWidth, kHeight);
     const int fit_width = fit.right - fit.left;
     const int fit_height = fit.bottom - fit.top;
     int bad = 0;
@@ -137,7 +116,7 @@ int check_fullscreen(const Screenshot& shot, const std::vector<std::uint32_t>& f
                 for (int dx = -1; dx <= 1 && !found; ++dx) {
                     const int x = std::clamp(fx + dx, 0, kWidth - 1);
                     const int y = std::clamp(fy + dy, 0, kHeight - 1);
-                    found = matches(rgb, frame[static_cast<std::size_t>(y) * kWidth + x], p);
+                    found = matches(rgb, frame[static_cast<std::size_t>(y) * kWidth + x]);
                 }
             }
             if (!found && bad++ < 5)
@@ -147,94 +126,69 @@ int check_fullscreen(const Screenshot& shot, const std::vector<std::uint32_t>& f
     return bad;
 }
 
-// Presents and pumps until `done` holds, for at most `seconds`; true if it came to hold. (While a full-screen
-// display is inactive a present returns at once, so the loop also sleeps a little to let the window manager act.)
+// Hands SDL's pending events to the display, as the desktop does where the driver polls the keys.
+void pump_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) platform::sdl_display_handle_event(event);
+}
+
+// Presents and pumps until `done` holds, for at most `seconds`; true if it came to hold. (While a
+// full-screen display is inactive a present drops the frame, so the loop also sleeps a little to
+// let the window manager act.)
 template <typename Done>
-bool present_until(const std::vector<std::uint32_t>& frame, platform::SdlWindowSystem& system,
-                   double seconds, Done done) {
+bool present_until(const std::vector<std::uint32_t>& frame, double seconds, Done done) {
     const Uint64 end =
         SDL_GetPerformanceCounter() + static_cast<Uint64>(seconds * SDL_GetPerformanceFrequency());
     while (SDL_GetPerformanceCounter() < end) {
         vostik_present(frame.data());
-        system.pump_events();
+        pump_events();
         if (done()) return true;
         SDL_Delay(1);
     }
     return false;
 }
 
-// A renderer reset makes the surfaces lost; the next present restores them.
-bool check_reset(const std::vector<std::uint32_t>& frame, platform::SdlWindowSystem& system) {
+// A render device reset takes the texture away; the display makes a new one and goes on showing.
+bool check_reset(const std::vector<std::uint32_t>& frame) {
     SDL_Event reset{};
     reset.type = SDL_RENDER_DEVICE_RESET;
     SDL_PushEvent(&reset);
-    system.pump_events();
-    if (vostik_state().primary->is_lost() == 0) {
-        std::fprintf(stderr, "the primary is not lost after a device reset\n");
-        return false;
-    }
+    pump_events();
+    const std::uint64_t before = platform::sdl_display_state().shown;
     vostik_present(frame.data());
-    if (vostik_state().primary->is_lost() != 0 || vostik_state().back_surface->is_lost() != 0) {
-        std::fprintf(stderr, "a present did not restore the lost surfaces\n");
+    if (platform::sdl_display_state().shown != before + 1) {
+        std::fprintf(stderr, "no frame shown after a device reset\n");
         return false;
     }
     return true;
 }
 
-// Focus moves to another window (deactivation) and back (activation), delivered while events are pumped.
-bool check_activation(const std::vector<std::uint32_t>& frame, platform::SdlWindowSystem& system) {
+// Focus moves to another window (the display goes inactive) and back (active again), seen while
+// events are pumped.
+bool check_activation(const std::vector<std::uint32_t>& frame) {
     SDL_Window* other = SDL_CreateWindow("other", 1100, 700, 100, 50, SDL_WINDOW_SHOWN);
     if (other == nullptr) return false;
     SDL_RaiseWindow(other);
     const bool lost =
-        present_until(frame, system, kHangSeconds, [] { return vostik_state().active == 0; });
+        present_until(frame, kHangSeconds, [] { return !platform::sdl_display_state().active; });
     SDL_DestroyWindow(other);
-    system.set_foreground_window(vostik_state().window);
+    SDL_RaiseWindow(platform::sdl_display_window());
     const bool regained =
-        present_until(frame, system, kHangSeconds, [] { return vostik_state().active == 1; });
+        present_until(frame, kHangSeconds, [] { return platform::sdl_display_state().active; });
     if (!lost) std::fprintf(stderr, "no deactivation when another window took the focus\n");
     if (!regained) std::fprintf(stderr, "no activation when the window came back to the front\n");
     return lost && regained;
 }
 
-RowConverter converter_for(int depth) {
-    switch (depth) {
-        case 32:
-            return &convert_32;
-        case 24:
-            return &convert_24;
-        case 16:
-            return &convert_565;
-        case 15:
-            return &convert_555;
-        default:
-            return nullptr;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s fullscreen|windowed DEPTH SCREENSHOT_PATH\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s fullscreen|windowed SCREENSHOT_PATH\n", argv[0]);
         return 2;
     }
     const bool fullscreen = std::strcmp(argv[1], "fullscreen") == 0;
-    const int depth = std::atoi(argv[2]);
-    const std::string shot_path = argv[3];
-
-    platform::SdlOptions options;
-    if (fullscreen) {
-        // Refuse the depths above the one under test, so the fallback 32 -> 24 -> 16 lands on it.
-        options.offered_depths.clear();
-        for (const std::uint32_t d : {32u, 24u, 16u}) {
-            if (d <= static_cast<std::uint32_t>(depth)) options.offered_depths.push_back(d);
-        }
-    } else {
-        options.windowed_depth = static_cast<std::uint32_t>(depth);
-    }
-    platform::SdlWindowSystem system(options);
-    platform::install_window_system(&system);
+    const std::string shot_path = argv[2];
 
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y) {
@@ -244,32 +198,30 @@ int main(int argc, char** argv) {
 
     int status = 0;
     const auto fail = [&](const char* what) {
-        std::fprintf(stderr, "%s %d: %s\n", argv[1], depth, what);
+        std::fprintf(stderr, "%s: %s\n", argv[1], what);
         status = 1;
     };
     if (vostik_open("", kWidth, kHeight, fullscreen ? 1 : 0) != 1) {
         fail("vostik_open failed");
     } else {
-        const char* driver = system.video_driver();
+        const char* driver = SDL_GetCurrentVideoDriver();
         if (driver == nullptr || std::strcmp(driver, "x11") != 0)
             fail("SDL video driver is not x11");
-        if (vostik_state().converter != converter_for(depth)) fail("wrong converter chosen");
 
-        present_until(frame, system, 0.2, [] { return false; });
-        if (!check_reset(frame, system)) fail("lost surfaces are not restored");
-        if (!check_activation(frame, system))
-            fail("activation changes do not reach the window procedure");
+        present_until(frame, 0.2, [] { return false; });
+        if (!check_reset(frame)) fail("the display does not survive a device reset");
+        if (!check_activation(frame)) fail("activation changes do not reach the display");
 
         // Presents are paced to 60 per second at most: a busy machine only makes them slower.
         const Uint64 start = SDL_GetPerformanceCounter();
         for (int i = 0; i < kSettleFrames; ++i) {
             vostik_present(frame.data());
-            system.pump_events();
+            pump_events();
         }
         const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) /
                                static_cast<double>(SDL_GetPerformanceFrequency());
         if (seconds < (kSettleFrames - 1) / 60.0) fail("presents ran faster than 60 per second");
-        if (vostik_state().active != 1) fail("the display became inactive");
+        if (!platform::sdl_display_state().active) fail("the display became inactive");
 
         // The window manager places the window in its own time: present and look again until
         // the screen shows the pattern, or give up after kHangSeconds.
@@ -278,35 +230,33 @@ int main(int argc, char** argv) {
         const Uint64 give_up = SDL_GetPerformanceCounter() +
                                static_cast<Uint64>(kHangSeconds * SDL_GetPerformanceFrequency());
         Screenshot shot;
-        platform::Point origin{0, 0};
+        int origin_x = 0;
+        int origin_y = 0;
         int bad = -1;
         int shots = 0;
         while (bad != 0 && SDL_GetPerformanceCounter() < give_up) {
-            if (shots > 0) present_until(frame, system, 0.2, [] { return false; });
-            origin = platform::Point{0, 0};
-            system.client_to_screen(vostik_state().window, &origin);
+            if (shots > 0) present_until(frame, 0.2, [] { return false; });
+            SDL_GetWindowPosition(platform::sdl_display_window(), &origin_x, &origin_y);
             if (!take_screenshot(shot_path, desktop.w, desktop.h, &shot)) break;
             ++shots;
-            const Precision p = precision_of(depth);
-            bad = fullscreen ? check_fullscreen(shot, frame, p)
-                             : check_windowed(shot, frame, origin, p);
+            bad = fullscreen ? check_fullscreen(shot, frame)
+                             : check_windowed(shot, frame, origin_x, origin_y);
         }
         if (shots == 0) {
             fail("no screenshot");
         } else {
             SDL_RendererInfo info{};
-            SDL_Renderer* renderer = SDL_GetRenderer(system.sdl_window(vostik_state().window));
+            SDL_Renderer* renderer = SDL_GetRenderer(platform::sdl_display_window());
             if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0)
                 info.name = "none";
             std::printf(
-                "%s %d bits: driver %s, renderer %s, %d frames in %.3f s, screen %dx%d, client at "
-                "%d,%d, %d screenshots, %d pixels differ\n",
-                argv[1], depth, driver ? driver : "none", info.name, kSettleFrames, seconds,
-                shot.width, shot.height, origin.x, origin.y, shots, bad);
+                "%s: driver %s, renderer %s, %d frames in %.3f s, screen %dx%d, client at %d,%d, "
+                "%d screenshots, %d pixels differ\n",
+                argv[1], driver ? driver : "none", info.name, kSettleFrames, seconds, shot.width,
+                shot.height, origin_x, origin_y, shots, bad);
             if (bad != 0) fail("the screen does not show the pattern");
         }
     }
     vostik_close();
-    platform::install_window_system(nullptr);
     return status;
 }

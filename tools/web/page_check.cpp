@@ -4,15 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include <emscripten.h>
 
 #include "audio/decoded_music.h"
 #include "driver/frame_pass.h"
 #include "driver/intro_setup.h"
-#include "platform/web_display_device.h"
-#include "platform/web_page.h"
+#include "platform/web/web_display.h"
+#include "platform/web/web_page.h"
 
 namespace tessora {
 
@@ -53,12 +52,9 @@ int run_page_check(int passes, bool music) {
         tessora_page_check_frame(n, reinterpret_cast<const std::uint8_t*>(state->buffers.frame),
                                  static_cast<int>(sizeof state->buffers.frame));
     }
-    std::vector<std::uint32_t> rgba(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
-    platform::frame_to_canvas(rgba.data(), state->buffers.frame, rgba.size());
     tessora_page_show_stage();
     tessora_page_check_done(passes, busy_ms);
-    tessora_page_present(reinterpret_cast<const std::uint8_t*>(rgba.data()), kFrameWidth,
-                         kFrameHeight);
+    platform::show_frame_on_stage(state->buffers.frame);
     return 0;
 }
 

@@ -1,11 +1,11 @@
 // The page's AudioLibrary: decoding, hand-over to Web Audio, spectrum at the audio clock.
-#include "platform/web_audio_library.h"
+#include "platform/web/web_audio_library.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "audio/decoded_music.h"
-#include "platform/web_page.h"
+#include "platform/web/web_page.h"
 
 namespace tessora {
 

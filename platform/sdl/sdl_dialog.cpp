@@ -1,5 +1,5 @@
 // Runs one modal dialog in an SDL2 window; see sdl_dialog.h.
-#include "platform/sdl_dialog.h"
+#include "platform/sdl/sdl_dialog.h"
 
 #include <SDL.h>
 
@@ -7,15 +7,9 @@
 #include <vector>
 
 #include "platform/interrupt_flag.h"
-#include "platform/sdl_window_system.h"
+#include "platform/sdl/sdl_video.h"
 
 namespace tessora::platform {
-
-bool sdl_video_is_real() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
-           std::strcmp(driver, "dummy") != 0;
-}
 
 namespace {
 
@@ -36,12 +30,8 @@ void show(SDL_Window* window, const DialogController& dialog, std::vector<std::u
 }  // namespace
 
 std::intptr_t run_sdl_dialog(const DialogTemplate& dialog_template, DialogProcedure procedure,
-                             LParam init_param, const TextPainter& painter, const IconImage& icon) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
-    if (!sdl_video_is_real()) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return -1;
-    }
+                             LParam init_param, const TextPainter& painter) {
+    if (!start_sdl_video()) return -1;
     DialogController dialog(dialog_template, procedure, init_param);
     SDL_Window* window = SDL_CreateWindow(dialog_template.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, dialog.client_width(),
@@ -50,7 +40,7 @@ std::intptr_t run_sdl_dialog(const DialogTemplate& dialog_template, DialogProced
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return -1;
     }
-    set_sdl_window_icon(window, icon);
+    give_sdl_window_icon(window);
     const std::uint32_t window_id = SDL_GetWindowID(window);
     SDL_RaiseWindow(window);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(dialog.client_width()) *

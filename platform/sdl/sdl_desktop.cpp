@@ -1,5 +1,5 @@
 // The real desktop services over SDL2; see sdl_desktop.h.
-#include "platform/sdl_desktop.h"
+#include "platform/sdl/sdl_desktop.h"
 
 #include <SDL.h>
 
@@ -7,7 +7,9 @@
 #include <cstdio>
 
 #include "platform/interrupt_flag.h"
-#include "platform/sdl_dialog.h"
+#include "platform/sdl/sdl_dialog.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_video.h"
 #include "resources/dialog_template.h"
 
 namespace tessora::platform {
@@ -27,22 +29,20 @@ SDL_Scancode scancode_of(Key key) {
 
 }  // namespace
 
-SdlDesktop::SdlDesktop(SdlWindowSystem& windows, ResourceLookup resources,
-                       const TextPainter& painter)
-    : windows_(windows), resources_(resources), painter_(painter) {
-    windows_.set_event_listener(&SdlDesktop::on_event, this);
-}
-
-SdlDesktop::~SdlDesktop() {
-    windows_.set_event_listener(nullptr, nullptr);
-}
-
-void SdlDesktop::on_event(const SDL_Event& event, void* context) {
-    if (event.type != SDL_KEYDOWN) return;
-    auto* self = static_cast<SdlDesktop*>(context);
-    for (Key key : {Key::escape, Key::up, Key::down}) {
-        if (event.key.keysym.scancode == scancode_of(key))
-            self->pressed_since_poll_[static_cast<std::size_t>(key)] = true;
+void SdlDesktop::drain_events() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        sdl_display_handle_event(event);
+        if (event.type == SDL_KEYDOWN) {
+            for (Key key : {Key::escape, Key::up, Key::down}) {
+                if (event.key.keysym.scancode == scancode_of(key))
+                    pressed_since_poll_[static_cast<std::size_t>(key)] = true;
+            }
+        } else if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT &&
+                                              event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            close_requested_ = true;
+        }
     }
 }
 
@@ -53,7 +53,7 @@ std::uint32_t SdlDesktop::milliseconds() {
 }
 
 bool SdlDesktop::key_pressed(Key key) {
-    windows_.pump_events();
+    drain_events();
     const auto index = static_cast<std::size_t>(key);
     bool down = pressed_since_poll_[index];
     pressed_since_poll_[index] = false;
@@ -68,19 +68,18 @@ bool SdlDesktop::key_pressed(Key key) {
 
 StopRequest SdlDesktop::stop_request() {
     if (interrupt_requested()) return StopRequest::interrupt;
-    return windows_.quit_posted() ? StopRequest::close : StopRequest::none;
+    return close_requested_ ? StopRequest::close : StopRequest::none;
 }
 
 std::int32_t SdlDesktop::message_box(WindowHandle owner, const char* text, const char* caption,
                                      std::uint32_t style) {
     (void)owner;
     (void)style;  // only kMessageBoxOk is used: one OK button
-    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     int shown = -1;
-    if (started && sdl_video_is_real()) {
+    if (start_sdl_video()) {
         shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (shown == 0) return kResultOk;
     std::fprintf(stderr, "%s: %s\n", caption, text);
     return 0;
@@ -101,8 +100,7 @@ std::intptr_t SdlDesktop::dialog_box(ModuleHandle instance, std::int32_t templat
     if (resources_ == nullptr || !resources_(template_id, &data, &size)) return -1;
     DialogTemplate dialog_template;
     if (!parse_dialog_template(data, size, dialog_template)) return -1;
-    return run_sdl_dialog(dialog_template, procedure, init_param, painter_,
-                          windows_.options().icon);
+    return run_sdl_dialog(dialog_template, procedure, init_param, painter_);
 }
 
 }  // namespace tessora::platform

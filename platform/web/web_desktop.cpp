@@ -1,9 +1,9 @@
 // The page's desktop services: clock, key state, message and the launcher button.
-#include "platform/web_desktop.h"
+#include "platform/web/web_desktop.h"
 
 #include <array>
 
-#include "platform/web_page.h"
+#include "platform/web/web_page.h"
 
 namespace tessora::platform {
 

@@ -12,21 +12,15 @@
 #include <cstdint>
 
 #include "platform/dialog_controller.h"
-#include "platform/icon_image.h"
 
 namespace tessora::platform {
 
 // Shows `dialog_template` until its procedure ends it; returns the value given to end_dialog, or -1
-// when no window could be made. The window carries `icon` (none when its pixels are null); its
-// caption is the template's title, whatever it is, while the window manager learns the program's
-// name from the window class (see SdlOptions::program_name). An interrupt (interrupt_flag.h) ends
-// it as a close request does, within 100 ms. Blocks the calling thread; the
-// template, painter and icon are borrowed.
+// when no window could be made. The window carries the program's icon; its caption is the
+// template's title, whatever it is, while the window manager learns the program's name from the
+// window class (sdl_video.h). An interrupt (interrupt_flag.h) ends it as a close request does,
+// within 100 ms. Blocks the calling thread; the template and the painter are borrowed.
 std::intptr_t run_sdl_dialog(const DialogTemplate& dialog_template, DialogProcedure procedure,
-                             LParam init_param, const TextPainter& painter,
-                             const IconImage& icon = IconImage{});
-
-// True when SDL's video subsystem is running on a real display (not "offscreen" or "dummy").
-bool sdl_video_is_real();
+                             LParam init_param, const TextPainter& painter);
 
 }  // namespace tessora::platform

@@ -1,0 +1,43 @@
+// vostik_open, vostik_present and vostik_close on the page's canvas; see web_display.h.
+#include "platform/web/web_display.h"
+
+#include <array>
+
+#include "display/vostik.h"
+#include "effect/intro_sizes.h"
+#include "platform/web/web_page.h"
+
+namespace tessora {
+
+namespace platform {
+
+void show_frame_on_stage(const std::uint32_t* frame) {
+    // The canvas's pixels: bytes R, G, B, A, so little-endian words 0xAABBGGRR. Static: nothing is
+    // allocated per frame.
+    static std::array<std::uint32_t, kFramePixels> rgba;
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+        const std::uint32_t v = frame[i];
+        rgba[i] = 0xFF000000u | (v & 0xFFu) << 16 | (v & 0xFF00u) | (v >> 16 & 0xFFu);
+    }
+    tessora_page_present(reinterpret_cast<const std::uint8_t*>(rgba.data()), kFrameWidth,
+                         kFrameHeight);
+}
+
+}  // namespace platform
+
+std::int32_t vostik_open(const char*, std::int32_t width, std::int32_t height, std::int32_t) {
+    // The stage is the page's: full-screen or not was settled by the launcher's click.
+    if (width != kFrameWidth || height != kFrameHeight) return 0;
+    tessora_page_show_stage();
+    return 1;
+}
+
+void vostik_present(const std::uint32_t* frame) {
+    platform::show_frame_on_stage(frame);
+}
+
+void vostik_close() {
+    tessora_page_hide_stage();
+}
+
+}  // namespace tessora

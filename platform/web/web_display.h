@@ -1,0 +1,19 @@
+// vostik on the page: the frame shown on the stage canvas; used by vostik_present (web_display.cpp) and the page's check mode.
+//
+// vostik_open shows the stage (the whole window, full-screen when the launcher's click got it,
+// the pointer hidden) and always succeeds; vostik_present shows the frame; vostik_close hides the
+// stage and leaves full-screen. The page's script scales the canvas to the window with its aspect
+// kept. No frame is dropped: a page in the background is paced by the browser instead.
+//
+// Limitations: one stage per page; single-threaded (the module's one thread).
+#pragma once
+
+#include <cstdint>
+
+namespace tessora::platform {
+
+// Converts the frame (kFrameWidth x kFrameHeight words 0x00RRGGBB) once into the canvas's RGBA
+// bytes and draws it, then waits until the next pass is due (60 per second). Suspends (web_page.h).
+void show_frame_on_stage(const std::uint32_t* frame);
+
+}  // namespace tessora::platform
