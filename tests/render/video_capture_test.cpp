@@ -83,7 +83,9 @@ TEST_F(VideoCapture, FramesAndMusicAreEncodedTogetherInSync) {
         SCOPED_TRACE(c.file);
         const Outcome o = run("--fps 30 --frames 30 " + c.music + " --video " + c.file);
         ASSERT_EQ(o.exit_code, 0) << o.err;
-        EXPECT_EQ(o.err, "");
+        // Silence fires the flash in every pass; the video's limiter holds most of them back.
+        EXPECT_EQ(one_line(o.err).rfind("tessora-render: the flash limiter held back ", 0), 0u)
+            << o.err;
         EXPECT_EQ(o.out, "");
         const auto video = probe_stream(dir / c.file, "v:0");
         EXPECT_EQ(video.count("codec_name") ? video.at("codec_name") : "", c.video_codec);

@@ -164,6 +164,20 @@ const OptionRow option_table[] = {
          }
          return true;
      }},
+    {"--exact-flashes", nullptr,
+     "no flash limiter with --video: every flash the music triggers (warning: with music other "
+     "than tess.ogg, or none, the video can strobe)",
+     [](RenderOptions& o, const char*, std::string&) {
+         o.flashes = FlashChoice::exact;
+         return true;
+     }},
+    {"--limit-flashes", nullptr,
+     "the flash limiter for every output: at most three flashes in any second (the default "
+     "with --video only)",
+     [](RenderOptions& o, const char*, std::string&) {
+         o.flashes = FlashChoice::limited;
+         return true;
+     }},
     {"--help", nullptr, "print this help and exit",
      [](RenderOptions& o, const char*, std::string&) {
          o.help = true;
@@ -225,6 +239,10 @@ ParseResult parse_render_options(int argc, const char* const* argv, RenderOption
             static_cast<int>(was_given("--music")) >
         1) {
         error = "--music, --silent and --spectrum exclude each other";
+        return ParseResult::usage_error;
+    }
+    if (was_given("--exact-flashes") && was_given("--limit-flashes")) {
+        error = "--exact-flashes and --limit-flashes exclude each other";
         return ParseResult::usage_error;
     }
     if (!options.video_path.empty() && options.frames == 0) {

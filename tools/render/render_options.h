@@ -19,6 +19,13 @@ enum class SpectrumKind {
     music,   // the analysis of music_path's decoded samples at each pass's elapsed time
 };
 
+// Whether the run's frames pass through the flash limiter (driver/flash_limiter.h).
+enum class FlashChoice {
+    automatic,  // the default: limited when the run writes a video (someone will watch it), else exact
+    exact,      // --exact-flashes: every flash the trigger fires
+    limited,  // --limit-flashes: at most three flashes in any second, whatever the outputs
+};
+
 struct RenderOptions {
     int32_t fps = 60;     // passes per second of the timeline, >= 1: elapsed = n * 1000 / fps
     int64_t frames = -1;  // passes to render, >= 0; -1: until elapsed reaches 118000 ms
@@ -31,7 +38,15 @@ struct RenderOptions {
     std::string contact_sheet_path;  // "" none, else a PNG file of frames across the run
     int64_t every = 1;          // with png_dir: passes 0, K, 2K, ... are written, K >= 1
     BarFlags bars;              // starting bar flags: top on, bottom off
+    FlashChoice flashes = FlashChoice::automatic;
     bool help = false;          // --help: print the usage and exit 0
+
+    // Whether the frames pass through the flash limiter. One run has one set of frames: with a
+    // video, its data outputs (--raw, --png, --contact-sheet) are the video's frames.
+    bool limits_flashes() const {
+        return flashes == FlashChoice::limited ||
+               (flashes == FlashChoice::automatic && !video_path.empty());
+    }
 
     // Whether any frame goes anywhere (else the run prints its pass count and time per pass).
     bool has_output() const {
