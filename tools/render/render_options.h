@@ -9,6 +9,7 @@
 #include <string>
 
 #include "driver/frame_pass.h"
+#include "tools/render/ffmpeg_command.h"
 
 namespace tessora {
 
@@ -34,7 +35,8 @@ struct RenderOptions {
     std::string music_path;     // with SpectrumKind::music
     std::string raw_path;       // "" none, "-" standard output, else a file (replaced)
     std::string png_dir;        // "" none, else a directory (created when missing)
-    std::string video_path;     // "" none, else a .mp4 or .webm file (replaced) encoded by ffmpeg
+    std::string video_path;     // "" none, else a .mp4, .webm or .mkv file (replaced), by ffmpeg
+    VideoShape video_shape;     // with video_path: --scale N (1..6) and --frame 16:9
     std::string contact_sheet_path;  // "" none, else a PNG file of frames across the run
     int64_t every = 1;          // with png_dir: passes 0, K, 2K, ... are written, K >= 1
     BarFlags bars;              // starting bar flags: top on, bottom off

@@ -135,8 +135,8 @@ int run_render(const RenderOptions& options) {
     }
     VideoOutput* video = nullptr;
     if (!options.video_path.empty()) {
-        std::unique_ptr<VideoOutput> prepared =
-            VideoOutput::prepare(options.video_path, options.fps, passes, error);
+        std::unique_ptr<VideoOutput> prepared = VideoOutput::prepare(
+            options.video_path, options.fps, passes, options.video_shape, error);
         if (!prepared) {
             return fail(error);
         }
