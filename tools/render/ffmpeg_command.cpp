@@ -74,15 +74,17 @@ int32_t VideoShape::height() const {
 }
 
 VideoQuality quality_of(const VideoShape& shape) {
-    // Measured on the whole intro with its music, veryfast preset (see the header).
-    switch (shape.scale) {
-        case 1:
-            return {18, 24, 30000, 0};
-        case 2:
-            return {18, 24, 40000, 0};
-        default:
-            return {18, 24, 60000, 0};
+    // At 640 x 480, CRF 18 is what the capture always had (about 17 Mbit/s over the first 20 s of
+    // the intro). Enlarged, CRF 18 costs about 100 Mbit/s at scale 3 with bars, 6 times the bits
+    // for no detail the frame has: each frame pixel is 9 video pixels, so the quantiser's error
+    // per block is seen at a ninth of its size. CRF 20 under a 50 Mbit/s cap (what video sites
+    // suggest for 2160p at 60 fps, and take without complaint): 52 Mbit/s over those 20 s, the
+    // cap doing most of the work, 130 MB for 20 s; encoding takes about 8.5 times as long as at
+    // 640 x 480 (x264 veryfast on two cores).
+    if (shape.scale == 1) {
+        return {18, 24, 30000, 0};
     }
+    return {20, 28, 50000, 50000};
 }
 
 bool video_format_of(const std::string& path, VideoFormat& format) {
