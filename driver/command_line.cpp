@@ -10,8 +10,8 @@
 namespace tessora {
 
 std::string usage_line() {
-    return "usage: tessora [--windowed] [--mute] [--music FILE] [--no-launcher] [--help] "
-           "[--version]\n";
+    return "usage: tessora [--windowed] [--mute] [--music FILE] [--no-launcher] [--exact-flashes] "
+           "[--help] [--version]\n";
 }
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
@@ -19,6 +19,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     bool windowed = false;
     bool mute = false;
     bool no_launcher = false;
+    bool exact_flashes = false;
 
     CLI::App app{
         "A real-time audiovisual intro: 118 seconds of a line swarm that follows its music.",
@@ -33,6 +34,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             return value.empty() ? std::string("needs a file name") : std::string();
         });
     app.add_flag("--no-launcher", no_launcher, "start at once, without the launcher");
+    app.add_flag("--exact-flashes", exact_flashes,
+                 "every flash the music triggers, even more than three a second (warning: with "
+                 "music other than tess.ogg, or none, the picture can strobe)");
     app.footer(
         "Without --music the music is tess.ogg from the working directory, else from beside the "
         "program, else from the installed data directory.\n"
@@ -60,6 +64,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     result.start.fullscreen = !windowed;
     result.start.sound = !mute;
     result.start.launcher = !no_launcher;
+    result.start.limit_flashes = !exact_flashes;
     return result;
 }
 

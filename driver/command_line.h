@@ -5,6 +5,7 @@
 //   --mute         the sound option starts off (nothing heard; the spectrum still follows the music)
 //   --music FILE   play FILE in place of tess.ogg (no search for tess.ogg then)
 //   --no-launcher  start at once, as if the launcher's button had been clicked
+//   --exact-flashes  no flash limiter (flash_limiter.h): every flash the trigger fires
 //   --help, -h     print the help and exit 0;  --version: print the version and exit 0
 // A repeated --music keeps its last value. Anything else is a usage error: one line saying what is
 // wrong, then the usage line, and exit code 2.
@@ -30,7 +31,8 @@ struct CommandLine {
 // Parses argv[1 .. argc - 1]. argv[0] is not read: the messages name the program "tessora".
 CommandLine parse_command_line(int argc, const char* const* argv);
 
-// "usage: tessora [--windowed] [--mute] [--music FILE] [--no-launcher] [--help] [--version]\n"
+// "usage: tessora [--windowed] [--mute] [--music FILE] [--no-launcher] [--exact-flashes] [--help]
+// [--version]\n" on one line
 std::string usage_line();
 
 }  // namespace tessora

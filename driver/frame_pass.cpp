@@ -32,16 +32,19 @@ void draw_title(const BitmapFont& font, const int32_t* strip, uint32_t* frame) {
 }
 
 void run_frame_pass(LineSwarm& swarm, const BitmapFont& font, IntroBuffers& buffers,
-                    const BarFlags& bars, int32_t elapsed_ms) {
-    run_frame_pass_on(best_vector_path(), swarm, font, buffers, bars, elapsed_ms);
+                    const BarFlags& bars, int32_t elapsed_ms, FlashLimiter* limiter) {
+    run_frame_pass_on(best_vector_path(), swarm, font, buffers, bars, elapsed_ms, limiter);
 }
 
 void run_frame_pass_on(VectorPath path, LineSwarm& swarm, const BitmapFont& font,
-                       IntroBuffers& buffers, const BarFlags& bars, int32_t elapsed_ms) {
+                       IntroBuffers& buffers, const BarFlags& bars, int32_t elapsed_ms,
+                       FlashLimiter* limiter) {
     // update in mode 0, the flash when triggered, then the bars: the swarm runs the three as one
     // sweep over the buffers (the update only reads the spectrum, so the trigger may be read first).
     SourceFeedbackStep feedback;
-    feedback.flash = flash_triggered(buffers.spectrum);
+    // The limiter hears only of passes that fire, so a quiet pass never counts against it.
+    feedback.flash =
+        flash_triggered(buffers.spectrum) && (limiter == nullptr || limiter->allow(elapsed_ms));
     feedback.elapsed_ms = elapsed_ms;
     feedback.top_bar = bars.top;
     feedback.bottom_bar = bars.bottom;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "driver/flash_limiter.h"
 #include "effect/cpu_features.h"
 #include "effect/intro_sizes.h"
 #include "effect/line_swarm.h"
@@ -44,17 +45,20 @@ bool flash_triggered(const float* spectrum);
 void draw_title(const BitmapFont& font, const int32_t* strip, uint32_t* frame);
 
 // One pass, in this order: swarm.update(frame, source, spectrum, elapsed_ms, 0); flash_source when
-// flash_triggered(spectrum); update_letterbox_bars with `bars`; the title "tess" at x = 280, 300,
-// 320, 340, y = 230 when elapsed_ms > 98000. The font must be prepared (intro_setup.h).
-// The first three steps run fused in one sweep (LineSwarm::update_and_feed_source), with exactly
-// the result of running them one after the other.
+// flash_triggered(spectrum) and the limiter, if any, allows it at elapsed_ms; update_letterbox_bars
+// with `bars`; the title "tess" at x = 280, 300, 320, 340, y = 230 when elapsed_ms > 98000. The
+// font must be prepared (intro_setup.h). The first three steps run fused in one sweep
+// (LineSwarm::update_and_feed_source), with exactly the result of running them one after the other.
+// limiter: null for the exact run (every firing pass flashes); else the run's own limiter, owned by
+// the caller, which lives as long as the run (where a person watches: the intro, the page, videos).
 void run_frame_pass(LineSwarm& swarm, const BitmapFont& font, IntroBuffers& buffers,
-                    const BarFlags& bars, int32_t elapsed_ms);
+                    const BarFlags& bars, int32_t elapsed_ms, FlashLimiter* limiter = nullptr);
 
 // The same pass with the effect's vector kernels of `path` (which must be supported,
 // vector_path_supported) instead of the widest; the same frame on every path. For benchmarks
 // that time the pass per path; run_frame_pass is this on best_vector_path().
 void run_frame_pass_on(VectorPath path, LineSwarm& swarm, const BitmapFont& font,
-                       IntroBuffers& buffers, const BarFlags& bars, int32_t elapsed_ms);
+                       IntroBuffers& buffers, const BarFlags& bars, int32_t elapsed_ms,
+                       FlashLimiter* limiter = nullptr);
 
 }  // namespace tessora

@@ -37,14 +37,17 @@ void note_silent_music(const IntroServices& services, const IntroStart& start) {
 // also, as Esc, on an interrupt (Ctrl-C) and, in a windowed run, on a request to close the window.
 // Returns true when an interrupt ended it.
 bool run_frame_loop(const IntroServices& services, IntroState& state, std::uint32_t stream,
-                    std::uint32_t start_stamp) {
+                    std::uint32_t start_stamp, bool limit_flashes) {
     IntroOptions& options = intro_options();
     platform::Desktop& desktop = services.desktop;
+    FlashLimiter limiter;
+    FlashLimiter* const flash_limiter = limit_flashes ? &limiter : nullptr;
     for (;;) {
         // A 32-bit wrap-around difference read as a signed number.
         const auto elapsed = static_cast<std::int32_t>(desktop.milliseconds() - start_stamp);
         services.audio.fetch_data(stream, state.buffers.spectrum, kDataFft2048);
-        run_frame_pass(state.swarm, state.font, state.buffers, options.bars, elapsed);
+        run_frame_pass(state.swarm, state.font, state.buffers, options.bars, elapsed,
+                       flash_limiter);
         vostik_present(state.buffers.frame);
         if (desktop.key_pressed(platform::Key::down)) options.bars.bottom = !options.bars.bottom;
         if (desktop.key_pressed(platform::Key::up)) options.bars.top = !options.bars.top;
@@ -100,7 +103,8 @@ std::int32_t run_intro(const IntroServices& services, IntroState& state, const I
     const std::uint32_t start_stamp = desktop.milliseconds();  // 12. start stamp
     start_swarm(state.swarm);                                  // 13. the swarm
 
-    const bool interrupted = run_frame_loop(services, state, stream, start_stamp);  // 14. the loop
+    const bool interrupted =
+        run_frame_loop(services, state, stream, start_stamp, start.limit_flashes);  // 14. the loop
 
     audio.stop_output();  // shutdown
     audio.release();

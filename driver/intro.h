@@ -39,6 +39,10 @@ struct IntroStart {
     bool sound = true;       // the sound option's value at step 1 (--mute: off)
     bool launcher = true;  // show the launcher at step 8; false: start as if its button was clicked
     std::string music = kMusicFileName;  // the file step 7 opens
+    // The flash limiter (flash_limiter.h) in the frame loop: on, so that no music and no silence
+    // can make the picture flash more than three times a second; off (--exact-flashes) for
+    // every flash the trigger fires.
+    bool limit_flashes = true;
     // Where tess.ogg was looked for, for the note when no music can be played; "" when `music`
     // was given on the command line.
     std::string music_searched;

@@ -1,7 +1,8 @@
 // Entry point of the page: wires the web platform and its audio to the intro's run, and back to the button after each run.
 //
 // The page's script (tools/web/page.js) starts it. With arguments "--check PASSES silent|music"
-// it runs the page's check mode instead (tools/web/page_check.h).
+// it runs the page's check mode instead (tools/web/page_check.h); with "--exact-flashes" (the
+// page's ?exact-flashes) its runs have no flash limiter, as the intro's option of that name.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +22,11 @@ int main(int argc, char** argv) {
     platform::WebDesktop desktop;
     WebAudioLibrary audio;
     const IntroServices services{desktop, audio, stderr};
+    IntroStart start;
+    start.limit_flashes = !(argc == 2 && std::strcmp(argv[1], "--exact-flashes") == 0);
     // Each run starts afresh, as a new process would; the page stays open between runs.
     for (;;) {
         auto state = std::make_unique<IntroState>();
-        run_intro(services, *state);
+        run_intro(services, *state, start);
     }
 }

@@ -26,8 +26,64 @@ case "${1:-}" in
   test) wanted=("${test_packages[@]}") ;;
   windows) wanted=("${windows_packages[@]}") ;;
   web) wanted=("${web_packages[@]}") ;;
+  --wait-for-apt-lock) wanted=() ;;
   *) echo "usage: $0 run|test|windows|web" >&2; exit 2 ;;
 esac
+
+# apt's locks: another installer, or an automatic update, holding one makes apt-get fail at once.
+# TESSORA_APT_LOCKS (space-separated paths) stands in for them in a check of this script.
+apt_locks=(${TESSORA_APT_LOCKS:-/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock
+           /var/cache/apt/archives/lock})
+apt_lock_wait_seconds=${TESSORA_APT_LOCK_WAIT:-1800}
+
+# The processes that hold one of apt's locks open ("PID NAME" each), "" when none does or when
+# neither fuser nor lsof is there to tell (apt-get's own lock timeout below still waits then).
+apt_lock_holders() {
+  local f pid
+  for f in "${apt_locks[@]}"; do
+    [ -e "$f" ] || continue
+    if command -v fuser >/dev/null 2>&1; then
+      for pid in $(fuser "$f" 2>/dev/null); do
+        echo "$pid $(cat "/proc/$pid/comm" 2>/dev/null || echo '?')"
+      done
+    elif command -v lsof >/dev/null 2>&1; then
+      lsof -t -- "$f" 2>/dev/null | while read -r pid; do
+        echo "$pid $(cat "/proc/$pid/comm" 2>/dev/null || echo '?')"
+      done
+    fi
+  done | sort -u
+}
+
+# Waits (saying so once) while another program holds apt's locks, up to apt_lock_wait_seconds.
+wait_for_apt_locks() {
+  local holders waited=0
+  holders=$(apt_lock_holders)
+  [ -z "$holders" ] && return 0
+  echo "waiting for apt's lock: another installer or an automatic update holds it" \
+       "($(echo "$holders" | tr '\n' ',' | sed 's/,$//; s/,/, /g')); going on when it is free" >&2
+  while [ -n "$holders" ]; do
+    if [ "$waited" -ge "$apt_lock_wait_seconds" ]; then
+      echo "apt's lock is still held after ${waited} s; run make again when the other installer has finished" >&2
+      exit 1
+    fi
+    sleep 2
+    waited=$((waited + 2))
+    holders=$(apt_lock_holders)
+  done
+  echo "apt's lock is free after ${waited} s" >&2
+}
+
+# apt-get, after waiting for its locks; apt-get itself waits too if one is taken in between.
+apt_get() {
+  wait_for_apt_locks
+  apt-get -o DPkg::Lock::Timeout="$apt_lock_wait_seconds" "$@"
+}
+
+# Only the lock check (for the tests of this script): waits as an install would, then exits.
+if [ "${1:-}" = --wait-for-apt-lock ]; then
+  wait_for_apt_locks
+  exit 0
+fi
 
 # True when apt has a source index configured (a deb-src line or a deb822 `Types: deb-src`).
 have_source_index() {
@@ -59,7 +115,7 @@ add_source_index() {
     sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "$dir/tessora-deb-src.list"
   fi
   echo "added deb-src entries for apt-get source; updating the package lists" >&2
-  DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt_get update -qq
   have_source_index || { echo "still no deb-src index; add one by hand" >&2; exit 1; }
 }
 
@@ -81,5 +137,5 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

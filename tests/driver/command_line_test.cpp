@@ -41,6 +41,7 @@ std::string describe(const CommandLine& line) {
     if (!line.start.fullscreen) d += " windowed";
     if (!line.start.sound) d += " mute";
     if (!line.start.launcher) d += " no-launcher";
+    if (!line.start.limit_flashes) d += " exact-flashes";
     if (!line.music.empty()) d += " music=" + line.music;
     return d;
 }
@@ -61,6 +62,8 @@ TEST(CommandLine, EachArgumentListGivesItsOptionsOrAUsageError) {
         {{"--music", "1.ogg", "--music", "2.ogg"}, "run music=2.ogg"},
         {{"--mute", "--windowed", "--no-launcher", "--music", "m.ogg"},
          "run windowed mute no-launcher music=m.ogg"},
+        {{"--exact-flashes"}, "run exact-flashes"},
+        {{"--exact-flashes", "--mute"}, "run mute exact-flashes"},
         {{"--help"}, "help"},
         {{"-h"}, "help"},
         {{"--windowed", "--help"}, "help"},
@@ -98,13 +101,15 @@ TEST(CommandLine, NoOptionsIsTheDesignedRun) {
     EXPECT_EQ(line.start.fullscreen, designed.fullscreen);
     EXPECT_EQ(line.start.sound, designed.sound);
     EXPECT_EQ(line.start.launcher, designed.launcher);
+    EXPECT_TRUE(line.start.limit_flashes);  // the limiter is on unless --exact-flashes
+    EXPECT_TRUE(designed.limit_flashes);
     EXPECT_EQ(designed.music, "tess.ogg");
 }
 
 TEST(CommandLine, HelpNamesEveryOption) {
     const std::string help = parse({"--help"}).text;
-    for (const char* name :
-         {"--windowed", "--mute", "--music FILE", "--no-launcher", "--help", "--version"})
+    for (const char* name : {"--windowed", "--mute", "--music FILE", "--no-launcher",
+                             "--exact-flashes", "--help", "--version"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     EXPECT_EQ(parse({"--version"}).text.rfind("tessora ", 0), 0u);
 }

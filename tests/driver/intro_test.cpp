@@ -191,6 +191,43 @@ TEST_F(IntroTest, SilentSpectrumFlashesEveryPass) {
     }
 }
 
+// The flash limiter: with silence every pass fires, and only three flashes happen in any second
+// unless --exact-flashes. Whether the last pass flashed shows in the source layer: a flash copies
+// the frame, shifted, into its middle rows.
+TEST_F(IntroTest, TheFlashLimiterLetsThreeSilentPassesFlashInASecondUnlessExact) {
+    struct Case {
+        std::vector<std::uint32_t> times;  // ms of the passes; Esc after the last
+        bool limit_flashes;
+        bool last_flashes;
+    };
+    const Case cases[] = {
+        {{0, 10, 20, 30}, true, false},       // a fourth within the second: refused
+        {{0, 10, 20, 999}, true, false},      // 999 ms after the first: still refused
+        {{0, 10, 20, 1000}, true, true},      // a whole second after the first: allowed
+        {{0, 10, 20, 30, 1010}, true, true},  // the refused one took no place
+        {{0, 10, 20, 30}, false, true},       // --exact-flashes: every pass
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.times) + (c.limit_flashes ? " limited" : " exact"));
+        const std::uint64_t last = c.times.size() - 1;
+        desktop.script.keys = [last](platform::Key key, std::uint64_t poll) {
+            return key == platform::Key::escape && poll >= last;
+        };
+        IntroStart start;
+        start.limit_flashes = c.limit_flashes;
+        state = std::make_unique<IntroState>();
+        run(c.times, 1000, start);
+        ASSERT_EQ(count("audio.fetch_data"), c.times.size());
+        const IntroBuffers& b = state->buffers;
+        bool flashed = true;
+        for (std::size_t k = 60 * 640; k < 420 * 640 && flashed; ++k) {
+            flashed = b.source[k] == b.frame[k] << 16;
+        }
+        EXPECT_EQ(flashed, c.last_flashes);
+        log.clear();
+    }
+}
+
 TEST_F(IntroTest, SoundOffMutesAndFullScreenOffOpensAWindow) {
     // A launcher with both check boxes: clicking each unticks it and turns its option off.
     DialogTemplate& t = desktop.script.dialog_template;

@@ -120,11 +120,59 @@ TEST(RenderOptions, RejectsBadUsageWithOneLine) {
     }
 }
 
+TEST(RenderOptions, VideoShapeAndFlashChoice) {
+    struct Case {
+        std::vector<std::string> words;
+        int32_t scale;
+        bool widescreen;
+        bool limits_flashes;
+    };
+    const Case cases[] = {
+        {{}, 1, false, false},  // data outputs (or none): exact
+        {{"--raw", "-"}, 1, false, false},
+        {{"--raw", "-", "--limit-flashes"}, 1, false, true},
+        {{"--video", "a.mp4"}, 1, false, true},  // a video is watched: limited
+        {{"--video", "a.mkv", "--raw", "-"}, 1, false, true},
+        {{"--video", "a.mp4", "--exact-flashes"}, 1, false, false},
+        {{"--video", "a.webm", "--scale", "3", "--frame", "16:9"}, 3, true, true},
+        {{"--video=a.mp4", "--scale=6", "--frame=4:3"}, 6, false, true},
+        {{"--video", "a.mp4", "--scale", "1"}, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        RenderOptions o;
+        std::string error;
+        ASSERT_EQ(parse(c.words, o, error), ParseResult::ok) << error;
+        EXPECT_EQ(o.video_shape.scale, c.scale);
+        EXPECT_EQ(o.video_shape.widescreen, c.widescreen);
+        EXPECT_EQ(o.limits_flashes(), c.limits_flashes) << ::testing::PrintToString(c.words);
+    }
+    const std::vector<std::vector<std::string>> bad = {
+        {"--video", "a.mp4", "--scale", "0"},
+        {"--video", "a.mp4", "--scale", "7"},
+        {"--video", "a.mp4", "--scale", "2.5"},
+        {"--scale", "2"},  // without --video
+        {"--frame", "16:9"},
+        {"--video", "a.mp4", "--frame", "21:9"},
+        {"--video", "a.mp4", "--frame", "16/9"},
+        {"--exact-flashes", "--limit-flashes"},
+        {"--exact-flashes=1"},
+        {"--video", "a.avi"},
+    };
+    for (const auto& words : bad) {
+        RenderOptions o;
+        std::string error;
+        EXPECT_EQ(parse(words, o, error), ParseResult::usage_error)
+            << ::testing::PrintToString(words);
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
 TEST(RenderOptions, UsageListsEveryOption) {
     const std::string usage = render_usage("tessora-render");
     for (const char* name :
          {"--fps", "--frames", "--silent", "--spectrum", "--raw", "--png", "--every", "--top-bar",
-          "--bottom-bar", "--help", "--music", "--video", "tess.ogg"}) {
+          "--bottom-bar", "--help", "--music", "--video", "--scale", "--frame", "--exact-flashes",
+          "--limit-flashes", ".mkv", "tess.ogg"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
 }

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,8 @@
 
 #include "audio_fixtures.h"
 #include "render_test_support.h"
+#include "tools/render/music_file.h"
+#include "tools/render/sound_track.h"
 #include "tools/render/video_output.h"
 
 namespace tessora {
@@ -26,7 +29,8 @@ std::map<std::string, std::string> probe_stream(const fs::path& file, const std:
     const std::string text =
         command_output("ffprobe -v error -count_frames -select_streams " + stream +
                        " -show_entries stream=codec_name,width,height,r_frame_rate,"
-                       "nb_read_frames -of default=noprint_wrappers=1 '" +
+                       "nb_read_frames,pix_fmt,color_space,color_transfer,color_primaries,"
+                       "color_range -of default=noprint_wrappers=1 '" +
                        file.string() + "'");
     std::map<std::string, std::string> fields;
     std::istringstream lines(text);
@@ -83,7 +87,9 @@ TEST_F(VideoCapture, FramesAndMusicAreEncodedTogetherInSync) {
         SCOPED_TRACE(c.file);
         const Outcome o = run("--fps 30 --frames 30 " + c.music + " --video " + c.file);
         ASSERT_EQ(o.exit_code, 0) << o.err;
-        EXPECT_EQ(o.err, "");
+        // Silence fires the flash in every pass; the video's limiter holds most of them back.
+        EXPECT_EQ(one_line(o.err).rfind("tessora-render: the flash limiter held back ", 0), 0u)
+            << o.err;
         EXPECT_EQ(o.out, "");
         const auto video = probe_stream(dir / c.file, "v:0");
         EXPECT_EQ(video.count("codec_name") ? video.at("codec_name") : "", c.video_codec);
@@ -107,6 +113,58 @@ TEST_F(VideoCapture, FramesAndMusicAreEncodedTogetherInSync) {
               std::vector<std::string>{});
 }
 
+// The archive: decoding the .mkv gives back the rendered frames bit for bit (their picture: the
+// low 24 bits of each word) and the music sample for sample (24-bit, sound_track.h), here a run
+// whose music ends before the video does, so the silence after it is checked too.
+TEST_F(VideoCapture, TheLosslessCaptureGivesBackEveryFrameAndSampleExactly) {
+    const int rate = 44100;
+    std::vector<float> music(static_cast<std::size_t>(2 * rate * 4 / 5));  // 0.8 s
+    uint32_t noise = 12345;
+    for (std::size_t i = 0; i < music.size(); ++i) {
+        noise = noise * 1103515245u + 12345u;
+        const double t = static_cast<double>(i / 2) / rate;
+        music[i] = static_cast<float>(0.6 * std::sin(2.0 * 3.14159265358979 * 440.0 * t) +
+                                      0.3 * (static_cast<double>(noise >> 8) / 16777216.0 - 0.5));
+    }
+    testing::write_fixture((dir / "song.ogg").string(), music, 2, rate);
+
+    const Outcome video = run("--fps 30 --frames 36 --music song.ogg --video keep.mkv");
+    ASSERT_EQ(video.exit_code, 0) << video.err;
+    const Outcome raw =
+        run("--fps 30 --frames 36 --music song.ogg --limit-flashes --raw frames.raw");
+    ASSERT_EQ(raw.exit_code, 0) << raw.err;
+    const auto probed = probe_stream(dir / "keep.mkv", "v:0");
+    EXPECT_EQ(probed.count("codec_name") ? probed.at("codec_name") : "", "ffv1");
+    EXPECT_EQ(probed.count("nb_read_frames") ? probed.at("nb_read_frames") : "", "36");
+    EXPECT_EQ(probe_stream(dir / "keep.mkv", "a:0").at("codec_name"), "flac");
+
+    const std::string rendered = read_file(dir / "frames.raw");
+    const std::string decoded =
+        command_output("ffmpeg -v error -nostdin -i '" + (dir / "keep.mkv").string() +
+                       "' -map 0:v:0 -f rawvideo -pix_fmt bgr0 -");
+    ASSERT_EQ(rendered.size(), 36 * kFrameBytes);
+    ASSERT_EQ(decoded.size(), rendered.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < rendered.size(); i += 4) {
+        differing +=
+            rendered.compare(i, 3, decoded, i, 3) != 0 ? 1 : 0;  // B G R; the 4th is not shown
+    }
+    EXPECT_EQ(differing, 0u) << "pixels that differ";
+
+    // The sound track: the music as the renderer decodes it, rounded to 24 bits, then silence.
+    DecodedMusic expected_music;
+    ASSERT_EQ(load_music((dir / "song.ogg").string(), expected_music), "");
+    const int64_t frames = capture_audio_frames(36, 30);
+    std::string expected;
+    sound_track_chunk(SampleFormat::s24_in_s32, expected_music.stereo(), 0, frames, expected);
+    const std::string sound = command_output(
+        "ffmpeg -v error -nostdin -i '" + (dir / "keep.mkv").string() + "' -map 0:a:0 -f s32le -");
+    ASSERT_EQ(sound.size(), static_cast<std::size_t>(frames) * 8);
+    EXPECT_TRUE(sound == expected) << "the decoded sound track differs";
+    EXPECT_LT(expected_music.frames(), frames);  // the silence after the music is in the check
+    EXPECT_EQ(stray_files({"song.ogg", "keep.mkv", "frames.raw"}), std::vector<std::string>{});
+}
+
 TEST_F(VideoCapture, ColoursKeepTheirChannelsAndTheTopByteIsIgnored) {
     std::signal(SIGPIPE, SIG_IGN);  // as tessora-render's main does
     // Three vertical bands: red with a full top byte, green with another, plain blue.
@@ -121,7 +179,7 @@ TEST_F(VideoCapture, ColoursKeepTheirChannelsAndTheTopByteIsIgnored) {
         SCOPED_TRACE(name);
         std::string error;
         std::unique_ptr<VideoOutput> video =
-            VideoOutput::prepare((dir / name).string(), 10, 3, error);
+            VideoOutput::prepare((dir / name).string(), 10, 3, VideoShape{}, error);
         ASSERT_TRUE(video) << error;
         ASSERT_TRUE(video->start(nullptr, error)) << error;
         for (int64_t n = 0; n < 3; ++n) {
@@ -144,6 +202,86 @@ TEST_F(VideoCapture, ColoursKeepTheirChannelsAndTheTopByteIsIgnored) {
             }
         }
         EXPECT_TRUE(probe_stream(dir / name, "a:0").empty());  // no music given: no sound track
+    }
+}
+
+// A capture to share, enlarged and framed: 2560 x 1440 at scale 3 with 16:9 bars, each band's
+// colour kept, the bars black, tagged BT.709 in limited range; at scale 2 without bars, 1280 x 960.
+TEST_F(VideoCapture, EnlargedCapturesKeepTheColoursAndAreTaggedBt709) {
+    std::signal(SIGPIPE, SIG_IGN);  // as tessora-render's main does
+    std::vector<uint32_t> frame(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
+    for (int32_t y = 0; y < kFrameHeight; ++y) {
+        for (int32_t x = 0; x < kFrameWidth; ++x) {
+            // red, yellow, blue bands; every other pixel of the yellow one green: detail that a
+            // 4:2:0 conversion at 640 x 480 would blend into one colour
+            const uint32_t colour = x < 213   ? 0x00FF0000u
+                                    : x < 426 ? ((x + y) % 2 == 0 ? 0x00FFFF00u : 0x0000FF00u)
+                                              : 0x000000FFu;
+            frame[static_cast<std::size_t>(y) * kFrameWidth + x] = colour;
+        }
+    }
+    struct Case {
+        const char* name;
+        VideoShape shape;
+        int32_t width, height, left;  // the picture and where the frame starts in it
+    };
+    const Case cases[] = {
+        {"wide.mp4", VideoShape{3, true}, 2560, 1440, 320},
+        {"double.webm", VideoShape{2, false}, 1280, 960, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        std::unique_ptr<VideoOutput> video =
+            VideoOutput::prepare((dir / c.name).string(), 10, 3, c.shape, error);
+        ASSERT_TRUE(video) << error;
+        ASSERT_TRUE(video->start(nullptr, error)) << error;
+        for (int64_t n = 0; n < 3; ++n) {
+            ASSERT_TRUE(video->write(n, frame.data(), error)) << error;
+        }
+        ASSERT_TRUE(video->finish(error)) << error;
+        auto probed = probe_stream(dir / c.name, "v:0");
+        EXPECT_EQ(probed["width"], std::to_string(c.width));
+        EXPECT_EQ(probed["height"], std::to_string(c.height));
+        EXPECT_EQ(probed["pix_fmt"], "yuv420p");
+        EXPECT_EQ(probed["color_space"], "bt709");
+        EXPECT_EQ(probed["color_transfer"], "bt709");
+        EXPECT_EQ(probed["color_primaries"], "bt709");
+        EXPECT_EQ(probed["color_range"], "tv");
+
+        const std::string rgb =
+            command_output("ffmpeg -v error -nostdin -i '" + (dir / c.name).string() +
+                           "' -frames:v 1 -vf scale=in_color_matrix=bt709:in_range=tv -f rawvideo "
+                           "-pix_fmt rgb24 -");
+        ASSERT_EQ(rgb.size(), static_cast<std::size_t>(c.width) * c.height * 3);
+        const auto pixel = [&](int32_t fx, int32_t fy) {  // the middle of frame pixel (fx, fy)
+            const int32_t s = c.shape.scale;
+            const std::size_t at = 3 * (static_cast<std::size_t>(fy * s + s / 2) * c.width +
+                                        static_cast<std::size_t>(c.left + fx * s + s / 2));
+            return std::vector<int>{static_cast<unsigned char>(rgb[at]),
+                                    static_cast<unsigned char>(rgb[at + 1]),
+                                    static_cast<unsigned char>(rgb[at + 2])};
+        };
+        const auto near = [](std::vector<int> got, std::vector<int> want) {
+            for (int i = 0; i < 3; ++i) {
+                if (std::abs(got[static_cast<std::size_t>(i)] - want[static_cast<std::size_t>(i)]) >
+                    40)
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(near(pixel(100, 240), {255, 0, 0}));
+        EXPECT_TRUE(near(pixel(320, 240), {255, 255, 0}));  // (320 + 240) even: yellow
+        EXPECT_TRUE(near(pixel(321, 240), {0, 255, 0}));    // its neighbour: green
+        EXPECT_TRUE(near(pixel(320, 241), {0, 255, 0}));
+        EXPECT_TRUE(near(pixel(500, 240), {0, 0, 255}));
+        if (c.left > 0) {
+            const std::size_t bar = 3 * (static_cast<std::size_t>(720) * c.width + 100);
+            EXPECT_LT(static_cast<unsigned char>(rgb[bar]) +
+                          static_cast<unsigned char>(rgb[bar + 1]) +
+                          static_cast<unsigned char>(rgb[bar + 2]),
+                      12);
+        }
     }
 }
 

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <limits>
 
-#include "tools/render/ffmpeg_command.h"
-
 namespace tessora {
 namespace {
 
@@ -129,16 +127,38 @@ const OptionRow option_table[] = {
          return true;
      }},
     {"--video", "FILE",
-     "encode the frames and the music into FILE.mp4 (H.264, AAC) or FILE.webm (VP9, Opus) with "
-     "ffmpeg",
+     "encode the frames and the music with ffmpeg into FILE.mp4 (H.264, AAC) or FILE.webm (VP9, "
+     "Opus) to share, or FILE.mkv (FFV1, FLAC: lossless) to keep",
      [](RenderOptions& o, const char* v, std::string& e) {
          VideoFormat format{};
          if (!video_format_of(v, format)) {
-             e = "--video needs a file name ending in .mp4 or .webm, not '" + std::string(v) + "'";
+             e = "--video needs a file name ending in .mp4, .webm or .mkv, not '" + std::string(v) +
+                 "'";
              return false;
          }
          o.video_path = v;
          return true;
+     }},
+    {"--scale", "N",
+     "with --video: each frame pixel becomes N x N pixels, 1 to 6 (default 1; 3 gives 1920 x 1440)",
+     [](RenderOptions& o, const char* v, std::string& e) {
+         int64_t scale = 0;
+         if (!parse_integer(v, 1, max_video_scale, scale)) {
+             e = "--scale needs a whole number from 1 to 6, not '" + std::string(v) + "'";
+             return false;
+         }
+         o.video_shape.scale = static_cast<int32_t>(scale);
+         return true;
+     }},
+    {"--frame", "4:3|16:9",
+     "with --video: 16:9 adds black bars left and right (2560 x 1440 with --scale 3; default 4:3)",
+     [](RenderOptions& o, const char* v, std::string& e) {
+         if (std::strcmp(v, "16:9") == 0 || std::strcmp(v, "4:3") == 0) {
+             o.video_shape.widescreen = std::strcmp(v, "16:9") == 0;
+             return true;
+         }
+         e = "--frame needs 4:3 or 16:9, not '" + std::string(v) + "'";
+         return false;
      }},
     {"--every", "K", "with --png: write passes 0, K, 2K, ... (default 1)",
      [](RenderOptions& o, const char* v, std::string& e) {
@@ -162,6 +182,20 @@ const OptionRow option_table[] = {
              e = "--bottom-bar needs on or off, not '" + std::string(v) + "'";
              return false;
          }
+         return true;
+     }},
+    {"--exact-flashes", nullptr,
+     "no flash limiter with --video: every flash the music triggers (warning: with music other "
+     "than tess.ogg, or none, the video can strobe)",
+     [](RenderOptions& o, const char*, std::string&) {
+         o.flashes = FlashChoice::exact;
+         return true;
+     }},
+    {"--limit-flashes", nullptr,
+     "the flash limiter for every output: at most three flashes in any second (the default "
+     "with --video only)",
+     [](RenderOptions& o, const char*, std::string&) {
+         o.flashes = FlashChoice::limited;
          return true;
      }},
     {"--help", nullptr, "print this help and exit",
@@ -225,6 +259,14 @@ ParseResult parse_render_options(int argc, const char* const* argv, RenderOption
             static_cast<int>(was_given("--music")) >
         1) {
         error = "--music, --silent and --spectrum exclude each other";
+        return ParseResult::usage_error;
+    }
+    if ((was_given("--scale") || was_given("--frame")) && options.video_path.empty()) {
+        error = std::string(was_given("--scale") ? "--scale" : "--frame") + " needs --video";
+        return ParseResult::usage_error;
+    }
+    if (was_given("--exact-flashes") && was_given("--limit-flashes")) {
+        error = "--exact-flashes and --limit-flashes exclude each other";
         return ParseResult::usage_error;
     }
     if (!options.video_path.empty() && options.frames == 0) {

@@ -153,8 +153,8 @@ int run_render(const RenderOptions& options) {
     }
     VideoOutput* video = nullptr;
     if (!options.video_path.empty()) {
-        std::unique_ptr<VideoOutput> prepared =
-            VideoOutput::prepare(options.video_path, options.fps, passes, error);
+        std::unique_ptr<VideoOutput> prepared = VideoOutput::prepare(
+            options.video_path, options.fps, passes, options.video_shape, error);
         if (!prepared) {
             return fail(error);
         }
@@ -194,6 +194,10 @@ int run_render(const RenderOptions& options) {
     prepare_intro_assets(intro->buffers, intro->font);
     start_swarm(intro->swarm);
 
+    // Where someone will watch the frames, at most three flashes in any second (flash_limiter.h).
+    FlashLimiter limiter;
+    FlashLimiter* const flash_limiter = options.limits_flashes() ? &limiter : nullptr;
+
     ProgressBar progress(passes);
     double busy_ms = 0.0;
     for (int64_t n = 0; n < passes; ++n) {
@@ -209,7 +213,8 @@ int run_render(const RenderOptions& options) {
             return fail(error);
         }
         const auto start = std::chrono::steady_clock::now();
-        run_frame_pass(intro->swarm, intro->font, intro->buffers, options.bars, elapsed);
+        run_frame_pass(intro->swarm, intro->font, intro->buffers, options.bars, elapsed,
+                       flash_limiter);
         busy_ms +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
@@ -239,6 +244,10 @@ int run_render(const RenderOptions& options) {
         }
     }
     outputs.keep();
+    if (limiter.refused() > 0) {
+        report("the flash limiter held back " + std::to_string(limiter.refused()) +
+               " flashes to keep to three in any second (--exact-flashes renders them all)");
+    }
     if (!options.has_output()) {
         std::printf("%lld passes, %.3f ms per pass\n", static_cast<long long>(passes),
                     passes > 0 ? busy_ms / static_cast<double>(passes) : 0.0);

@@ -15,6 +15,7 @@
 #include "driver/frame_pass.h"
 #include "tools/images/replace_file.h"
 #include "platform/interrupt_flag.h"
+#include "tools/render/sound_track.h"
 #include "tools/render/video_checks.h"
 #include "tools/render/video_output_system.h"
 
@@ -40,18 +41,14 @@ bool write_all(int fd, const char* bytes, std::size_t size) {
     return true;
 }
 
-// The sound track: `total` stereo frames, the music's first, then silence. Runs on its own
-// thread and owns `fd`, which it closes when done or when ffmpeg stops reading.
-void send_sound_track(int fd, const std::vector<float>* music, int64_t total) {
-    const int64_t from_music = std::min<int64_t>(total, static_cast<int64_t>(music->size() / 2));
-    bool ok = write_all(fd, reinterpret_cast<const char*>(music->data()),
-                        static_cast<std::size_t>(from_music) * 2 * sizeof(float));
-    const std::vector<float> silence(2 * 4096, 0.0f);
-    for (int64_t left = total - from_music; ok && left > 0;) {
-        const int64_t chunk = std::min<int64_t>(left, 4096);
-        ok = write_all(fd, reinterpret_cast<const char*>(silence.data()),
-                       static_cast<std::size_t>(chunk) * 2 * sizeof(float));
-        left -= chunk;
+// The sound track: `total` stereo frames, the music's first, then silence, in `format`. Runs on
+// its own thread and owns `fd`, which it closes when done or when ffmpeg stops reading.
+void send_sound_track(int fd, SampleFormat format, const std::vector<float>* music, int64_t total) {
+    std::string chunk;
+    bool ok = true;
+    for (int64_t first = 0; ok && first < total; first += 4096) {
+        sound_track_chunk(format, *music, first, std::min<int64_t>(total - first, 4096), chunk);
+        ok = write_all(fd, chunk.data(), chunk.size());
     }
     ::close(fd);
 }
@@ -132,8 +129,9 @@ bool VideoOutput::start(const std::vector<float>* music, std::string& error) {
 
     ChildLaunch launch;
     launch.program = ffmpeg_;
-    launch.args = ffmpeg_arguments(
-        format_, fps_, EncodeInputs{"pipe:0", music != nullptr ? "pipe:3" : ""}, temp_path_);
+    launch.args =
+        ffmpeg_arguments(format_, fps_, EncodeInputs{"pipe:0", music != nullptr ? "pipe:3" : ""},
+                         temp_path_, shape_);
     launch.fds = {{0, video_read}, {2, log_fd_}};
     if (null_fd >= 0) {
         launch.fds.emplace_back(1, null_fd);
@@ -156,8 +154,8 @@ bool VideoOutput::start(const std::vector<float>* music, std::string& error) {
         return false;
     }
     if (music != nullptr) {
-        audio_thread_ =
-            std::thread(send_sound_track, audio_write, music, capture_audio_frames(passes_, fps_));
+        audio_thread_ = std::thread(send_sound_track, audio_write, sample_format_of(format_), music,
+                                    capture_audio_frames(passes_, fps_));
     }
     return true;
 }

@@ -15,7 +15,7 @@
 //
 // One file per system: video_output.cpp (POSIX) and video_output_win32.cpp. A Windows program
 // can hand a child only its three standard handles, so there the sound track is written to a
-// temporary file next to the output ("NAME.partial-PID.f32") that ffmpeg reads, removed at the end.
+// temporary file next to the output ("NAME.partial-PID.pcm") that ffmpeg reads, removed at the end.
 #pragma once
 
 #include <cstdint>
@@ -34,11 +34,13 @@ class VideoOutput final : public FrameOutput {
   public:
     ~VideoOutput() override;
 
-    // Finds ffmpeg on PATH, checks that `path` names a .mp4 or .webm file in an existing
+    // Finds ffmpeg on PATH, checks that `path` names a .mp4, .webm or .mkv file in an existing
     // directory (and not a directory itself), and reserves the temporary file. Starts nothing.
-    // Returns null with `error` set (one line) on failure; nothing is left on disk then.
+    // `shape`: the picture's enlargement and bars (ffmpeg_command.h). Returns null with `error`
+    // set (one line) on failure; nothing is left on disk then.
     static std::unique_ptr<VideoOutput> prepare(const std::string& path, int32_t fps,
-                                                int64_t passes, std::string& error);
+                                                int64_t passes, const VideoShape& shape,
+                                                std::string& error);
 
     // Starts ffmpeg. music: nullptr for a video without sound; else interleaved stereo samples at
     // capture_audio_rate (possibly empty: a silent sound track), borrowed until finish or
@@ -63,6 +65,7 @@ class VideoOutput final : public FrameOutput {
     std::string temp_path_;  // reserved name ffmpeg writes; "" once renamed or removed
     std::string ffmpeg_;     // full path of the ffmpeg program
     VideoFormat format_ = VideoFormat::mp4;
+    VideoShape shape_;
     int32_t fps_ = 60;
     int64_t passes_ = 0;  // frames the run will send (sets the sound track's length)
     ChildProcess encoder_;

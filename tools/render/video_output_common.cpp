@@ -27,11 +27,12 @@ VideoOutput::~VideoOutput() {
 }
 
 std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, int32_t fps,
-                                                  int64_t passes, std::string& error) {
+                                                  int64_t passes, const VideoShape& shape,
+                                                  std::string& error) {
     const std::string where = "cannot make the video '" + path + "': ";
     std::unique_ptr<VideoOutput> out(new VideoOutput());
     if (!video_format_of(path, out->format_)) {
-        error = where + "its name must end in .mp4 or .webm";
+        error = where + "its name must end in .mp4, .webm or .mkv";
         return nullptr;
     }
     out->ffmpeg_ = find_on_path("ffmpeg");
@@ -52,6 +53,7 @@ std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, int32
     out->temp_path_ = temp;
     out->fps_ = fps;
     out->passes_ = passes;
+    out->shape_ = shape;
     return out;
 }
 

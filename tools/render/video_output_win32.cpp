@@ -13,6 +13,7 @@
 #include "driver/frame_pass.h"
 #include "tools/images/replace_file.h"
 #include "platform/interrupt_flag.h"
+#include "tools/render/sound_track.h"
 #include "tools/render/video_checks.h"
 #include "tools/render/video_output_system.h"
 #include "tools/render/video_output.h"
@@ -39,22 +40,20 @@ bool write_all(int fd, const char* bytes, std::size_t size) {
     return true;
 }
 
-// Writes the sound track, `total` stereo frames (the music's first, then silence), into `path`.
-bool write_sound_track(const std::string& path, const std::vector<float>& music, int64_t total) {
+// Writes the sound track, `total` stereo frames (the music's first, then silence) in `format`,
+// into `path`.
+bool write_sound_track(const std::string& path, SampleFormat format,
+                       const std::vector<float>& music, int64_t total) {
     const int fd = ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                            _S_IREAD | _S_IWRITE);
     if (fd < 0) {
         return false;
     }
-    const int64_t from_music = std::min<int64_t>(total, static_cast<int64_t>(music.size() / 2));
-    bool ok = write_all(fd, reinterpret_cast<const char*>(music.data()),
-                        static_cast<std::size_t>(from_music) * 2 * sizeof(float));
-    const std::vector<float> silence(2 * 4096, 0.0f);
-    for (int64_t left = total - from_music; ok && left > 0;) {
-        const int64_t chunk = std::min<int64_t>(left, 4096);
-        ok = write_all(fd, reinterpret_cast<const char*>(silence.data()),
-                       static_cast<std::size_t>(chunk) * 2 * sizeof(float));
-        left -= chunk;
+    std::string chunk;
+    bool ok = true;
+    for (int64_t first = 0; ok && first < total; first += 4096) {
+        sound_track_chunk(format, music, first, std::min<int64_t>(total - first, 4096), chunk);
+        ok = write_all(fd, chunk.data(), chunk.size());
     }
     return ::_close(fd) == 0 && ok;
 }
@@ -118,8 +117,9 @@ bool VideoOutput::start(const std::vector<float>* music, std::string& error) {
         return false;
     }
     if (music != nullptr) {
-        sound_path_ = temp_path_ + ".f32";
-        if (!write_sound_track(sound_path_, *music, capture_audio_frames(passes_, fps_))) {
+        sound_path_ = temp_path_ + ".pcm";
+        if (!write_sound_track(sound_path_, sample_format_of(format_), *music,
+                               capture_audio_frames(passes_, fps_))) {
             error = where + "cannot write the sound track: " + describe_errno(errno);
             std::remove(sound_path_.c_str());
             sound_path_.clear();
@@ -136,7 +136,7 @@ bool VideoOutput::start(const std::vector<float>* music, std::string& error) {
     launch.program = ffmpeg_;
     launch.args = ffmpeg_arguments(
         format_, fps_, EncodeInputs{"pipe:0", music != nullptr ? file_url(sound_path_) : ""},
-        temp_path_);
+        temp_path_, shape_);
     launch.fds = {{0, video_read}, {2, log_fd_}};  // standard output: the null device
     launch.own_process_group = true;
     const bool started = encoder_.start(launch, error);

@@ -1,7 +1,8 @@
 // The page's start-up, run before the module (linked in with --pre-js): checks what the browser
 // offers, fetches the music into the module's files, and starts the intro or, with
 // ?frames=N&silent or ?frames=N&music, the check mode. Messages go to the element "notice".
-// ?from=SECONDS (for the tests) starts each run that far into its timeline.
+// ?from=SECONDS (for the tests) starts each run that far into its timeline. ?exact-flashes turns
+// the flash limiter off (every flash the music triggers, more than three a second included).
 (function() {
   var query = new URLSearchParams(location.search);
   var notice = document.getElementById('notice');
@@ -45,7 +46,7 @@
     if (checking) {
       Module['callMain'](['--check', String(checkPasses), query.has('music') ? 'music' : 'silent']);
     } else {
-      Module['callMain']([]);
+      Module['callMain'](query.has('exact-flashes') ? ['--exact-flashes'] : []);
     }
   };
   Module['printErr'] = function(text) { console.error(text); };
