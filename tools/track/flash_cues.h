@@ -31,6 +31,9 @@ void hold_faint_band(Bus& bus, double reading);
 // The frame on which the analysis window of pass `pass` is centred, at `fps` passes per second.
 std::int64_t window_centre_of_pass(std::int64_t pass, int fps);
 
+// The pass (at kCueFps) whose window centre lies nearest to `seconds`: the one a ping there fires.
+std::int64_t cue_pass(double seconds);
+
 // Adds one ping centred on the window of the pass whose window centre lies nearest to `seconds`;
 // returns that pass.
 std::int64_t flash_ping(Bus& bus, double seconds, double reading);

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "audio/decoded_music.h"
 #include "driver/frame_pass.h"
+#include "flash_cues.h"
 #include "band_spectrum.h"
 #include "levels.h"
 #include "loudness.h"
@@ -70,6 +72,24 @@ CheckResult check_music_file(const std::string& path, std::FILE* out) {
         std::fprintf(out, "  %-12s %5.1f-%5.1f s  %5.2f %% of passes fire\n", sec.name, sec.start,
                      sec.end, 100.0 * s.section_share[i]);
     }
+    // The score's cues against what fired: a pass that fires uncued is an accident of the music
+    // (or of the encoder); a cue that does not fire is a strong moment without its flash.
+    std::vector<std::int64_t> cues;
+    for (double t : flash_times()) cues.push_back(cue_pass(t));
+    std::string uncued, silent;
+    std::int64_t uncued_n = 0, silent_n = 0;
+    char at[32];
+    for (std::int64_t n = 0; n < passes; ++n) {
+        const bool cued = std::find(cues.begin(), cues.end(), n) != cues.end();
+        if (cued == fired[static_cast<std::size_t>(n)]) continue;
+        std::snprintf(at, sizeof at, " %.2f", static_cast<double>(n) / kCheckFps);
+        (cued ? silent : uncued) += at;
+        ++(cued ? silent_n : uncued_n);
+    }
+    std::fprintf(out, "  the score cues %zu passes; %lld of them do not fire%s%s\n", cues.size(),
+                 static_cast<long long>(silent_n), silent_n > 0 ? ", at (s):" : "", silent.c_str());
+    std::fprintf(out, "  %lld passes fire uncued%s%s\n", static_cast<long long>(uncued_n),
+                 uncued_n > 0 ? ", at (s):" : "", uncued.c_str());
     std::fprintf(out, "peak: sample %.4f (%.2f dBFS), true %.4f (%.2f dBFS), ceiling %.2f dBFS\n",
                  levels.sample_peak, to_dbfs(levels.sample_peak), levels.true_peak,
                  to_dbfs(levels.true_peak), kCeilingDbfs);
