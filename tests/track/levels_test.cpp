@@ -51,7 +51,7 @@ TEST(Levels, TruePeakFindsWhatLiesBetweenTheSamples) {
 }
 
 // What bin 20 reads of a carved 430 Hz tone, next to a 1.5 kHz tone that must stay.
-TEST(BandCarve, EmptiesTheBandAndKeepsTheRest) {
+TEST(BandCarve, EmptiesOrTurnsDownTheBandAndKeepsTheRest) {
     const int frames = 44100;
     const double band_hz = 20 * 44100 / 2048.0;
     const double kept_hz = 70 * 44100 / 2048.0;
@@ -62,15 +62,29 @@ TEST(BandCarve, EmptiesTheBandAndKeepsTheRest) {
         bus[2 * static_cast<std::size_t>(i)] = static_cast<float>(v);
         bus[2 * static_cast<std::size_t>(i) + 1] = static_cast<float>(v);
     }
-    carve_bands(bus, {{300.0, 600.0}}, 20.0);
-    SpectrumAnalyser analyser;
-    std::vector<float> window(SpectrumAnalyser::kWindow);
-    float spectrum[SpectrumAnalyser::kBins];
-    for (int i = 0; i < SpectrumAnalyser::kWindow; ++i)
-        window[static_cast<std::size_t>(i)] = bus[2 * static_cast<std::size_t>(20000 + i)];
-    analyser.analyse(window.data(), spectrum);
-    EXPECT_LT(spectrum[20], 1e-5f);
-    EXPECT_NEAR(spectrum[70], 0.3f, 0.003f);
+    // Removed, turned down to a quarter, and removed by a band that is the overlap of two.
+    struct Case {
+        const char* name;
+        std::vector<Band> bands;
+        float band_reads;  // what bin 20 reads after the carve
+    };
+    const Case cases[] = {
+        {"removed", {{300.0, 600.0}}, 0.0f},
+        {"a quarter", {{300.0, 600.0, 0.25}}, 0.075f},
+        {"a quarter of a half", {{300.0, 600.0, 0.25}, {400.0, 1000.0, 0.5}}, 0.0375f},
+    };
+    for (const Case& c : cases) {
+        Bus carved = bus;
+        carve_bands(carved, c.bands, 20.0);
+        SpectrumAnalyser analyser;
+        std::vector<float> window(SpectrumAnalyser::kWindow);
+        float spectrum[SpectrumAnalyser::kBins];
+        for (int i = 0; i < SpectrumAnalyser::kWindow; ++i)
+            window[static_cast<std::size_t>(i)] = carved[2 * static_cast<std::size_t>(20000 + i)];
+        analyser.analyse(window.data(), spectrum);
+        EXPECT_NEAR(spectrum[20], c.band_reads, 1e-5f) << c.name;
+        EXPECT_NEAR(spectrum[70], 0.3f, 0.003f) << c.name;
+    }
 }
 
 }  // namespace

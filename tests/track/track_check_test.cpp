@@ -1,6 +1,7 @@
 // Tests of the track generator's flash and level check (tools/track/track_check.h) and of the shipped tess.ogg against it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -88,27 +89,66 @@ TEST(TrackCheck, FailsOnAPeakOverTheCeiling) {
     EXPECT_EQ(r.exit_status(), 1);
 }
 
+// `seconds` of stereo "music" for the check: the faint band that holds bin 20, and a quiet sine
+// in every third octave from 63 Hz to 10 kHz but those in `left_out`, each on the centre of a
+// spectrum bin so that none reaches bin 20 or bin 300. The trigger's own three bands stay empty.
+std::vector<float> music_in_every_band(int seconds, std::initializer_list<int> left_out) {
+    const double pi = 3.14159265358979;
+    std::vector<int> bins;  // the spectrum bin nearest each band's centre
+    const int nominal[23] = {63,   80,   100,  125,  160,  200,  250,  315,  400,  500,  630,  800,
+                             1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000};
+    for (int b = 0; b < 23; ++b) {
+        const int hz = nominal[b];
+        if (hz == 400 || hz == 500 || hz == 6300) continue;
+        if (std::find(left_out.begin(), left_out.end(), hz) != left_out.end()) continue;
+        bins.push_back(static_cast<int>(
+            std::lround(1000.0 * std::pow(2.0, (b - 12) / 3.0) / (44100 / 2048.0))));
+    }
+    const int frames = 44100 * seconds;
+    std::vector<float> v(2 * static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        double x = 1.1e-4 * std::sin(2 * pi * 20 * i / 2048.0);
+        for (int k : bins) x += 0.02 * std::sin(2 * pi * k * i / 2048.0);
+        v[2 * static_cast<std::size_t>(i)] = static_cast<float>(x);
+        v[2 * static_cast<std::size_t>(i) + 1] = static_cast<float>(x);
+    }
+    return v;
+}
+
 TEST(TrackCheck, PassesQuietMusicWithTheBand) {
-    // The faint band alone for the whole run, and 0.5 of a quiet tone: no flash, no peak.
+    // The faint band and the music for the whole run: no flash, no peak, no band missing.
     testing::ScratchDir dir;
     const std::string path = dir.file("quiet.ogg");
-    const int frames = 44100 * 119;
-    std::vector<float> quiet(2 * static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames; ++i) {
-        const double band = 1.1e-4 * std::sin(2 * 3.14159265358979 * 20 * i / 2048.0);
-        const double low = 0.5 * std::sin(2 * 3.14159265358979 * 3 * i / 2048.0);
-        quiet[2 * static_cast<std::size_t>(i)] = static_cast<float>(band + low);
-        quiet[2 * static_cast<std::size_t>(i) + 1] = static_cast<float>(band + low);
-    }
+    const std::vector<float> quiet = music_in_every_band(119, {});
     VorbisWriteOptions options;
     options.quality = 1.0f;
-    ASSERT_TRUE(write_ogg_vorbis(path, quiet.data(), frames, options));
+    ASSERT_TRUE(
+        write_ogg_vorbis(path, quiet.data(), static_cast<std::int64_t>(quiet.size() / 2), options));
     std::FILE* sink = std::tmpfile();
     const CheckResult r = check_music_file(path, sink);
     std::fclose(sink);
     EXPECT_TRUE(r.ceiling_ok);
     EXPECT_TRUE(r.flashes_ok);
+    EXPECT_TRUE(r.bands_ok);
     EXPECT_EQ(r.exit_status(), 0);
+}
+
+TEST(TrackCheck, FailsOnAMissingBand) {
+    // The lower mids left out; a few seconds are enough to read the spectrum.
+    testing::ScratchDir dir;
+    const std::string path = dir.file("hollow.ogg");
+    const std::vector<float> hollow = music_in_every_band(4, {315, 630});
+    VorbisWriteOptions options;
+    options.quality = 1.0f;
+    ASSERT_TRUE(write_ogg_vorbis(path, hollow.data(), static_cast<std::int64_t>(hollow.size() / 2),
+                                 options));
+    std::FILE* sink = std::tmpfile();
+    const CheckResult r = check_music_file(path, sink);
+    std::fclose(sink);
+    EXPECT_TRUE(r.decoded);
+    EXPECT_TRUE(r.ceiling_ok);
+    EXPECT_FALSE(r.bands_ok);
+    EXPECT_EQ(r.exit_status(), 1);
 }
 
 TEST(TrackCheck, CannotCheckAFileThatDoesNotDecode) {

@@ -10,15 +10,15 @@ namespace {
 double gain_at(double hz, const std::vector<Band>& bands, double taper_hz) {
     double gain = 1.0;
     for (const Band& b : bands) {
-        double g = 1.0;
+        double drop = 0.0;  // 0: untouched .. 1: down to the band's gain
         if (hz >= b.low_hz && hz <= b.high_hz) {
-            g = 0.0;
+            drop = 1.0;
         } else if (hz > b.low_hz - taper_hz && hz < b.low_hz) {
-            g = 0.5 + 0.5 * std::cos(kPi * (hz - (b.low_hz - taper_hz)) / taper_hz);
+            drop = 0.5 - 0.5 * std::cos(kPi * (hz - (b.low_hz - taper_hz)) / taper_hz);
         } else if (hz > b.high_hz && hz < b.high_hz + taper_hz) {
-            g = 0.5 - 0.5 * std::cos(kPi * (hz - b.high_hz) / taper_hz);
+            drop = 0.5 + 0.5 * std::cos(kPi * (hz - b.high_hz) / taper_hz);
         }
-        gain *= g;
+        gain *= 1.0 - drop * (1.0 - b.gain);
     }
     return gain;
 }

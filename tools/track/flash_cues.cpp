@@ -28,7 +28,7 @@ std::int64_t window_centre_of_pass(std::int64_t pass, int fps) {
     return elapsed_ms * kRate / 1000 - kWindow / 2;
 }
 
-std::int64_t flash_ping(Bus& bus, double seconds, double reading) {
+std::int64_t cue_pass(double seconds) {
     // The pass whose window centre is nearest: the centre trails the pass's clock by 1024 samples.
     const double target = seconds * kRate;
     std::int64_t pass = static_cast<std::int64_t>(std::floor((seconds + 1024.0 / kRate) * kCueFps));
@@ -36,6 +36,11 @@ std::int64_t flash_ping(Bus& bus, double seconds, double reading) {
     if (std::fabs(static_cast<double>(window_centre_of_pass(pass + 1, kCueFps)) - target) <
         std::fabs(static_cast<double>(window_centre_of_pass(pass, kCueFps)) - target))
         ++pass;
+    return pass;
+}
+
+std::int64_t flash_ping(Bus& bus, double seconds, double reading) {
+    const std::int64_t pass = cue_pass(seconds);
     // A Hann-shaped burst of L samples reads A * (L / 2) / 1024 at the window's centre.
     const double amplitude = reading * kWindow / kPingLength;
     const std::int64_t first = window_centre_of_pass(pass, kCueFps) - kPingLength / 2;

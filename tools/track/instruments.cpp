@@ -18,7 +18,7 @@ void kick(Bus& bus, double t, double level) {
         const double fall = u / 0.03;
         sub += (45.0 + 45.0 * std::exp(-fall * fall)) / kRate;
         body += kBeatBodyHz / kRate;
-        const double v = 0.9 * std::sin(2.0 * kPi * sub) * smooth_hit(u, 0.009, 0.26) +
+        const double v = 0.7 * std::sin(2.0 * kPi * sub) * smooth_hit(u, 0.009, 0.26) +
                          0.16 * std::sin(2.0 * kPi * body) * smooth_hit(u, 0.02, 0.07);
         add_panned(bus, start + i, static_cast<float>(level * v), 0.0f);
     }

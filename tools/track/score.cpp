@@ -2,12 +2,21 @@
 //
 // The spectrum the intro reads shaped the arrangement: drums carry the low end of the beat in
 // bin 12 (258 Hz: soft still tones in the kick and the snare) and the hats sit on bin 500
-// (10.8 kHz), so the swarm's bursts follow the rhythm. The flash is the music's to place: the
-// bass is a sine below 285 Hz, the chords and tunes stand from E5 up, and the finished mix has
-// 285 Hz - 1 kHz and 5.7 - 7.3 kHz carved out (band_carve.h; the fundamentals of the lowest
-// chord notes go, their overtones carry the pitch). The carve is wider than the two bins need:
-// the encoder's noise follows the loudness next to a gap, and at 590 Hz it filled bin 20. A
-// faint tone holds bin 20 inside the trigger's window from the first sample to the last, and a
+// (10.8 kHz), so the swarm's bursts follow the rhythm. The flash is the music's to place, so
+// nothing of the music may reach bin 20 (431 Hz) or bin 300 (6.46 kHz), while the music keeps
+// its body at every other height:
+// - below the gap, a dark pad of low voicings (87-330 Hz) under the chords and the bass's sines;
+//   above it, the chords and tunes from E5 (659 Hz) up;
+// - the finished mix has 350-515 Hz removed (four bins either side of bin 20, where the analysis
+//   window's main lobe and first side lobes reach), the edges of what is left next to it turned
+//   down (290-350 Hz to 0.35, 515 Hz - 1 kHz to 0.25), and 5.65-7.05 kHz removed around bin 300
+//   (band_carve.h). The shelves are for the encoder, not the window: in its short blocks, which
+//   every drum hit starts, one coefficient spans 344-516 Hz, and the coarse coding of what lies
+//   next to it puts noise into bin 20 in proportion to that loudness. With 515 Hz - 1 kHz at full
+//   level that noise fired a pass a bar in the drops;
+// - the lowest octave is turned down by 4.4 dB and the kick's sub is softer: the same noise
+//   follows the bass, and the mix reaches its loudness with less of it.
+// A faint tone holds bin 20 inside the trigger's window from the first sample to the last, and a
 // short ping on bin 300 fires exactly one pass at each flash the score asks for: the section
 // changes, the crashes and the downbeats of the drops, never more than one a second.
 #include "score.h"
@@ -21,6 +30,7 @@
 #include "flash_cues.h"
 #include "instruments.h"
 #include "levels.h"
+#include "loudness.h"
 
 namespace tessora::track {
 namespace {
@@ -41,6 +51,14 @@ const std::array<std::vector<int>, 4> kWide = {std::vector<int>{76, 81, 84, 88, 
                                                {76, 79, 84, 88, 96},
                                                {79, 83, 86, 91, 91}};
 
+// Low voicings for the body under the chords, from F2 to E4 (87-330 Hz; the F chord takes its
+// major seventh, E4, since its third, A4, is bin 20 itself): the lower mids the high chords leave
+// empty. Their fundamentals stay under the carved band; their partials there go with the carve.
+const std::array<std::vector<int>, 4> kLow = {std::vector<int>{45, 52, 57, 60, 64},
+                                              {41, 48, 53, 57, 64},
+                                              {48, 52, 55, 60, 64},
+                                              {43, 50, 55, 59, 62}};
+
 // The lead's tune over four bars: (bar, sixteenth, length in sixteenths, note).
 struct Note {
     int bar;
@@ -57,10 +75,16 @@ constexpr std::array<Note, 22> kTune = {{
 
 struct Mix {
     Bus drums, bass, music, dry, echo_send;  // music goes through the reverb, dry does not
+    Bus body;                                // the low pad, dry, without the beat's bin
     std::vector<double> kicks;               // s
     Rng rng{20240601};
     explicit Mix(std::size_t samples)
-        : drums(samples), bass(samples), music(samples), dry(samples), echo_send(samples) {}
+        : drums(samples),
+          bass(samples),
+          music(samples),
+          dry(samples),
+          echo_send(samples),
+          body(samples) {}
 };
 
 void four_on_the_floor(Mix& m, int from_bar, int to_bar, double level) {
@@ -134,6 +158,13 @@ void pads(Mix& m, int from_bar, int to_bar, bool high, double level, double cuto
         const double c1 = cutoff_from * std::pow(cutoff_to / cutoff_from, x1);
         const auto& chord = (high ? kHigh : kWide)[static_cast<std::size_t>(b % 4)];
         pad(m.music, at(b), kBar, chord, level, c0, c1, m.rng);
+    }
+}
+
+// The body: a dark pad of the low voicings, one chord a bar, under everything else.
+void body(Mix& m, int from_bar, int to_bar, double level) {
+    for (int b = from_bar; b < to_bar; ++b) {
+        pad(m.body, at(b), kBar, kLow[static_cast<std::size_t>(b % 4)], level, 450.0, 450.0, m.rng);
     }
 }
 
@@ -233,6 +264,7 @@ Bus compose() {
 
     // Opening, bars 0-7: a high pad opening up, a sub drone, a distant arpeggio, first hats.
     pads(m, 0, 8, true, 0.3, 900.0, 5000.0);
+    body(m, 0, 56, 0.15);
     drone(m, 2, 8, 0.2);
     arpeggio(m, 4, 8, true, 0.16, 1200.0, 3000.0);
     hats(m, 6, 8, 2, 0.2, false);
@@ -321,18 +353,26 @@ Bus compose() {
     duck(m.bass, m.kicks, 0.6, 0.09);
     Bus out(samples, 0.0f);
     duck(m.dry, m.kicks, 0.3, 0.1);
+    // The body leaves the beat's bin (bin 12, 258 Hz, read with its neighbours) to the kick and
+    // the snare, or the swarm would hear a beat between the beats.
+    duck(m.body, m.kicks, 0.45, 0.13);
+    carve_bands(m.body, {{240.0, 277.0}}, 10.0);
     for (std::size_t i = 0; i < samples; ++i)
-        out[i] = m.drums[i] + m.bass[i] + m.music[i] + m.dry[i] + room[i];
+        out[i] = m.drums[i] + m.bass[i] + m.music[i] + m.dry[i] + m.body[i] + room[i];
     fade_out(out, 113.0, kMusicEnds);
+    carve_bands(out, {{20.0, 90.0, 0.6}}, 60.0);  // the lowest octave 4.4 dB down
     master(out, 0.6, 0.8);
 
     // What the intro's flash trigger reads: nothing of the music near bins 20 and 300, then the
-    // held band and the pings the score places.
-    carve_bands(out, {{285.0, 1000.0}, {5700.0, 7300.0}}, 20.0);
+    // level, then the held band and the pings the score places.
+    carve_bands(
+        out, {{350.0, 515.0}, {290.0, 350.0, 0.35}, {515.0, 1000.0, 0.25}, {5650.0, 7050.0}}, 35.0);
     const Levels levels = measure_levels(out);
+    const double loudness = integrated_loudness(out, kRate);
     if (levels.true_peak > 0.0) {
-        const auto scale =
-            static_cast<float>(std::pow(10.0, kMasterTruePeakDbfs / 20.0) / levels.true_peak);
+        const double to_peak = std::pow(10.0, kMasterTruePeakDbfs / 20.0) / levels.true_peak;
+        const double to_loudness = std::pow(10.0, (kMasterLoudness - loudness) / 20.0);
+        const auto scale = static_cast<float>(std::min(to_peak, to_loudness));
         for (float& v : out) v *= scale;
     }
     hold_faint_band(out, kBandReading);

@@ -23,13 +23,15 @@ const std::vector<Section>& sections();
 // The times (s) of the flashes the score places, ascending, at most one a second.
 std::vector<double> flash_times();
 
-// The true peak the mix is set to before encoding. Well under the ceiling on purpose: the
-// encoder's noise in the carved bands grows with the level, and at -1.6 dBFS it still fired a
-// few passes of its own.
-inline constexpr double kMasterTruePeakDbfs = -4.6;
+// The level the mix is set to before encoding: kMasterLoudness (integrated, loudness.h), unless
+// that would put the true peak over kMasterTruePeakDbfs. Half a dB under the ceiling for the
+// encoder's own overshoot; no louder than that on purpose, since the encoder's noise in the
+// carved band grows with the level.
+inline constexpr double kMasterTruePeakDbfs = -1.5;
+inline constexpr double kMasterLoudness = -15.0;  // LUFS
 
-// Renders the whole track (kTrackSeconds of interleaved stereo at kRate, true peak at
-// kMasterTruePeakDbfs). Deterministic.
+// Renders the whole track (kTrackSeconds of interleaved stereo at kRate, set to the level above).
+// Deterministic.
 Bus compose();
 
 }  // namespace tessora::track

@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "audio/decoded_music.h"
 #include "driver/frame_pass.h"
+#include "flash_cues.h"
+#include "band_spectrum.h"
 #include "levels.h"
+#include "loudness.h"
 
 namespace tessora::track {
 
@@ -68,14 +72,54 @@ CheckResult check_music_file(const std::string& path, std::FILE* out) {
         std::fprintf(out, "  %-12s %5.1f-%5.1f s  %5.2f %% of passes fire\n", sec.name, sec.start,
                      sec.end, 100.0 * s.section_share[i]);
     }
+    // The score's cues against what fired: a pass that fires uncued is an accident of the music
+    // (or of the encoder); a cue that does not fire is a strong moment without its flash.
+    std::vector<std::int64_t> cues;
+    for (double t : flash_times()) cues.push_back(cue_pass(t));
+    std::string uncued, silent;
+    std::int64_t uncued_n = 0, silent_n = 0;
+    char at[32];
+    for (std::int64_t n = 0; n < passes; ++n) {
+        const bool cued = std::find(cues.begin(), cues.end(), n) != cues.end();
+        if (cued == fired[static_cast<std::size_t>(n)]) continue;
+        std::snprintf(at, sizeof at, " %.2f", static_cast<double>(n) / kCheckFps);
+        (cued ? silent : uncued) += at;
+        ++(cued ? silent_n : uncued_n);
+    }
+    std::fprintf(out, "  the score cues %zu passes; %lld of them do not fire%s%s\n", cues.size(),
+                 static_cast<long long>(silent_n), silent_n > 0 ? ", at (s):" : "", silent.c_str());
+    std::fprintf(out, "  %lld passes fire uncued%s%s\n", static_cast<long long>(uncued_n),
+                 uncued_n > 0 ? ", at (s):" : "", uncued.c_str());
     std::fprintf(out, "peak: sample %.4f (%.2f dBFS), true %.4f (%.2f dBFS), ceiling %.2f dBFS\n",
                  levels.sample_peak, to_dbfs(levels.sample_peak), levels.true_peak,
                  to_dbfs(levels.true_peak), kCeilingDbfs);
+    std::fprintf(out, "loudness: %.1f LUFS integrated (ITU-R BS.1770)\n",
+                 integrated_loudness(music.stereo(), music.rate()));
+
+    const BandSpectrum bands = band_spectrum(music.stereo(), music.rate());
+    std::fprintf(out,
+                 "long-term spectrum in third octaves, dB of the whole (median %.1f; at most %.0f "
+                 "under it):\n",
+                 bands.median_db, kMaxBandGapDb);
+    const std::vector<int> missing = bands.missing_hz();
+    for (const BandLevel& b : bands.bands) {
+        const bool is_missing =
+            std::find(missing.begin(), missing.end(), b.nominal_hz) != missing.end();
+        std::fprintf(out, "  %5d Hz %7.1f dB %+7.1f%s\n", b.nominal_hz, b.level_db,
+                     b.level_db - bands.median_db,
+                     b.exempt     ? "  (the flash trigger's band)"
+                     : is_missing ? "  MISSING"
+                                  : "");
+    }
+
     result.flashes_ok = s.worst_second <= kMaxFlashesPerSecond;
     result.ceiling_ok = levels.true_peak <= ceiling && levels.sample_peak <= ceiling;
-    std::fprintf(out, "%s%s%s\n", result.flashes_ok && result.ceiling_ok ? "ok" : "FAILED:",
+    result.bands_ok = missing.empty();
+    std::fprintf(out, "%s%s%s%s\n",
+                 result.flashes_ok && result.ceiling_ok && result.bands_ok ? "ok" : "FAILED:",
                  result.flashes_ok ? "" : " more than three flashes in a second",
-                 result.ceiling_ok ? "" : " the peak is over the ceiling");
+                 result.ceiling_ok ? "" : " the peak is over the ceiling",
+                 result.bands_ok ? "" : " a band of the spectrum is missing");
     return result;
 }
 

@@ -4,9 +4,10 @@
 // (DecodedMusic), the spectrum of every pass of a 118-second run at 60 passes per second
 // (DecodedMusic::spectrum_at at n * 1000 / 60 ms) and the intro's own trigger
 // (flash_triggered). Every firing pass rewrites the colour source, so every firing pass counts as
-// a flash, back-to-back passes included. The rule: at most kMaxFlashesPerSecond firing passes in
-// any 60 consecutive passes (WCAG 2.3.1's three flashes), and a decoded peak, sample and true,
-// at or below kCeilingDbfs.
+// a flash, back-to-back passes included. The rules: at most kMaxFlashesPerSecond firing passes in
+// any 60 consecutive passes (WCAG 2.3.1's three flashes); a decoded peak, sample and true, at or
+// below kCeilingDbfs; and no third-octave band of the long-term spectrum missing
+// (band_spectrum.h). The integrated loudness (loudness.h) is reported, not judged.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,8 @@ struct CheckResult {
     bool decoded = false;     // the file opened and decoded
     bool flashes_ok = false;  // at most kMaxFlashesPerSecond firing passes in any second
     bool ceiling_ok = false;  // sample and true peak at or below kCeilingDbfs
-    int exit_status() const { return !decoded ? 2 : flashes_ok && ceiling_ok ? 0 : 1; }
+    bool bands_ok = false;  // no band more than kMaxBandGapDb under the median, but the exempt ones
+    int exit_status() const { return !decoded ? 2 : flashes_ok && ceiling_ok && bands_ok ? 0 : 1; }
 };
 
 // Checks the file at `path` and prints the report to `out`.
