@@ -4,7 +4,7 @@
 # configures it.
 #
 # Host tools run at build time (the file embedder, the icon converter) come from a native build
-# tree, given as TESSORA_HOST_BUILD. libogg, libvorbis, kissfft, libsoxr and CLI11 are WebAssembly
+# tree, given as TESSORA_HOST_BUILD. libogg, libvorbis, kissfft, libsamplerate and CLI11 are WebAssembly
 # builds found through pkg-config and CMake's package search (PKG_CONFIG_LIBDIR and
 # CMAKE_FIND_ROOT_PATH point at their prefix only, so nothing of the host's is taken).
 
@@ -30,7 +30,7 @@ add_link_options(-mbulk-memory)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
 pkg_check_modules(KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
-pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
+pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 find_package(CLI11 2.1 REQUIRED CONFIG)
 
 add_library(tessora_core STATIC)

@@ -8,7 +8,7 @@ set -euo pipefail
 
 # run: what building and starting the intro needs (ffmpeg: the capture without a display).
 run_packages=(build-essential cmake pkg-config libsdl2-dev libvorbis-dev libkissfft-dev
-              libcli11-dev libsoxr-dev libpng-dev ffmpeg)
+              libcli11-dev libsamplerate0-dev libpng-dev ffmpeg)
 # test: everything else the tests, benchmarks, fuzzing and `make tidy` / `make format` need.
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                clang-tidy clang-format xvfb openbox xdotool imagemagick python3-pil fonts-dejavu-core

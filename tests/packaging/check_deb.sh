@@ -29,7 +29,7 @@ done
 # The dependencies, as dpkg-shlibdeps read them off the binaries.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libsdl2 libvorbisfile libpng16 libsoxr libkissfft libstdc++6 libc6; do
+for library in libsdl2 libvorbisfile libpng16 libsamplerate0 libkissfft libstdc++6 libc6; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library"
 done
 
