@@ -9,6 +9,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/audio/music/tess.ogg DESTINATION ${CMAKE_INSTA
 install(FILES ${CMAKE_SOURCE_DIR}/resources/tessora.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${TESSORA_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+# The notices of the libraries the programs link (cmake/notices.cmake).
+install(FILES ${TESSORA_NOTICES_FILE} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME tessora)
 set(CPACK_PACKAGE_VENDOR "tessora")
