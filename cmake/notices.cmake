@@ -97,7 +97,7 @@ function(tessora_third_party_notices output)
   list(JOIN _headers "$<SEMICOLON>" _headers_arg)
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} "-DPROGRAMS=${_files_arg}" "-DMAPS=${_maps_arg}"
-            "-DHEADERS=${_headers_arg}" ${_prefix_arg} -DOBJDUMP=${_objdump}
+            "-DHEADERS=${_headers_arg}" ${_prefix_arg} -DOBJDUMP=${_objdump} -DBUILD=${CMAKE_BINARY_DIR}
             -P ${CMAKE_SOURCE_DIR}/cmake/notices/make_notices.cmake
     DEPENDS ${_programs} ${CMAKE_SOURCE_DIR}/cmake/notices/make_notices.cmake
     COMMENT "Writing ${output}"

@@ -2,7 +2,7 @@
 # into the programs handed out. Run at build time by the rule cmake/notices.cmake makes, after the
 # programs are linked:
 #   cmake -DOUTPUT=FILE -DPROGRAMS=A;B [-DMAPS=A.map;B.map] [-DPREFIX=DIR] [-DHEADERS=FILE;...]
-#         [-DOBJDUMP=objdump] -P make_notices.cmake
+#         [-DOBJDUMP=objdump] [-DBUILD=DIR] -P make_notices.cmake
 # Which libraries: with MAPS (static programs: Windows, the page), every archive the linker took a
 # member from and every object file from outside the build tree, read off the link maps; without
 # (Linux), the shared libraries the programs name (objdump -p: NEEDED). HEADERS adds one header of
@@ -62,8 +62,12 @@ foreach(_i RANGE ${_last})
     endforeach()
   endif()
   list(APPEND _files ${HEADERS})
-  # Objects of our own build are ours.
-  list(FILTER _files EXCLUDE REGEX "/CMakeFiles/")
+  # The build tree's own archives and objects are ours: the maps name them by relative paths or
+  # paths inside BUILD.
+  list(FILTER _files INCLUDE REGEX "^/")
+  if(BUILD)
+    list(FILTER _files EXCLUDE REGEX "^${BUILD}/")
+  endif()
   list(REMOVE_DUPLICATES _files)
   set(_libs_${_name} ${_files})
   list(APPEND _all_files ${_files})

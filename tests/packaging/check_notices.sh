@@ -81,7 +81,9 @@ for i in "${!programs[@]}"; do
   name=$(basename "$program")
   if [ ${#maps[@]} -gt 0 ]; then
     map=${maps[$i]}
-    mapfile -t files < <(grep -oE '[^ 	():]+\.a\(' "$map" | sed 's/($//' | sort -u)
+    # Archives of the build tree itself (relative paths, or inside the map's directory) are ours.
+    mapfile -t files < <(grep -oE '[^ 	():]+\.a\(' "$map" | sed 's/($//' | grep '^/' |
+                         grep -vF "$(cd "$(dirname "$map")" && pwd)/" | sort -u)
     [ ${#files[@]} -gt 0 ] || { echo "FAILED: $map names no archive"; failed=1; }
   else
     mapfile -t sonames < <(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}')
