@@ -40,6 +40,7 @@ endfunction()
 function(tessora_third_party_notices output)
   set(_programs ${ARGN})
   set(_headers)
+  set(_archives)
   set(_maps)
   set(_files)
   foreach(_program IN LISTS _programs)
@@ -74,14 +75,31 @@ function(tessora_third_party_notices output)
       list(APPEND _headers "${_found}")
     endforeach()
     list(APPEND _files $<TARGET_FILE:${_program}>)
-    # Static programs: the link map says which archives the linker took members from.
-    if(MINGW OR EMSCRIPTEN)
+    # Static programs: the link map says which archives the linker took members from; Emscripten's
+    # linker writes none, so for the page the archives of the libraries it links stand in, with
+    # the compiler's run-time library (C and C++ libraries) known by a file of its sources.
+    if(EMSCRIPTEN)
+      foreach(_target IN LISTS _linked)
+        get_target_property(_imported ${_target} IMPORTED)
+        get_target_property(_libs ${_target} INTERFACE_LINK_LIBRARIES)
+        if(NOT _imported OR NOT _libs)
+          continue()
+        endif()
+        foreach(_lib IN LISTS _libs)
+          if(IS_ABSOLUTE "${_lib}" AND EXISTS "${_lib}")
+            list(APPEND _archives "${_lib}")
+          endif()
+        endforeach()
+      endforeach()
+      list(APPEND _headers "${EMSCRIPTEN_ROOT_PATH}/system/lib/libc/musl/COPYRIGHT")
+    elseif(MINGW)
       set(_map ${CMAKE_CURRENT_BINARY_DIR}/${_program}.map)
       target_link_options(${_program} PRIVATE "LINKER:-Map=${_map}")
       list(APPEND _maps ${_map})
     endif()
   endforeach()
   list(REMOVE_DUPLICATES _headers)
+  list(REMOVE_DUPLICATES _archives)
   set(_prefix_arg)
   if(TESSORA_DEPS_PREFIX)
     get_filename_component(_prefix "${TESSORA_DEPS_PREFIX}" REALPATH)
@@ -95,9 +113,10 @@ function(tessora_third_party_notices output)
   list(JOIN _files "$<SEMICOLON>" _files_arg)
   list(JOIN _maps "$<SEMICOLON>" _maps_arg)
   list(JOIN _headers "$<SEMICOLON>" _headers_arg)
+  list(JOIN _archives "$<SEMICOLON>" _archives_arg)
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} "-DPROGRAMS=${_files_arg}" "-DMAPS=${_maps_arg}"
-            "-DHEADERS=${_headers_arg}" ${_prefix_arg} -DOBJDUMP=${_objdump} -DBUILD=${CMAKE_BINARY_DIR}
+            "-DHEADERS=${_headers_arg}" "-DARCHIVES=${_archives_arg}" ${_prefix_arg} -DOBJDUMP=${_objdump} -DBUILD=${CMAKE_BINARY_DIR}
             -P ${CMAKE_SOURCE_DIR}/cmake/notices/make_notices.cmake
     DEPENDS ${_programs} ${CMAKE_SOURCE_DIR}/cmake/notices/make_notices.cmake
     COMMENT "Writing ${output}"

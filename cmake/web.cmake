@@ -9,6 +9,12 @@
 # CMAKE_FIND_ROOT_PATH point at their prefix only, so nothing of the host's is taken).
 
 set(TESSORA_HOST_BUILD "" CACHE PATH "Native build tree that holds the tools of tools/images")
+# Where the notices of those libraries come from (share/tessora-deps in the prefix).
+set(TESSORA_DEPS_PREFIX "" CACHE PATH "Prefix of the WebAssembly libraries (tools/build-deps.sh web prints it)")
+if(NOT IS_DIRECTORY "${TESSORA_DEPS_PREFIX}/share/tessora-deps")
+  message(FATAL_ERROR "TESSORA_DEPS_PREFIX must name the prefix tools/build-deps.sh web filled: "
+                      "'${TESSORA_DEPS_PREFIX}' has no share/tessora-deps")
+endif()
 foreach(_tool tessora_embed_file tessora_ico_to_png)
   if(NOT EXISTS "${TESSORA_HOST_BUILD}/tools/images/${_tool}")
     message(FATAL_ERROR "TESSORA_HOST_BUILD must name a native build tree with ${_tool} built")

@@ -1,12 +1,14 @@
 # Writes THIRD-PARTY-NOTICES.txt: the copyright notices and licence terms of every library linked
 # into the programs handed out. Run at build time by the rule cmake/notices.cmake makes, after the
 # programs are linked:
-#   cmake -DOUTPUT=FILE -DPROGRAMS=A;B [-DMAPS=A.map;B.map] [-DPREFIX=DIR] [-DHEADERS=FILE;...]
-#         [-DOBJDUMP=objdump] [-DBUILD=DIR] -P make_notices.cmake
-# Which libraries: with MAPS (static programs: Windows, the page), every archive the linker took a
-# member from and every object file from outside the build tree, read off the link maps; without
-# (Linux), the shared libraries the programs name (objdump -p: NEEDED). HEADERS adds one header of
-# each header-only library the programs compile in (CLI11). Where each notice comes from: a file in
+#   cmake -DOUTPUT=FILE -DPROGRAMS=A;B [-DMAPS=A.map;B.map | -DARCHIVES=FILE;...] [-DPREFIX=DIR]
+#         [-DHEADERS=FILE;...] [-DOBJDUMP=objdump] [-DBUILD=DIR] -P make_notices.cmake
+# Which libraries: with MAPS (static Windows programs), every archive the linker took a member from
+# and every object file from outside the build tree, read off the link maps; with ARCHIVES (the
+# page: Emscripten's linker writes no map), the archives on the link line; otherwise (Linux), the
+# shared libraries the programs name (objdump -p: NEEDED). HEADERS adds one file of each library
+# that leaves no archive of its own: header-only ones (CLI11), and the compiler's run-time library
+# for the page (Emscripten builds it into its cache, which no package owns). Where each notice comes from: a file in
 # PREFIX (the libraries tools/build-deps.sh built) belongs to the source package whose
 # share/tessora-deps/PACKAGE/files lists it, and its debian/copyright is the notice; any other file
 # belongs to the Debian package dpkg names for it, and /usr/share/doc/PACKAGE/copyright is the
@@ -44,6 +46,8 @@ foreach(_i RANGE ${_last})
         list(APPEND _files "${CMAKE_MATCH_1}")
       endif()
     endforeach()
+  elseif(ARCHIVES)
+    list(APPEND _files ${ARCHIVES})
   else()
     execute_process(COMMAND ${OBJDUMP} -p "${_program}" OUTPUT_VARIABLE _dump RESULT_VARIABLE _rc)
     if(NOT _rc EQUAL 0)

@@ -2,10 +2,16 @@
 # Checks that THIRD-PARTY-NOTICES.txt holds the notice of every library linked into the programs
 # handed out, reading the programs themselves, apart from how cmake/notices/make_notices.cmake made
 # the file. Run by CTest (Linux build, Windows build) and by tests/web for the page.
-# Usage: check_notices.sh NOTICES [--prefix DIR] [--map PROGRAM.map]... PROGRAM...
-#   --prefix  the libraries tools/build-deps.sh built (their share/tessora-deps/PACKAGE/files)
-#   --map     a static program's link map: the archives the linker took members from are its
-#             libraries; without one, a program's libraries are the NEEDED entries objdump lists
+# Usage: check_notices.sh NOTICES [--prefix DIR] [--map PROGRAM.map]... [--link-command FILE]
+#                          [--runtime FILE] PROGRAM...
+#   --prefix        the libraries tools/build-deps.sh built (their share/tessora-deps/PACKAGE/files)
+#   --map           a static program's link map: the archives the linker took members from are its
+#                   libraries; without one, a program's libraries are the NEEDED entries objdump lists
+#   --link-command  for a linker that writes no map (Emscripten's): the archives named in the file
+#                   holding the link command (CMake's link.txt, with its response files) are the
+#                   program's libraries
+#   --runtime       a file of the compiler's run-time library, which the program links without
+#                   naming it; its package needs a notice too
 # A library belongs to the package that installed it (the prefix's lists, else dpkg -S); the
 # notices must name that package in a section heading and hold its copyright file whole. A program
 # that carries CLI11 (symbols in namespace CLI::) must have CLI11's notice too.
@@ -16,11 +22,15 @@ notices=$1
 shift
 prefix=
 maps=()
+link_command=
+runtime=
 programs=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --prefix) prefix=$(readlink -f "$2"); shift 2 ;;
     --map) maps+=("$2"); shift 2 ;;
+    --link-command) link_command=$2; shift 2 ;;
+    --runtime) runtime=$2; shift 2 ;;
     *) programs+=("$1"); shift ;;
   esac
 done
@@ -85,6 +95,16 @@ for i in "${!programs[@]}"; do
     mapfile -t files < <(grep -oE '[^ 	():]+\.a\(' "$map" | sed 's/($//' | grep '^/' |
                          grep -vF "$(cd "$(dirname "$map")" && pwd)/" | sort -u)
     [ ${#files[@]} -gt 0 ] || { echo "FAILED: $map names no archive"; failed=1; }
+  elif [ -n "$link_command" ]; then
+    # The command and the response files it names (@FILE, relative to where CMake links: the
+    # directory that holds CMakeFiles/).
+    link_dir=$(cd "$(dirname "$link_command")/../.." && pwd)
+    link_text=$(cat "$link_command"
+                for rsp in $(grep -oE '@[^ ]+' "$link_command" | cut -c2-); do
+                  cat "$link_dir/$rsp"
+                done)
+    mapfile -t files < <(tr ' ' '\n' <<<"$link_text" | tr -d '"' | grep -E '^/[^ ]+\.a$' | sort -u)
+    [ ${#files[@]} -gt 0 ] || { echo "FAILED: $link_command names no archive"; failed=1; }
   else
     mapfile -t sonames < <(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}')
     [ ${#sonames[@]} -gt 0 ] || { echo "FAILED: $program needs no library?"; failed=1; }
@@ -96,6 +116,7 @@ for i in "${!programs[@]}"; do
     done
   fi
   for file in "${files[@]}"; do check "$name" "$file"; done
+  [ -z "$runtime" ] || check "$name" "$runtime"
   # Header-only: CLI11 leaves its namespace in the symbols.
   if nm -C "$program" 2>/dev/null | grep ' CLI::' >/dev/null; then
     if [ -n "$prefix" ]; then
