@@ -110,7 +110,7 @@ for i in "${!programs[@]}"; do
     [ ${#sonames[@]} -gt 0 ] || { echo "FAILED: $program needs no library?"; failed=1; }
     files=()
     for soname in "${sonames[@]}"; do
-      path=$(ldconfig -p | awk -v s="$soname" '$1 == s && /x86-64/ {print $NF; exit}')
+      path=$(ldconfig -p | awk -v s="$soname" '$1 == s && /x86-64/ && !found {print $NF; found = 1}')
       [ -n "$path" ] || { echo "FAILED: $soname is not a library of this system"; failed=1; continue; }
       files+=("$path")
     done
