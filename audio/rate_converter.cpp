@@ -1,7 +1,7 @@
-// Sample-rate converter over libsoxr, with a bit-exact pass-through at equal rates; see rate_converter.h.
+// Sample-rate converter over libsamplerate, with a bit-exact pass-through at equal rates; see rate_converter.h.
 #include "audio/rate_converter.h"
 
-#include <soxr.h>
+#include <samplerate.h>
 
 #include <algorithm>
 #include <cstring>
@@ -16,8 +16,8 @@ RateConverter::~RateConverter() {
 }
 
 void RateConverter::drop() {
-    if (soxr_ != nullptr) soxr_delete(soxr_);
-    soxr_ = nullptr;
+    if (state_ != nullptr) src_delete(state_);
+    state_ = nullptr;
 }
 
 bool RateConverter::prepare(int in_rate) {
@@ -27,13 +27,13 @@ bool RateConverter::prepare(int in_rate) {
         return true;
     }
     drop();
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);  // no threads of its own
-    soxr_error_t error = nullptr;
-    soxr_ = soxr_create(in_rate, out_rate_, 2, &error, &io, &quality, &runtime);
-    if (error != nullptr) soxr_ = nullptr;
-    return soxr_ != nullptr;
+    ratio_ = static_cast<double>(out_rate_) / in_rate;
+    // It converts between ratios of 1/256 and 256 only; anything further has no converter.
+    if (src_is_valid_ratio(ratio_) == 0) return false;
+    int error = 0;
+    state_ = src_new(SRC_SINC_MEDIUM_QUALITY, 2, &error);
+    if (error != 0 && state_ != nullptr) drop();
+    return state_ != nullptr;
 }
 
 void RateConverter::reset(int expected_rate) {
@@ -42,8 +42,8 @@ void RateConverter::reset(int expected_rate) {
     next_rate_ = 0;
     source_ended_ = false;
     ended_ = false;
-    if (expected_rate > 0 && expected_rate == in_rate_ && soxr_ != nullptr) {
-        soxr_clear(soxr_);
+    if (expected_rate > 0 && expected_rate == in_rate_ && state_ != nullptr) {
+        src_reset(state_);
     } else if (expected_rate > 0) {
         prepare(expected_rate);
     } else {
@@ -72,7 +72,7 @@ int RateConverter::produce(StereoSource& source, float* out, int frames) {
             }
         }
         const bool draining = next_rate_ != 0 || (source_ended_ && pos_ >= len_);
-        if (soxr_ == nullptr && in_rate_ == out_rate_) {
+        if (state_ == nullptr && in_rate_ == out_rate_) {
             // Equal rates: the frames as they are.
             if (!draining) {
                 const int n = std::min(len_ - pos_, frames - made);
@@ -81,18 +81,21 @@ int RateConverter::produce(StereoSource& source, float* out, int frames) {
                 made += n;
                 continue;
             }
-        } else if (soxr_ != nullptr) {
-            std::size_t used = 0;
-            std::size_t written = 0;
-            // A null input tells libsoxr that no more input follows: it flushes its filter.
-            const float* in = draining ? nullptr : buf_.data() + 2 * pos_;
-            const std::size_t in_frames = draining ? 0 : static_cast<std::size_t>(len_ - pos_);
-            const soxr_error_t error =
-                soxr_process(soxr_, in, in_frames, &used, out + 2 * made,
-                             static_cast<std::size_t>(frames - made), &written);
-            pos_ += static_cast<int>(used);
-            made += static_cast<int>(written);
-            const bool stuck = error != nullptr || (!draining && used == 0 && written == 0);
+        } else if (state_ != nullptr) {
+            // end_of_input tells libsamplerate that no more input follows: it flushes its filter.
+            SRC_DATA data{};
+            data.data_in = buf_.data() + 2 * pos_;
+            data.input_frames = draining ? 0 : len_ - pos_;
+            data.data_out = out + 2 * made;
+            data.output_frames = frames - made;
+            data.end_of_input = draining ? 1 : 0;
+            data.src_ratio = ratio_;
+            const int error = src_process(state_, &data);
+            const auto used = static_cast<int>(data.input_frames_used);
+            const auto written = static_cast<int>(data.output_frames_gen);
+            pos_ += used;
+            made += written;
+            const bool stuck = error != 0 || (!draining && used == 0 && written == 0);
             if (stuck) {
                 ended_ = true;  // a converter that takes nothing and gives nothing: stop
                 break;

@@ -1,22 +1,26 @@
-// Sample-rate converter from a StereoSource to a fixed output rate, over libsoxr; used by MusicStream and DecodedMusic.
+// Sample-rate converter from a StereoSource to a fixed output rate, over libsamplerate; used by MusicStream and DecodedMusic.
 //
 // When the source's rate equals the output rate the frames pass through bit for bit (the intro's
 // own tess.ogg is at 44.1 kHz, so its samples are exact on every system). Other rates go through
-// libsoxr at its high-quality setting (SOXR_HQ: 20-bit, band-limited below the lower Nyquist
-// frequency, linear phase, its filter delay taken out so that output frame j stands at source
-// time j * in_rate / out_rate), single-threaded. What it leaves of content above the output's
-// Nyquist frequency is measured in tests/audio/conversion_test.cpp. A rate change inside the source (a
-// chained file) drains the converter of the old rate, then follows the new one.
+// libsamplerate's band-limited sinc interpolator at its medium setting (SRC_SINC_MEDIUM_QUALITY:
+// linear phase, pass band to 90 % of the lower Nyquist frequency, about 120 dB of rejection, as
+// much as a 20-bit converter gives; output frame j at source time j * in_rate / out_rate with no
+// delay), single-threaded. Its best setting rejects some 30 dB more but costs eight times the
+// time (a quarter of a core while a 48 kHz file plays), for aliases already below anything a
+// 16-bit file carries. libsamplerate is plain C with no code chosen at run time, so with the
+// build's strict floating point the converted samples are the same on every target. What it leaves
+// of content above the output's Nyquist frequency is measured in tests/audio/conversion_test.cpp.
+// A rate change inside the source (a chained file) drains the converter of the old rate, then
+// follows the new one.
 //
-// Limitations, plainly: resampled output is not bit-identical across processors (libsoxr picks
-// SIMD code at run time); a change of rate allocates a new converter on the calling thread.
+// Limitation, plainly: a change of rate allocates a new converter on the calling thread.
 #pragma once
 
 #include <vector>
 
 #include "audio/stereo_source.h"
 
-struct soxr;
+struct SRC_STATE_tag;  // libsamplerate's converter state
 
 namespace tessora {
 
@@ -46,7 +50,8 @@ class RateConverter {
     static constexpr int kCapacity = 4096;  // source frames held at most
     int out_rate_;                          // Hz
     int in_rate_ = 0;                       // Hz of the frames being converted; 0 before the first
-    soxr* soxr_ = nullptr;                  // owned; null while passing through
+    SRC_STATE_tag* state_ = nullptr;        // owned; null while passing through
+    double ratio_ = 1.0;                    // out_rate_ / in_rate_ while converting
     std::vector<float> buf_;                // kCapacity interleaved stereo source frames
     int len_ = 0;                           // valid frames in buf_
     int pos_ = 0;                           // frames of buf_ already handed on

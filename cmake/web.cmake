@@ -4,11 +4,17 @@
 # configures it.
 #
 # Host tools run at build time (the file embedder, the icon converter) come from a native build
-# tree, given as TESSORA_HOST_BUILD. libogg, libvorbis, kissfft, libsoxr and CLI11 are WebAssembly
+# tree, given as TESSORA_HOST_BUILD. libogg, libvorbis, kissfft, libsamplerate and CLI11 are WebAssembly
 # builds found through pkg-config and CMake's package search (PKG_CONFIG_LIBDIR and
 # CMAKE_FIND_ROOT_PATH point at their prefix only, so nothing of the host's is taken).
 
 set(TESSORA_HOST_BUILD "" CACHE PATH "Native build tree that holds the tools of tools/images")
+# Where the notices of those libraries come from (share/tessora-deps in the prefix).
+set(TESSORA_DEPS_PREFIX "" CACHE PATH "Prefix of the WebAssembly libraries (tools/build-deps.sh web prints it)")
+if(NOT IS_DIRECTORY "${TESSORA_DEPS_PREFIX}/share/tessora-deps")
+  message(FATAL_ERROR "TESSORA_DEPS_PREFIX must name the prefix tools/build-deps.sh web filled: "
+                      "'${TESSORA_DEPS_PREFIX}' has no share/tessora-deps")
+endif()
 foreach(_tool tessora_embed_file tessora_ico_to_png)
   if(NOT EXISTS "${TESSORA_HOST_BUILD}/tools/images/${_tool}")
     message(FATAL_ERROR "TESSORA_HOST_BUILD must name a native build tree with ${_tool} built")
@@ -30,7 +36,7 @@ add_link_options(-mbulk-memory)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
 pkg_check_modules(KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
-pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
+pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 find_package(CLI11 2.1 REQUIRED CONFIG)
 
 add_library(tessora_core STATIC)

@@ -1,5 +1,6 @@
 # The Windows release: `cmake --build <dir> --target tessora_zip` packs tessora.exe,
-# tessora-render.exe and tess.ogg into tessora-win64.zip at the top of the build tree.
+# tessora-render.exe, tess.ogg, LICENSE and THIRD-PARTY-NOTICES.txt (the notices of the libraries
+# linked into the programs) into tessora-win64.zip at the top of the build tree.
 # Included by the top-level CMakeLists.txt for Windows builds.
 set(_package_dir ${CMAKE_BINARY_DIR}/package/tessora)
 set(_zip ${CMAKE_BINARY_DIR}/tessora-win64.zip)
@@ -17,6 +18,7 @@ endforeach()
 if(DEFINED TESSORA_MUSIC_FILE AND TARGET tessora_music)
   list(APPEND _files ${TESSORA_MUSIC_FILE})
 endif()
+list(APPEND _files ${CMAKE_SOURCE_DIR}/LICENSE ${TESSORA_NOTICES_FILE})
 
 add_custom_command(OUTPUT ${_zip}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${_package_dir}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds libogg, libvorbis, kissfft, zlib, libpng, libsoxr and CLI11 from Debian's source packages for a cross target, into a
-# cache outside the repository; used by `make windows` (and any other cross build).
+# Builds libogg, libvorbis, kissfft, zlib, libpng, libsamplerate and CLI11 from Debian's source packages for a cross
+# target, into a cache outside the repository; used by `make windows`, `make web` and the strict host build.
 # Usage: tools/build-deps.sh TARGET [TOOLCHAIN_FILE]
 #   TARGET          names the prefix: windows (whose toolchain is cmake/toolchains/x86_64-w64-mingw32.cmake
 #                   unless one is given), host (no toolchain: this machine's own strict builds, to
@@ -8,10 +8,12 @@
 #   TOOLCHAIN_FILE  the target's CMake toolchain file (e.g. Emscripten's).
 # Prints the prefix (DIR/lib/pkgconfig holds the .pc files) as its last line of output.
 # Environment: TESSORA_CACHE_DIR (default ${XDG_CACHE_HOME:-$HOME/.cache}/tessora): sources land in
-#   $TESSORA_CACHE_DIR/src/PACKAGE_VERSION, the libraries in $TESSORA_CACHE_DIR/deps/TARGET.
+#   $TESSORA_CACHE_DIR/src/PACKAGE_VERSION, each package's build in $TESSORA_CACHE_DIR/units/TARGET/PACKAGE-KEY,
+#   all of them together in $TESSORA_CACHE_DIR/prefix/TARGET (the prefix printed).
 #   TESSORA_DEPS_C_FLAGS: extra C and C++ flags for the target (e.g. -pthread), part of the cache key.
 #   TESSORA_DEPS_TESTING=1: also GoogleTest and Google Benchmark, for the test suite.
-# A second run with the same sources, toolchain and flags does nothing. Sources come from
+# A second run with the same sources, toolchain and flags does nothing; a package added or changed
+# is built alone. Sources come from
 # `apt-get source`, which needs a deb-src entry (tools/install-deps.sh windows adds one).
 set -euo pipefail
 
@@ -30,20 +32,14 @@ if [ -n "$toolchain" ]; then
 fi
 
 cache=${TESSORA_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessora}
-prefix=$cache/deps/$target
-packages=(libogg libvorbis kissfft libsoxr cli11)
+packages=(libogg libvorbis kissfft libsamplerate cli11)
 # The page writes no images, and the host has Debian's zlib and libpng: those two only for the
 # other targets.
-images=ON
-if [ "$target" = web ] || [ "$target" = host ]; then
-  images=OFF
-else
+if [ "$target" != web ] && [ "$target" != host ]; then
   packages+=(zlib libpng1.6)
 fi
-testing=OFF
 if [ "${TESSORA_DEPS_TESTING:-0}" = 1 ]; then
   packages+=(googletest benchmark)
-  testing=ON
 fi
 
 # The .dsc of each package's candidate source version, in one apt call (apt is slow to start).
@@ -91,29 +87,60 @@ for p in "${packages[@]}"; do
   source[$p]=$(fetch_source "$p")
 done
 
-# The cache key: the sources, this script, the superbuild, the toolchain and the extra flags.
-key=$( {
-  for p in "${packages[@]}"; do echo "${source[$p]}"; done
-  cat "$0" "$repo"/cmake/deps/*
-  [ -z "$toolchain" ] || { echo "$toolchain"; cat "$toolchain"; }
-  echo "${TESSORA_DEPS_C_FLAGS:-} $testing $images"
-} | sha256sum | cut -c1-16)
-if [ -f "$prefix/.tessora-deps" ] && [ "$(cat "$prefix/.tessora-deps")" = "$key" ]; then
+# What each package builds on (its prefix is searched when it is configured).
+declare -A requires=([libvorbis]=libogg [libpng1.6]=zlib)
+
+# Each package is built once into a prefix of its own, named by a key of everything its build
+# depends on: its source, the shared superbuild files and its own recipe, the toolchain, the extra
+# flags and the keys of what it builds on. Adding or changing one package rebuilds that one (and
+# what builds on it) only.
+units=$cache/units/$target
+declare -A unit_dir
+for p in "${packages[@]}"; do
+  required=()
+  for r in ${requires[$p]:-}; do required+=("${unit_dir[$r]}"); done
+  key=$( {
+    echo "${source[$p]}"
+    cat "$repo/cmake/deps/CMakeLists.txt" "$repo/cmake/deps/record_package.cmake"
+    cat "$repo/cmake/deps/packages/$p".cmake "$repo/cmake/deps/packages/$p"-*.cmake 2>/dev/null || true
+    [ -z "$toolchain" ] || { echo "$toolchain"; cat "$toolchain"; }
+    echo "${TESSORA_DEPS_C_FLAGS:-}"
+    printf '%s\n' "${required[@]}"
+  } | sha256sum | cut -c1-16)
+  dir=$units/$p-$key
+  unit_dir[$p]=$dir
+  [ -f "$dir/.built" ] && continue
+  echo "building $p for $target into $dir" >&2
+  work=$cache/build-deps/$target/$p
+  rm -rf "$dir" "$work"
+  generator=()
+  command -v ninja >/dev/null && generator=(-G Ninja)
+  (IFS=';'; cmake "${generator[@]}" -S "$repo/cmake/deps" -B "$work" \
+    -DTESSORA_DEPS_PACKAGE="$p" -DTESSORA_DEPS_SOURCE="${source[$p]}" -DTESSORA_DEPS_PREFIX="$dir" \
+    -DTESSORA_DEPS_REQUIRES="${required[*]}" -DTESSORA_DEPS_TOOLCHAIN="$toolchain" \
+    -DTESSORA_DEPS_C_FLAGS="${TESSORA_DEPS_C_FLAGS:-}" >&2)
+  cmake --build "$work" -j "${JOBS:-$(nproc)}" >&2
+  touch "$dir/.built"
+  rm -rf "$work"
+done
+
+# The target's prefix: every package's files in one tree, with the paths its .pc and CMake files
+# name (text files only) turned from the package's own prefix to this one. Put together again only
+# when a package changed.
+prefix=$cache/prefix/$target
+wanted=$(for p in "${packages[@]}"; do echo "${unit_dir[$p]}"; done)
+if [ -f "$prefix/.tessora-deps" ] && [ "$(cat "$prefix/.tessora-deps")" = "$wanted" ]; then
   echo "$prefix"
   exit 0
 fi
-
-echo "building ${packages[*]} for $target into $prefix" >&2
-sources=()
-for p in "${packages[@]}"; do sources+=("-DTESSORA_SOURCE_$p=${source[$p]}"); done
-rm -rf "$prefix" "$cache/build-deps/$target"
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-cmake "${generator[@]}" -S "$repo/cmake/deps" -B "$cache/build-deps/$target" \
-  -DTESSORA_DEPS_TOOLCHAIN="$toolchain" -DTESSORA_DEPS_PREFIX="$prefix" \
-  -DTESSORA_DEPS_C_FLAGS="${TESSORA_DEPS_C_FLAGS:-}" -DTESSORA_DEPS_TESTING=$testing \
-  -DTESSORA_DEPS_IMAGES=$images \
-  "${sources[@]}" >&2
-cmake --build "$cache/build-deps/$target" -j "${JOBS:-$(nproc)}" >&2
-echo "$key" > "$prefix/.tessora-deps"
+rm -rf "$prefix"
+mkdir -p "$prefix"
+for p in "${packages[@]}"; do
+  cp -a "${unit_dir[$p]}/." "$prefix/"
+done
+rm -f "$prefix/.built"
+for p in "${packages[@]}"; do
+  grep -rlIF --null "${unit_dir[$p]}" "$prefix" | xargs -0 -r sed -i "s#${unit_dir[$p]}#$prefix#g"
+done
+echo "$wanted" > "$prefix/.tessora-deps"
 echo "$prefix"

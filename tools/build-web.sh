@@ -23,5 +23,6 @@ cmake -S "$(dirname "$0")/.." -B "$web" \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" \
   -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_FIND_ROOT_PATH="$deps" \
+  -DTESSORA_DEPS_PREFIX="$deps" \
   -DTESSORA_HOST_BUILD="$host"
 cmake --build "$web" -j "$jobs"

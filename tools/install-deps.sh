@@ -8,11 +8,12 @@ set -euo pipefail
 
 # run: what building and starting the intro needs (ffmpeg: the capture without a display).
 run_packages=(build-essential cmake pkg-config libsdl2-dev libvorbis-dev libkissfft-dev
-              libcli11-dev libsoxr-dev libpng-dev ffmpeg)
-# test: everything else the tests, benchmarks, fuzzing and `make tidy` / `make format` need.
+              libcli11-dev libsamplerate0-dev libpng-dev ffmpeg)
+# test: everything else the tests, benchmarks, fuzzing and `make tidy` / `make format` need (lintian and
+# desktop-file-validate check the .deb).
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                clang-tidy clang-format xvfb openbox xdotool imagemagick python3-pil fonts-dejavu-core
-               xauth x11-utils)
+               xauth x11-utils lintian desktop-file-utils)
 # dpkg-dev unpacks `apt-get source`; wine64 runs the tests; zip packs the release.
 windows_packages=(cmake pkg-config dpkg-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
                   wine64 xvfb xauth openbox zip pulseaudio pulseaudio-utils xdotool imagemagick

@@ -201,17 +201,41 @@ TEST(RateConverter, A48kHzSineAliasesFarLessThanThroughLinearInterpolation) {
         const std::vector<float> linear = linear_interpolation(tone, kIn, kOut);
         ASSERT_GE(converted.size(), 40000u);
         ASSERT_GE(linear.size(), 40000u);
-        const double soxr_db = decibels(amplitude_at(converted, 4000, 32768, c.alias, kOut) / 0.5);
+        const double converted_db = decibels(amplitude_at(converted, 4000, 32768, c.alias, kOut) / 0.5);
         const double linear_db = decibels(amplitude_at(linear, 4000, 32768, c.alias, kOut) / 0.5);
         std::printf("%.0f Hz at 48 kHz: alias at %.0f Hz %.1f dB (linear interpolation %.1f dB)\n",
-                    c.tone, c.alias, soxr_db, linear_db);
+                    c.tone, c.alias, converted_db, linear_db);
         EXPECT_GT(linear_db, -40.0) << c.tone;  // the fault is real and audible
-        EXPECT_LT(soxr_db, -100.0) << c.tone;
+        EXPECT_LT(converted_db, -100.0) << c.tone;
         if (c.tone < kOut / 2) {
             // In band the tone itself passes at its level.
             EXPECT_NEAR(amplitude_at(converted, 4000, 32768, c.tone, kOut), 0.5, 0.005);
         }
     }
+}
+
+// Alias rejection across the band that folds back: every tone between the output's Nyquist
+// frequency (22.05 kHz) and the source's (24 kHz) lands at 44.1 kHz - f, inside the audible band;
+// what reaches there is the converter's alias rejection. The worst case is the tone nearest the
+// edge, where the filter's transition band ends.
+TEST(RateConverter, RejectsEveryToneBetweenTheTwoNyquistFrequencies) {
+    constexpr int kIn = 48000, kOut = 44100;
+    double worst_db = -1000.0;
+    double worst_tone = 0.0;
+    for (double tone = 22100.0; tone < 24000.0; tone += 200.0) {
+        ScriptedSource src(both_channels(testing::sine(tone, kIn, 0.5, kIn)), kIn);
+        RateConverter r(kOut);
+        const std::vector<float> converted = left_channel(run(r, src, 1024));
+        ASSERT_GE(converted.size(), 40000u);
+        const double db = decibels(amplitude_at(converted, 4000, 32768, kOut - tone, kOut) / 0.5);
+        if (db > worst_db) {
+            worst_db = db;
+            worst_tone = tone;
+        }
+        std::printf("%.0f Hz at 48 kHz: alias at %.0f Hz %.1f dB\n", tone, kOut - tone, db);
+    }
+    std::printf("worst: %.0f Hz, %.1f dB\n", worst_tone, worst_db);
+    EXPECT_LT(worst_db, -100.0) << worst_tone;
 }
 
 struct RateCase {

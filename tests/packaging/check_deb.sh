@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the .deb from a configured and built tree, unpacks it into a temporary directory and checks it: its files, its declared dependencies, and that the unpacked programs run. Run by CTest.
+# Builds the .deb from a configured and built tree, unpacks it into a temporary directory and checks it: its files, its declared dependencies, its documentation (copyright, changelog, manual pages, the libraries' notices), that the unpacked programs run, and what Debian's lintian and desktop-file-validate say of it. Run by CTest.
 # Usage: check_deb.sh BUILD_DIR
 # Exit: 0 passed, 1 failed, 77 (skipped) when cpack, dpkg-deb or dpkg-shlibdeps is missing.
 set -euo pipefail
@@ -22,6 +22,9 @@ echo "package: $(basename "$deb")"
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' | sort >"$work/files"
 for path in /usr/bin/tessora /usr/bin/tessora-render /usr/share/tessora/tess.ogg \
             /usr/share/applications/tessora.desktop \
+            /usr/share/doc/tessora/copyright /usr/share/doc/tessora/changelog.gz \
+            /usr/share/doc/tessora/THIRD-PARTY-NOTICES.txt \
+            /usr/share/man/man1/tessora.1.gz /usr/share/man/man1/tessora-render.1.gz \
             /usr/share/icons/hicolor/32x32/apps/tessora.png; do
   grep -qx "$path" "$work/files" || { cat "$work/files"; fail "$path is not in the package"; }
 done
@@ -29,7 +32,7 @@ done
 # The dependencies, as dpkg-shlibdeps read them off the binaries.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libsdl2 libvorbisfile libpng16 libsoxr libkissfft libstdc++6 libc6; do
+for library in libsdl2 libvorbisfile libpng16 libsamplerate0 libkissfft libstdc++6 libc6; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library"
 done
 
@@ -42,5 +45,34 @@ grep -q -- "--windowed" <<<"$help" || fail "tessora --help does not list --windo
   { cat "$work/render.err"; fail "tessora-render --frames 10 failed"; }
 grep -q "^10 passes" "$work/render.out" || { cat "$work/render.out"; fail "tessora-render did not render 10 passes"; }
 cmp -s "$root/usr/share/tessora/tess.ogg" "$build/tess.ogg" || fail "the packaged tess.ogg differs"
-desktop-file-validate "$root/usr/share/applications/tessora.desktop" 2>/dev/null || true
+cmp -s "$root/usr/share/doc/tessora/THIRD-PARTY-NOTICES.txt" "$build/THIRD-PARTY-NOTICES.txt" ||
+  fail "the packaged THIRD-PARTY-NOTICES.txt is not the one the build made"
+
+# The documentation: copyright in Debian's machine-readable format, and manual pages that hold
+# every option the programs' --help lists.
+head -n 1 "$root/usr/share/doc/tessora/copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "share/doc/tessora/copyright is not in the machine-readable format"
+zcat "$root/usr/share/doc/tessora/changelog.gz" | sed -n 1p |
+  grep -q "^tessora ($(dpkg-deb -f "$deb" Version)) " || fail "changelog.gz does not start with this version"
+for program in tessora tessora-render; do
+  page=$(zcat "$root/usr/share/man/man1/$program.1.gz")
+  for option in $(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/$program" --help | grep -oE '^ +(-h,)?--[a-z-]+' | sed 's/.*--/--/'); do
+    grep -qF -- "${option//-/\\-}" <<<"$page" || fail "the manual page of $program lacks $option"
+  done
+done
+
+# Debian's own checks, where installed: no error and no warning from lintian, a valid desktop entry.
+if command -v desktop-file-validate >/dev/null 2>&1; then
+  desktop-file-validate "$root/usr/share/applications/tessora.desktop" || fail "desktop-file-validate"
+else
+  echo "note: desktop-file-validate is not installed; the desktop entry was not validated"
+fi
+if command -v lintian >/dev/null 2>&1; then
+  lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 || {
+    cat "$work/lintian.txt"; fail "lintian reports errors or warnings"; }
+  echo "lintian: no error, no warning"; cat "$work/lintian.txt"
+else
+  echo "note: lintian is not installed; the package was not checked by it"
+fi
 echo "passed"

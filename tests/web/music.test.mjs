@@ -1,5 +1,6 @@
-// The page's build of libvorbis and kissfft decodes and analyses tess.ogg to the very bytes of the
-// same strict builds on Linux (and so on Windows, whose tests compare with the same program).
+// The page's build of libvorbis, kissfft and libsamplerate decodes, analyses and converts tess.ogg
+// to the very bytes of the same strict builds on Linux (and so on Windows, whose tests compare with
+// the same program).
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {existsSync} from 'node:fs';
@@ -18,6 +19,7 @@ test('the page decodes the music to the native strict build\'s samples and spect
   const options = {cwd: siteDir, encoding: 'utf8'};
   const native = execFileSync(nativeDigest, ['tess.ogg'], options);
   const web = execFileSync(process.execPath, ['--no-experimental-fetch', webDigest, 'tess.ogg'], options);
-  assert.match(native, /^samples \d+ frames: [0-9a-f]{16}\nspectra \d+ ms: [0-9a-f]{16}\n$/);
+  assert.match(native,
+      /^samples \d+ frames: [0-9a-f]{16}\nspectra \d+ ms: [0-9a-f]{16}\nat 48 kHz \d+ frames: [0-9a-f]{16}\n$/);
   assert.equal(web, native);
 });

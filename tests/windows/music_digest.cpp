@@ -1,8 +1,9 @@
 // Digests of what the audio libraries make of a music file, to compare two builds of them (the
 // Linux one over Debian's libvorbis and kissfft, the Windows one over tools/build-deps.sh's strict
-// builds); run by run_windows_tests.sh. Prints one line each for the decoded samples (at 44.1 kHz,
-// as the intro plays them) and for the spectrum at every millisecond, as FNV-1a 64-bit digests of
-// their exact bytes.
+// builds); run by run_windows_tests.sh and the page's tests. Prints one line each for the decoded
+// samples (at 44.1 kHz, as the intro plays them), for the spectrum at every millisecond, and for
+// the samples converted to 48 kHz (libsamplerate, which the intro uses for music at other rates),
+// as FNV-1a 64-bit digests of their exact bytes.
 // Usage: tessora_music_digest FILE
 #include <cinttypes>
 #include <cstdio>
@@ -47,5 +48,15 @@ int main(int argc, char** argv) {
         spectra.add(spectrum.data(), spectrum.size() * sizeof(float));
     }
     std::printf("spectra %" PRId64 " ms: %016" PRIx64 "\n", milliseconds + 1, spectra.state);
+
+    // The rate converter's arithmetic, the same bytes on every target too.
+    tessora::DecodedMusic converted;
+    if (!converted.load(argv[1], 48000)) {
+        std::fprintf(stderr, "tessora_music_digest: cannot convert %s to 48 kHz\n", argv[1]);
+        return 1;
+    }
+    Fnv1a at48;
+    at48.add(converted.stereo().data(), converted.stereo().size() * sizeof(float));
+    std::printf("at 48 kHz %" PRId64 " frames: %016" PRIx64 "\n", converted.frames(), at48.state);
     return 0;
 }

@@ -36,9 +36,9 @@ compare() {
   "$here/frame_hashes.py" compare "$name" "$workdir/$name.linux" "$workdir/$name.windows" || failed=1
 }
 
-echo "== the zip to hand out: the two programs and the music, needing only the system's DLLs"
-zip_list=$(unzip -Z1 "$win/tessora-win64.zip" | grep -v '/$' | sort | tr '\n' ' ')
-if [ "$zip_list" = "tessora/tess.ogg tessora/tessora-render.exe tessora/tessora.exe " ]; then
+echo "== the zip to hand out: the two programs, the music, the licence and the libraries' notices, needing only the system's DLLs"
+zip_list=$(unzip -Z1 "$win/tessora-win64.zip" | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ')
+if [ "$zip_list" = "tessora/LICENSE tessora/THIRD-PARTY-NOTICES.txt tessora/tess.ogg tessora/tessora-render.exe tessora/tessora.exe " ]; then
   echo "tessora-win64.zip: $zip_list"
 else
   echo "tessora-win64.zip holds: $zip_list"; failed=1
@@ -55,6 +55,14 @@ for exe in tessora.exe tessora-render.exe; do
     echo "$exe imports DLLs that are not the system's: ${extra:-(none read)}"; failed=1
   fi
 done
+
+# Every library the linker put into the two programs (their link maps) has its notice in the
+# zip's THIRD-PARTY-NOTICES.txt.
+unzip -p "$win/tessora-win64.zip" tessora/THIRD-PARTY-NOTICES.txt >"$workdir/notices.txt"
+deps_prefix=$(sed -n 's/^TESSORA_DEPS_PREFIX:PATH=//p' "$win/CMakeCache.txt")
+"$here/../packaging/check_notices.sh" "$workdir/notices.txt" --prefix "$deps_prefix" \
+  --map "$win/tessora.map" --map "$win/tessora-render.map" "$win/tessora.exe" "$win/tessora-render.exe" ||
+  failed=1
 
 echo "== tessora.exe's command line, answered without a display"
 # ARGS|EXIT|TEXT: the exit code, and a text its output (standard output and error) must hold.

@@ -1,4 +1,4 @@
-# Injected into kissfft's own build by cmake/deps/CMakeLists.txt (CMAKE_PROJECT_kissfft_INCLUDE):
+# Injected into kissfft's own build by packages/kissfft.cmake (CMAKE_PROJECT_kissfft_INCLUDE):
 # kissfft adds -ffast-math to every target, which would let the compiler reorder the transform's
 # sums; once its directory is processed, this takes the flag off again so results are exact.
 function(tessora_strip_fast_math)

@@ -1,6 +1,6 @@
 # Installs zlib's static library (as libz.a, the name zlib.pc and libpng link), its two headers and
-# zlib.pc into the dependency prefix; the install step of zlib in cmake/deps/CMakeLists.txt:
-#   cmake -DSOURCE=DIR -DBINARY=DIR -DPREFIX=DIR -P install_zlib.cmake
+# zlib.pc into the dependency prefix; the install step of packages/zlib.cmake:
+#   cmake -DSOURCE=DIR -DBINARY=DIR -DPREFIX=DIR -P zlib-install.cmake
 foreach(_dir SOURCE BINARY PREFIX)
   if(NOT IS_DIRECTORY "${${_dir}}")
     message(FATAL_ERROR "${_dir} must name a directory: '${${_dir}}'")
