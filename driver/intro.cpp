@@ -35,9 +35,10 @@ void note_silent_music(const IntroServices& services, const IntroStart& start) {
 
 // The frame loop: one pass per frame until Esc or the first pass that reads 118000 ms or more;
 // also, as Esc, on an interrupt (Ctrl-C) and, in a windowed run, on a request to close the window.
-// Returns true when an interrupt ended it.
+// Returns true when an interrupt ended it. `windowed`: the display is a window (asked for, or the
+// fallback of a full-screen display that could not be opened).
 bool run_frame_loop(const IntroServices& services, IntroState& state, std::uint32_t stream,
-                    std::uint32_t start_stamp, bool limit_flashes) {
+                    std::uint32_t start_stamp, bool limit_flashes, bool windowed) {
     IntroOptions& options = intro_options();
     platform::Desktop& desktop = services.desktop;
     FlashLimiter limiter;
@@ -56,7 +57,7 @@ bool run_frame_loop(const IntroServices& services, IntroState& state, std::uint3
         // the way out. A window has one, and a terminal has Ctrl-C.
         const platform::StopRequest stop = desktop.stop_request();
         if (stop == platform::StopRequest::interrupt) return true;
-        if (stop == platform::StopRequest::close && !options.fullscreen) break;
+        if (stop == platform::StopRequest::close && windowed) break;
         if (elapsed >= run_length_ms) break;
     }
     return false;
@@ -94,17 +95,29 @@ std::int32_t run_intro(const IntroServices& services, IntroState& state, const I
     }
 
     if (!options.sound) audio.set_output_volume(0.0f);  // 9. mute
-    if (vostik_open("", kFrameWidth, kFrameHeight, options.fullscreen ? 1 : 0) ==
-        0) {  // 10. display
-        note(services,
-             "tessora: the display could not be opened; the music plays without a picture");
+    // 10. The display. Full-screen that cannot be had at any depth (a screen that cannot switch
+    // to 640 x 480) falls back to the window, which such a screen can show.
+    bool windowed = !options.fullscreen;
+    if (vostik_open("", kFrameWidth, kFrameHeight, windowed ? 0 : 1) == 0) {
+        bool shown = false;
+        if (!windowed) {
+            vostik_close();
+            windowed = true;
+            shown = vostik_open("", kFrameWidth, kFrameHeight, 0) != 0;
+            if (shown)
+                note(services, "tessora: full-screen could not be opened; the intro runs in a window");
+        }
+        if (!shown) {
+            note(services,
+                 "tessora: the display could not be opened; the music plays without a picture");
+        }
     }
     audio.play(stream, false);                                 // 11. music
     const std::uint32_t start_stamp = desktop.milliseconds();  // 12. start stamp
     start_swarm(state.swarm);                                  // 13. the swarm
 
     const bool interrupted =
-        run_frame_loop(services, state, stream, start_stamp, start.limit_flashes);  // 14. the loop
+        run_frame_loop(services, state, stream, start_stamp, start.limit_flashes, windowed);  // 14.
 
     audio.stop_output();  // shutdown
     audio.release();

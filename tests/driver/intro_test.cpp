@@ -137,6 +137,35 @@ TEST_F(IntroTest, InterruptsEndEveryRunAndCloseRequestsOnlyAWindowedOne) {
     }
 }
 
+TEST_F(IntroTest, FullScreenThatCannotBeOpenedFallsBackToAWindowWhichCloseRequestsEnd) {
+    windows.script.refused_depths = {32, 24, 16};  // a screen that cannot switch modes
+    desktop.script.stop = [](std::uint64_t poll) {
+        return poll >= 1 ? platform::StopRequest::close : platform::StopRequest::none;
+    };
+    std::FILE* notes = std::tmpfile();
+    ASSERT_NE(notes, nullptr);
+    IntroStart from;
+    from.launcher = false;
+    desktop.script.clock = [](std::uint64_t call) -> std::uint32_t {
+        return static_cast<std::uint32_t>(call * 10);
+    };
+    EXPECT_EQ(run_intro(IntroServices{desktop, audio, notes}, *state, from), 0);
+    std::rewind(notes);
+    char text[512] = {};
+    const std::size_t got = std::fread(text, 1, sizeof text - 1, notes);
+    std::fclose(notes);
+    EXPECT_EQ(std::string(text, got),
+              "tessora: full-screen could not be opened; the intro runs in a window\n");
+    full_log();
+    // The full-screen window went, then a window of the frame's client area came.
+    const std::string full_screen = "display.create_window(0, vostik, \"\", 0x90000000";
+    const std::string window = "display.create_window(0, vostik, \"\", 0x10cf0000";
+    EXPECT_EQ(count(full_screen), 1u);
+    EXPECT_EQ(count(window), 1u);
+    EXPECT_LT(first("display.destroy_window"), first(window));
+    EXPECT_EQ(count("audio.fetch_data"), 2u);  // the window's close request ended the run
+}
+
 TEST_F(IntroTest, TitleAppearsOnlyAfter98000) {
     desktop.script.keys = [](platform::Key key, std::uint64_t) {
         return key == platform::Key::escape;
