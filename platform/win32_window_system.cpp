@@ -168,7 +168,11 @@ std::int32_t Win32WindowSystem::show_cursor(bool show) {
 }
 
 void Win32WindowSystem::pace_frame() {
-    pacer_.pace();
+    if (device_ != nullptr && device_->take_flipped()) {
+        pacer_.pace(after_flip_minimum(device_->refresh_hz()));
+    } else {
+        pacer_.pace();
+    }
 }
 
 void Win32WindowSystem::pump_events() {

@@ -1,5 +1,6 @@
 // Tests of the Win32 adapters' own logic that needs no window or sound server: the surface description's
-// translation to DirectDraw's, the waveOut sample conversion, and a waveOut device that does not exist.
+// translation to DirectDraw's, the waveOut sample conversion, a waveOut device that does not exist,
+// and the frame clock's waits.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "audio/silent_audio_output.h"
 #include "audio/win32_waveout_output.h"
 #include "platform/win32_display_device.h"
+#include "platform/win32_frame_clock.h"
 
 namespace tessora {
 namespace {
@@ -110,6 +112,27 @@ TEST(WaveOutDevice, ADeviceThatDoesNotExistFailsWithAReason) {
     std::string error;
     EXPECT_EQ(WaveOutAudioOutput::open(4000, 44100, source, &error), nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+// Both kinds of coarse wait end no sooner than the deadline, for deadlines past, within the last
+// stretch (yielded), and beyond it (the timer or Sleep). How soon after is not judged here: that
+// is a speed, measured on real Windows, not under Wine's timers.
+TEST(Win32FrameClock, EveryWaitEndsNoSoonerThanItsDeadline) {
+    using namespace std::chrono;
+    using Wait = p::Win32FrameClock::CoarseWait;
+    for (const Wait wait : {Wait::timer_if_available, Wait::sleep}) {
+        p::Win32FrameClock clock(wait);
+        if (wait == Wait::sleep) {
+            EXPECT_FALSE(clock.high_resolution_timer());
+        }
+        for (const auto ahead : {microseconds(-500), microseconds(0), microseconds(300),
+                                 microseconds(2500), microseconds(17000)}) {
+            const p::SteadyTime deadline = clock.now() + ahead;
+            clock.sleep_until(deadline);
+            EXPECT_GE(clock.now(), deadline) << "ahead " << ahead.count() << " us, "
+                                             << (clock.high_resolution_timer() ? "timer" : "Sleep");
+        }
+    }
 }
 
 }  // namespace
