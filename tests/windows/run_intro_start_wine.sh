@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # How the Windows intro starts under Wine, run by CTest: a key pressed on the desktop before the start does not end the
-# run.
+# run, and tessora.exe in folders named in Polish, Russian and Japanese finds tess.ogg beside itself (and --music by such a name).
 # Usage: run_intro_start_wine.sh PATH_TO_tessora.exe PATH_TO_tess.ogg PATH_TO_press_then_start.exe WINE_PREFIX
 # Exit: 0 passed, 1 failed, 77 (skipped) when Wine, Xvfb, openbox, xdotool, ImageMagick or PIL is
 # missing. Every wait polls for the state it needs, with a generous limit. No sound server: the
 # intro plays silently, which is all these cases need.
 #
 # Why this is its own script: every other Wine script starts its programs on a fresh desktop with
-# nothing pressed, where the fault cannot show.
+# nothing pressed, and in ASCII folders, where neither fault can show.
 set -euo pipefail
 
 intro=$(readlink -f "$1")
@@ -96,7 +96,7 @@ run_until_esc() {
   [ "$code" = "0" ] || { cat "$workdir/$name.out"; fail "$name: Esc during the run: exit code $code, expected 0"; }
 }
 
-# Esc pressed on the desktop just before the start (as in a console, to clear the line), with no
+# 1. Esc pressed on the desktop just before the start (as in a console, to clear the line), with no
 # program asking for it since: the run must go on until an Esc during it.
 mkdir -p "$workdir/keys"
 cp "$intro" "$workdir/keys/tessora.exe"
@@ -104,3 +104,28 @@ cp "$music" "$workdir/keys/tess.ogg"
 cp "$presser" "$workdir/keys/press_then_start.exe"
 run_until_esc key-before "$workdir/keys" press_then_start.exe escape tessora.exe --no-launcher
 echo "Esc pressed before the start: the run went on until Esc during it (exit 0)"
+
+# 2. tessora.exe and tess.ogg in a folder whose name the ANSI code page cannot spell (or, for
+# Łukasz, spells as Lukasz), started from another working directory: the music is beside it.
+mkdir -p "$workdir/elsewhere"
+for folder in 'Łukasz' 'Пример' '例え'; do
+  mkdir -p "$workdir/$folder"
+  cp "$intro" "$workdir/$folder/tessora.exe"
+  cp "$music" "$workdir/$folder/tess.ogg"
+  run_until_esc "folder-$folder" "$workdir/elsewhere" "$workdir/$folder/tessora.exe" --no-launcher
+  if grep -q 'could not be played' "$workdir/folder-$folder.out"; then
+    cat "$workdir/folder-$folder.out"
+    fail "tessora.exe in '$folder' did not find the tess.ogg beside it"
+  fi
+  echo "tessora.exe in '$folder': found tess.ogg beside itself"
+done
+
+# 3. --music naming a file by such a name, as Windows spells it.
+cp "$music" "$workdir/例え/音楽.ogg"
+wine_music="Z:$(sed 's|/|\\|g' <<<"$workdir/例え/音楽.ogg")"
+run_until_esc music-name "$workdir/elsewhere" "$workdir/keys/tessora.exe" --no-launcher --music "$wine_music"
+if grep -q 'could not be played' "$workdir/music-name.out"; then
+  cat "$workdir/music-name.out"
+  fail "--music '$wine_music' was not played"
+fi
+echo "--music $wine_music: played"
