@@ -1,15 +1,19 @@
 // Tests of the Win32 adapters' own logic that needs no window or sound server: the surface description's
 // translation to DirectDraw's, the waveOut sample conversion, a waveOut device that does not exist,
-// and the frame clock's waits.
+// the frame clock's waits, the system's words for an error and a replace that the system refuses.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "audio/silent_audio_output.h"
 #include "audio/win32_waveout_output.h"
 #include "platform/win32_display_device.h"
 #include "platform/win32_frame_clock.h"
+#include "platform/win32_text.h"
+#include "tools/images/replace_file.h"
 
 namespace tessora {
 namespace {
@@ -133,6 +137,40 @@ TEST(Win32FrameClock, EveryWaitEndsNoSoonerThanItsDeadline) {
                                              << (clock.high_resolution_timer() ? "timer" : "Sleep");
         }
     }
+}
+
+TEST(Win32Text, TheSystemsWordsForAnErrorComeWithoutTheLineBreak) {
+    const std::string words = p::system_error_text(ERROR_FILE_NOT_FOUND);
+    ASSERT_FALSE(words.empty());
+    EXPECT_NE(words.rfind("error ", 0), 0u) << words;  // the system's text, not the fallback
+    EXPECT_NE(words.back(), '\n');
+    EXPECT_NE(words.back(), '\r');
+    EXPECT_EQ(p::system_error_text(0xFFFF1234), "error 4294906420");  // a code with no text
+}
+
+// The fault this mends: MoveFileEx sets no errno, so the message said "unknown error" (or a stale
+// one). The destination is held open without delete sharing, as a player holds a video.
+TEST(ReplaceFile, AMoveTheSystemRefusesSaysWhyAndLeavesTheSourceInPlace) {
+    const std::string from = "replace-source.tmp";
+    const std::string to = "replace-held.tmp";
+    for (const std::string& name : {from, to}) {
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(name.c_str(), f);
+        std::fclose(f);
+    }
+    const HANDLE held = CreateFileW(p::widen(to).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::string why;
+    EXPECT_FALSE(replace_file(from.c_str(), to.c_str(), &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(why.find("unknown error"), std::string::npos) << why;
+    CloseHandle(held);
+    EXPECT_NE(GetFileAttributesW(p::widen(from).c_str()), INVALID_FILE_ATTRIBUTES);
+    // Once the destination is free, the same move succeeds.
+    EXPECT_TRUE(replace_file(from.c_str(), to.c_str(), &why)) << why;
+    DeleteFileW(p::widen(to).c_str());
 }
 
 }  // namespace

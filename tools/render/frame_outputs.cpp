@@ -90,8 +90,12 @@ bool RawOutput::finish(std::string& error) {
         return false;
     }
     if (!temp_path_.empty()) {
-        if (!replace_file(temp_path_.c_str(), path_.c_str())) {
-            error = "cannot write raw frames to '" + path_ + "': " + describe_errno();
+        std::string why;
+        if (!replace_file(temp_path_.c_str(), path_.c_str(), &why)) {
+            // The frames are whole: keep them under the temporary name (abandon() leaves it).
+            error = "cannot write raw frames to '" + path_ + "': " + why +
+                    "; the finished frames are kept as '" + temp_path_ + "'";
+            temp_path_.clear();
             return false;
         }
         temp_path_.clear();

@@ -85,8 +85,14 @@ bool VideoOutput::finish(std::string& error) {
         error = "ffmpeg ended without writing '" + path_ + "'";
         return false;
     }
-    if (!replace_file(temp_path_.c_str(), path_.c_str())) {
-        error = "cannot make the video '" + path_ + "': " + describe_errno(errno);
+    std::string why;
+    if (!replace_file(temp_path_.c_str(), path_.c_str(), &why)) {
+        // The video is whole: keep it under its temporary name (abandon() leaves it) and say
+        // where. The usual cause on Windows: the old video is still open in a player.
+        error = "cannot make the video '" + path_ + "': " + why +
+                "; the finished video is kept as '" + temp_path_ + "'";
+        temp_path_.clear();
+        close_descriptor(log_fd_);
         return false;
     }
     temp_path_.clear();
