@@ -19,7 +19,8 @@ after(async () => {
 
 // Opens the site in a new tab. `missing`: files the server answers with 404; `remove`: globals
 // deleted before the page's own script runs; `refreshHz`: the display's refresh rate as the page
-// sees it (requestAnimationFrame on that grid); `query`: appended to the address.
+// sees it (requestAnimationFrame on that grid; window.testRefreshRequests counts the page's
+// requests); `query`: appended to the address.
 async function openPage({missing = [], remove = [], refreshHz = 0, query = ''} = {}) {
   const site = await serveSite({missing});
   const page = await chromium.browser.newPage();
@@ -27,8 +28,11 @@ async function openPage({missing = [], remove = [], refreshHz = 0, query = ''} =
     for (const name of names) delete window[name];
     if (hz > 0) {
       const period = 1000 / hz;
-      window.requestAnimationFrame = (callback) =>
-        setTimeout(() => callback(performance.now()), period - (performance.now() % period));
+      window.testRefreshRequests = 0;
+      window.requestAnimationFrame = (callback) => {
+        window.testRefreshRequests++;
+        return setTimeout(() => callback(performance.now()), period - (performance.now() % period));
+      };
     }
   }, remove, refreshHz);
   await page.goto(site.url + query);
@@ -289,10 +293,20 @@ for (const refreshHz of [30, 144]) {
     try {
       await pollPage(page, launcherShown);
       await page.keyboard.press('Enter');
-      const first = await statusWhen(page, (s) => s.running && s.audioPosition > 1);
-      const last = await statusWhen(page, (s) => s.audioPosition > 5);
-      const rate = (last.passes - first.passes) / (last.audioPosition - first.audioPosition);
+      const withRequests = (ready) => pollPage(page, `(() => {
+        const s = window.tessoraStatus();
+        return (${ready})(s) ? {...s, refreshRequests: window.testRefreshRequests} : null;
+      })()`);
+      const first = await withRequests((s) => s.running && s.audioPosition > 1);
+      const last = await withRequests((s) => s.audioPosition > 5);
+      const passes = last.passes - first.passes;
+      const rate = passes / (last.audioPosition - first.audioPosition);
       assert.ok(rate > 50 && rate < 70, `${rate} passes per second of music`);
+      // A pass not due at once waits for the display's refresh where one falls near its time (a
+      // timer alone would give 60 a second too): most passes ask for at least one, even on a
+      // loaded machine where some are late and run at once.
+      const requests = last.refreshRequests - first.refreshRequests;
+      assert.ok(requests >= passes / 4, `${requests} refreshes asked for in ${passes} passes`);
       await page.keyboard.press('Escape');
       await pollPage(page, launcherShown);
     } finally {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <limits>
 #include <string>
 
@@ -35,6 +37,41 @@ TEST(Win32SurfaceDesc, GoesToDirectDrawWithThisPlatformsSize) {
     EXPECT_EQ(d.dwHeight, 480u);
     EXPECT_EQ(d.ddsCaps.dwCaps, static_cast<DWORD>(DDSCAPS_OFFSCREENPLAIN));
     EXPECT_EQ(d.ddpfPixelFormat.dwSize, 0u);  // no format asked for: the display's
+}
+
+// The size above restates what to_ddraw's static_assert already holds; what matters is that
+// DirectDraw takes the description. Asked of Wine's DirectDraw, with a size it must refuse beside
+// it, so that this check can fail.
+TEST(Win32SurfaceDesc, DirectDrawTakesTheTranslatedDescriptionAndRefusesAnotherSize) {
+    HMODULE library = LoadLibraryA("ddraw.dll");
+    if (library == nullptr) GTEST_SKIP() << "no ddraw.dll";
+    using Create = HRESULT(WINAPI*)(GUID*, IDirectDraw**, IUnknown*);
+    const auto create = reinterpret_cast<Create>(
+        reinterpret_cast<void*>(GetProcAddress(library, "DirectDrawCreate")));
+    ASSERT_NE(create, nullptr);
+    IDirectDraw* direct_draw = nullptr;
+    if (FAILED(create(nullptr, &direct_draw, nullptr)) || direct_draw == nullptr) {
+        FreeLibrary(library);
+        GTEST_SKIP() << "no DirectDraw device (no display)";
+    }
+    ASSERT_EQ(direct_draw->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
+    p::SurfaceDesc desc;
+    desc.size = p::kSurfaceDescSize;
+    desc.flags = p::kDescCaps | p::kDescHeight | p::kDescWidth;
+    desc.width = 64;
+    desc.height = 32;
+    desc.caps = p::kCapsOffscreenPlain;
+    DDSURFACEDESC d = p::to_ddraw(desc);
+    IDirectDrawSurface* surface = nullptr;
+    EXPECT_EQ(direct_draw->CreateSurface(&d, &surface, nullptr), DD_OK);
+    if (surface != nullptr) surface->Release();
+    // The other platform's size (and the portable one's): refused.
+    d.dwSize = sizeof(void*) == 8 ? 108 : 120;
+    surface = nullptr;
+    EXPECT_EQ(direct_draw->CreateSurface(&d, &surface, nullptr), DDERR_INVALIDPARAMS);
+    if (surface != nullptr) surface->Release();
+    direct_draw->Release();
+    FreeLibrary(library);
 }
 
 TEST(Win32SurfaceDesc, FlipChainAndPixelFormatPassThrough) {
@@ -137,6 +174,59 @@ TEST(Win32FrameClock, EveryWaitEndsNoSoonerThanItsDeadline) {
                                              << (clock.high_resolution_timer() ? "timer" : "Sleep");
         }
     }
+}
+
+// A source that counts what it hands over and tells the output, under its own lock, as the
+// sound system does.
+class CountingSource final : public AudioSource {
+  public:
+    void render(float* out, int frames) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::fill(out, out + 2 * frames, 0.0f);
+        produced += frames;
+        if (output != nullptr) output->on_rendered(frames);
+    }
+    std::mutex mutex;
+    AudioOutput* output = nullptr;
+    std::int64_t produced = 0;  // frames
+};
+
+// The spectrum follows what is heard: frames handed over less queued_frames(). A queue that read 0
+// would put the spectrum 370 ms ahead of the sound; one that read everything would freeze it.
+// Needs a waveOut device: run_intro_wine.sh runs this with its sound server and
+// TESSORA_EXPECT_WAVEOUT=1, where a missing device fails; elsewhere it is skipped.
+TEST(WaveOutDevice, TheQueueIsWhatWasHandedOverLessWhatTheDeviceHasPlayed) {
+    CountingSource source;
+    std::string error;
+    auto output = WaveOutAudioOutput::open(-1, 44100, source, &error);
+    if (output == nullptr) {
+        if (std::getenv("TESSORA_EXPECT_WAVEOUT") != nullptr)
+            FAIL() << "no waveOut device: " << error;
+        GTEST_SKIP() << "no waveOut device: " << error;
+    }
+    {
+        std::lock_guard<std::mutex> lock(source.mutex);
+        source.output = output.get();
+    }
+    output->resume();
+    constexpr std::int64_t ring = WaveOutAudioOutput::kBuffers * WaveOutAudioOutput::kBufferFrames;
+    bool saw_a_queue = false;
+    std::int64_t heard = 0;
+    // Polls until a second has been heard; only a hang reaches the limit.
+    for (int poll = 0; poll < 120 * 100 && heard < 44100; ++poll) {
+        Sleep(10);
+        std::lock_guard<std::mutex> lock(source.mutex);
+        const std::int64_t queued = output->queued_frames();
+        ASSERT_GE(queued, 0);
+        ASSERT_LE(queued, source.produced);
+        ASSERT_LE(queued, ring) << "more queued than the ring of buffers holds";
+        if (queued > 0) saw_a_queue = true;
+        ASSERT_GE(source.produced - queued, heard) << "what was heard went back";
+        heard = source.produced - queued;
+    }
+    EXPECT_TRUE(saw_a_queue) << "the device never held a frame not yet heard";
+    EXPECT_GE(heard, 44100) << "the device's position never moved";
+    output->close();
 }
 
 TEST(Win32Text, TheSystemsWordsForAnErrorComeWithoutTheLineBreak) {
