@@ -20,11 +20,12 @@ after(async () => {
 // Opens the site in a new tab. `missing`: files the server answers with 404; `remove`: globals
 // deleted before the page's own script runs; `refreshHz`: the display's refresh rate as the page
 // sees it (requestAnimationFrame on that grid; window.testRefreshRequests counts the page's
-// requests); `query`: appended to the address.
-async function openPage({missing = [], remove = [], refreshHz = 0, query = ''} = {}) {
+// requests); `sampleRate`: the rate every AudioContext runs at, whatever the page asks for (as a
+// browser that refuses 44100 Hz gives the device's); `query`: appended to the address.
+async function openPage({missing = [], remove = [], refreshHz = 0, sampleRate = 0, query = ''} = {}) {
   const site = await serveSite({missing});
   const page = await chromium.browser.newPage();
-  await page.evaluateOnNewDocument((names, hz) => {
+  await page.evaluateOnNewDocument((names, hz, rate) => {
     for (const name of names) delete window[name];
     if (hz > 0) {
       const period = 1000 / hz;
@@ -34,7 +35,15 @@ async function openPage({missing = [], remove = [], refreshHz = 0, query = ''} =
         return setTimeout(() => callback(performance.now()), period - (performance.now() % period));
       };
     }
-  }, remove, refreshHz);
+    if (rate > 0) {
+      const Context = window.AudioContext;
+      window.AudioContext = class extends Context {
+        constructor(options) {
+          super({...options, sampleRate: rate});
+        }
+      };
+    }
+  }, remove, refreshHz, sampleRate);
   await page.goto(site.url + query);
   return {
     page,
@@ -278,6 +287,24 @@ test('at the end of the music the run ends by itself and the button is back for 
     const again = await statusWhen(page, (s) => s.running && s.audioPosition > 0);
     assert.ok(again.audioPosition > 113.5 && again.audioPosition < 116,
               `a new run (${again.audioPosition})`);
+    await page.keyboard.press('Escape');
+    await pollPage(page, launcherShown);
+  } finally {
+    await close();
+  }
+});
+
+// A browser that refuses an AudioContext at 44100 Hz runs it at the device's rate: the music is
+// still handed over (and its spectrum taken) at 44100 Hz, as natively, and converted as it plays.
+test('on a 48 kHz audio device the music and its spectrum stay at 44.1 kHz', async () => {
+  const {page, close} = await openPage({sampleRate: 48000});
+  try {
+    await pollPage(page, launcherShown);
+    await page.keyboard.press('Enter');
+    const s = await statusWhen(page, (s) => s.running && s.audioPosition > 1);
+    assert.equal(s.contextRate, 48000);
+    assert.equal(s.musicRate, 44100);
+    assert.equal(s.audioState, 'running');
     await page.keyboard.press('Escape');
     await pollPage(page, launcherShown);
   } finally {
