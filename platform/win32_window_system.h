@@ -9,6 +9,9 @@
 // - The display system. load_library is LoadLibraryA; find_function knows only "DirectDrawCreate"
 //   (the one entry point the program uses) and returns a function that calls the DLL's DirectDrawCreate
 //   and wraps the IDirectDraw it gives in a Win32DisplayDevice (win32_display_device.h).
+// - The display stays on: while a display device exists, SetThreadExecutionState keeps the system
+//   from turning the display off or sleeping when idle (since Windows Vista the window
+//   procedure's refusal of the screen saver's system commands does not cover that).
 // - Events. pump_events takes every message waiting for this thread and dispatches it; a WM_QUIT
 //   taken there is remembered (quit_posted) and not acted on.
 // - Pacing. pace_frame keeps the passes at least 1/60 s apart on the steady clock (frame_pacer.h),
