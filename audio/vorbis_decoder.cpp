@@ -13,6 +13,7 @@
 
 #include "audio/channel_mix.h"
 #include "audio/vorbis_setup_check.h"
+#include "platform/file_names.h"
 
 namespace tessora {
 namespace {
@@ -155,7 +156,7 @@ bool VorbisDecoder::open(const char* path, std::uint64_t offset, std::uint64_t l
     close();
     if (path == nullptr) return false;
     auto s = std::make_unique<State>();
-    s->view.file = std::fopen(path, "rb");
+    s->view.file = platform::open_file(path, "rb");  // a UTF-8 name, on Windows too
     if (s->view.file == nullptr) return false;
     if (fseeko(s->view.file, 0, SEEK_END) != 0) return false;
     const off_t file_size = ftello(s->view.file);

@@ -30,8 +30,15 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodej
 # kernels are written in them. Bulk memory (every engine with SIMD128 has it) turns the fills and
 # copies into memory.fill and memory.copy, which the engines run natively: zeroing a letterbox
 # bar takes a third of the time of the compiled loop.
-add_compile_options(-msimd128 -mbulk-memory)
-add_link_options(-mbulk-memory)
+# An engine without SIMD128 (Safari 16.3 and earlier: every iOS 15 device) refuses a module that
+# holds a single such instruction, so tools/build-web.sh also builds the page's module with
+# TESSORA_WEB_SIMD=OFF, into tessora-portable.js and .wasm: neither extension, the portable
+# kernels, the same frames. The page loads that one where a tiny SIMD128 module does not validate.
+option(TESSORA_WEB_SIMD "Build the page's module with SIMD128 and bulk memory (OFF: the portable module)" ON)
+if(TESSORA_WEB_SIMD)
+  add_compile_options(-msimd128 -mbulk-memory)
+  add_link_options(-mbulk-memory)
+endif()
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)

@@ -33,6 +33,16 @@ void note_silent_music(const IntroServices& services, const IntroStart& start) {
     std::fflush(services.notes);
 }
 
+// A key poll also reports a press made since the previous poll of that key, and on Windows that
+// memory belongs to the whole desktop: an Esc pressed in a console before the start, or the Up that
+// recalled the command, would end the run after one frame or turn the top bar off. One poll of each
+// key before the first pass forgets them, so only presses during the run count; a key still held
+// down reads as down in the first pass all the same.
+void forget_earlier_key_presses(platform::Desktop& desktop) {
+    for (const platform::Key key : {platform::Key::down, platform::Key::up, platform::Key::escape})
+        desktop.key_pressed(key);
+}
+
 // The frame loop: one pass per frame until Esc or the first pass that reads 118000 ms or more;
 // also, as Esc, on an interrupt (Ctrl-C) and, in a windowed run, on a request to close the window.
 // Returns true when an interrupt ended it. `windowed`: the display is a window (asked for, or the
@@ -115,6 +125,7 @@ std::int32_t run_intro(const IntroServices& services, IntroState& state, const I
     audio.play(stream, false);                                 // 11. music
     const std::uint32_t start_stamp = desktop.milliseconds();  // 12. start stamp
     start_swarm(state.swarm);                                  // 13. the swarm
+    forget_earlier_key_presses(desktop);
 
     const bool interrupted =
         run_frame_loop(services, state, stream, start_stamp, start.limit_flashes, windowed);  // 14.

@@ -3,9 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "driver/intro.h"
 #include "driver/program_start.h"
 #include "platform/executable_path.h"
+#include "platform/file_names.h"
 #include "platform/interrupt_flag.h"
 #include "platform/win32_desktop.h"
 #include "platform/win32_window_system.h"
@@ -36,17 +35,18 @@ void reach_parent_console() {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace tessora;
     reach_parent_console();
-    const CommandLine command_line = parse_command_line(__argc, __argv);
+    // The arguments in UTF-8 from the wide command line: the ANSI one cannot spell most names.
+    const std::vector<std::string> arguments = platform::program_arguments(__argc, __argv);
+    std::vector<const char*> argv = {"tessora"};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    const CommandLine command_line = parse_command_line(static_cast<int>(argv.size()), argv.data());
     if (const int answered = answer_without_running(command_line, stdout, stderr); answered >= 0)
         return answered;
     // The working directory, then beside the program (a shortcut may start it elsewhere).
     std::vector<std::string> places = {""};
     if (std::string beside = platform::executable_directory(); !beside.empty())
         places.push_back(std::move(beside));
-    const IntroStart start = start_of_run(command_line, places, [](const std::string& path) {
-        std::error_code error;
-        return std::filesystem::is_regular_file(path, error);
-    });
+    const IntroStart start = start_of_run(command_line, places, platform::is_regular_file);
 
     // A console's Ctrl-C or Ctrl-Break ends the run as Esc does (exit 130).
     install_interrupt_handler();

@@ -1,7 +1,7 @@
 // Where the running program's executable lies; the entry point looks for tess.ogg beside it.
 //
 // One backend per system: linux_executable_path.cpp (/proc/self/exe), win32_executable_path.cpp
-// (GetModuleFileNameA: a path in the ANSI code page, as the C run-time's fopen takes it).
+// (GetModuleFileNameW). The name is UTF-8 on both (file_names.h).
 #pragma once
 
 #include <string>

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 #include "platform/precise_sleep.h"
 
@@ -32,6 +33,16 @@ class SteadyFrameClock final : public FrameClock {
     void sleep_until(SteadyTime deadline) override;
 };
 
+// The least time between passes after a pass whose full-screen flip succeeded. A flip chain
+// shows a frame at the display's vertical blank, and the next pass's lock of the back buffer waits
+// for that: the display paces those passes itself. Holding them to 1/60 s as well would wait
+// twice, and on a display refreshing faster than 60 Hz (75 Hz: 13.3 ms) each pass would then miss
+// every other blank and the swarm would judder at 37.5 passes a second. So the pacer only keeps
+// three quarters of a refresh period, which a flip that waits always exceeds, as a guard against
+// a flip that does not wait (some drivers, Wine). `refresh_hz`: the display's refresh rate as
+// the system reports it; 0 or anything outside 24-500 Hz is read as 60 Hz.
+std::chrono::steady_clock::duration after_flip_minimum(std::uint32_t refresh_hz);
+
 class FramePacer {
   public:
     // `clock` is borrowed and must outlive the pacer. `minimum`: the least time between two
@@ -41,7 +52,11 @@ class FramePacer {
 
     // Returns no sooner than `minimum` after the previous call returned (at once the first
     // time, and at once when the pass took longer than that already).
-    void pace();
+    void pace() { pace(minimum_); }
+
+    // The same with another least time for this call only: a backend whose presentation has
+    // already waited for the display asks for less (after_flip_minimum), so as not to wait twice.
+    void pace(std::chrono::steady_clock::duration minimum);
 
   private:
     FrameClock& clock_;

@@ -10,7 +10,8 @@
 // One file per system: posix_interrupt_flag.cpp (sigaction: SIGINT, SIGTERM, SIGHUP, also when
 // the shell that started the program had them ignored) and win32_interrupt_flag.cpp (a console
 // control handler: Ctrl-C and Ctrl-Break count as SIGINT; the console closing, logoff and
-// shutdown as SIGTERM).
+// shutdown as SIGTERM, and for those the handler does not return, since the system would end the
+// process the moment it did: the program ends itself once it has looked and cleaned up).
 #pragma once
 
 namespace tessora {

@@ -75,6 +75,14 @@ INT_PTR CALLBACK forward_dialog_message(HWND window, UINT message, WPARAM wparam
 
 }  // namespace
 
+Win32Desktop::Win32Desktop(Win32WindowSystem& windows) : windows_(windows) {
+    timeBeginPeriod(1);
+}
+
+Win32Desktop::~Win32Desktop() {
+    timeEndPeriod(1);
+}
+
 std::uint32_t Win32Desktop::milliseconds() {
     return timeGetTime();
 }

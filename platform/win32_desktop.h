@@ -1,6 +1,9 @@
 // The real desktop services over Win32 (clock, keys, message box, dialogs); the Windows entry point creates one.
 //
-// - milliseconds: timeGetTime, the multimedia timer's millisecond count (wraps modulo 2^32).
+// - milliseconds: timeGetTime, the multimedia timer's millisecond count (wraps modulo 2^32). Its
+//   steps follow the system's timer tick, 15.6 ms by default: the object asks for a 1 ms tick
+//   with timeBeginPeriod(1) for its lifetime (timeEndPeriod at destruction), so the elapsed time
+//   the title, the bars and the end read moves by the millisecond.
 // - key_pressed: lets the window system dispatch the messages waiting for this thread (pump_events),
 //   then GetAsyncKeyState of VK_ESCAPE, VK_UP or VK_DOWN: non-zero when the key is down now or was
 //   pressed since the previous query, whatever window has the keyboard focus.
@@ -26,7 +29,10 @@ namespace tessora::platform {
 class Win32Desktop final : public Desktop {
   public:
     // `windows` is borrowed and must outlive this object.
-    explicit Win32Desktop(Win32WindowSystem& windows) : windows_(windows) {}
+    explicit Win32Desktop(Win32WindowSystem& windows);
+    ~Win32Desktop() override;
+    Win32Desktop(const Win32Desktop&) = delete;
+    Win32Desktop& operator=(const Win32Desktop&) = delete;
 
     std::uint32_t milliseconds() override;
     bool key_pressed(Key key) override;

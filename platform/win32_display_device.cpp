@@ -154,7 +154,9 @@ Result Win32Surface::unlock(void* address) {
 Result Win32Surface::flip(Surface* target, std::uint32_t flags) {
     if (surface_ == nullptr) return kErrorFailed;
     auto* t = static_cast<Win32Surface*>(target);
-    return surface_->Flip(t != nullptr ? t->get() : nullptr, flags);
+    const Result result = surface_->Flip(t != nullptr ? t->get() : nullptr, flags);
+    if (!failed(result)) device_.note_flip();
+    return result;
 }
 
 Result Win32Surface::blit(const Rect* dest, Surface* source, const Rect* source_area,
@@ -192,7 +194,23 @@ Win32Surface* Win32DisplayDevice::adopt(IDirectDrawSurface* surface) {
 Result Win32DisplayDevice::set_display_mode(std::uint32_t width, std::uint32_t height,
                                             std::uint32_t bits_per_pixel) {
     if (direct_draw_ == nullptr) return kErrorFailed;
+    refresh_known_ = false;  // a new mode may refresh at another rate
     return direct_draw_->SetDisplayMode(width, height, bits_per_pixel);
+}
+
+bool Win32DisplayDevice::take_flipped() {
+    const bool flipped = flipped_;
+    flipped_ = false;
+    return flipped;
+}
+
+std::uint32_t Win32DisplayDevice::refresh_hz() {
+    if (!refresh_known_ && direct_draw_ != nullptr) {
+        DWORD hz = 0;
+        refresh_hz_ = failed(direct_draw_->GetMonitorFrequency(&hz)) ? 0 : hz;
+        refresh_known_ = true;
+    }
+    return refresh_hz_;
 }
 
 Result Win32DisplayDevice::set_cooperative_level(WindowHandle window, std::uint32_t flags) {

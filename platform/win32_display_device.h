@@ -83,6 +83,13 @@ class Win32DisplayDevice final : public DisplayDevice {
     // Wraps an interface the device now owns a reference on.
     Win32Surface* adopt(IDirectDrawSurface* surface);
 
+    // For the pacing (Win32WindowSystem::pace_frame): whether a flip succeeded since the previous
+    // call (and forgets it), and the display's refresh rate in Hz as DirectDraw reports it for the
+    // current mode (asked once per mode; 0 when it cannot tell).
+    bool take_flipped();
+    std::uint32_t refresh_hz();
+    void note_flip() { flipped_ = true; }
+
   private:
     void release_all();
 
@@ -90,6 +97,9 @@ class Win32DisplayDevice final : public DisplayDevice {
     IDirectDraw* direct_draw_;  // null once released
     std::vector<std::unique_ptr<Win32Surface>> surfaces_;
     std::vector<std::unique_ptr<Win32Clipper>> clippers_;
+    bool flipped_ = false;           // a flip succeeded since take_flipped() last asked
+    bool refresh_known_ = false;     // refresh_hz_ was asked for the current mode
+    std::uint32_t refresh_hz_ = 0;   // Hz; 0: not reported
 };
 
 // The DirectDraw description of `desc` (dwSize: this platform's size), and back. Pure copies.

@@ -70,11 +70,16 @@ Result Win32WindowSystem::create_device(const void* driver_id, DisplayDevice** d
     if (direct_draw == nullptr) return kErrorFailed;
     device_ = std::make_unique<Win32DisplayDevice>(*this, static_cast<IDirectDraw*>(direct_draw));
     *device = device_.get();
+    // The window procedure refuses the screen saver's and the monitor power-down's system
+    // commands, but since Windows Vista an idle display turns off without sending either: ask
+    // the system to keep it on for as long as the display is open.
+    SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED);
     return result;
 }
 
 void Win32WindowSystem::drop_device() {
     device_.reset();
+    SetThreadExecutionState(ES_CONTINUOUS);  // the system's own idle rules again
 }
 
 bool Win32WindowSystem::adjust_window_rect(Rect* rect, std::uint32_t style, bool has_menu) {
@@ -168,7 +173,11 @@ std::int32_t Win32WindowSystem::show_cursor(bool show) {
 }
 
 void Win32WindowSystem::pace_frame() {
-    pacer_.pace();
+    if (device_ != nullptr && device_->take_flipped()) {
+        pacer_.pace(after_flip_minimum(device_->refresh_hz()));
+    } else {
+        pacer_.pace();
+    }
 }
 
 void Win32WindowSystem::pump_events() {

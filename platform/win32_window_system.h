@@ -9,9 +9,16 @@
 // - The display system. load_library is LoadLibraryA; find_function knows only "DirectDrawCreate"
 //   (the one entry point the program uses) and returns a function that calls the DLL's DirectDrawCreate
 //   and wraps the IDirectDraw it gives in a Win32DisplayDevice (win32_display_device.h).
+// - The display stays on: while a display device exists, SetThreadExecutionState keeps the system
+//   from turning the display off or sleeping when idle (since Windows Vista the window
+//   procedure's refusal of the screen saver's system commands does not cover that).
 // - Events. pump_events takes every message waiting for this thread and dispatches it; a WM_QUIT
 //   taken there is remembered (quit_posted) and not acted on.
-// - Pacing. pace_frame keeps the passes at least 1/60 s apart on the steady clock (frame_pacer.h).
+// - Pacing. pace_frame keeps the passes at least 1/60 s apart on the steady clock (frame_pacer.h),
+//   sleeping on a high-resolution timer (win32_frame_clock.h). After a pass whose full-screen flip
+//   succeeded it keeps only after_flip_minimum of the display's refresh rate: the flip chain
+//   already waited for the display, and waiting twice would halve the rate on a display faster
+//   than 60 Hz.
 //
 // Limitations: one installed object per process (the forwarding procedure reaches it through a pointer
 // of this file); one display device at a time; single-threaded.
@@ -23,6 +30,7 @@
 #include <vector>
 
 #include "platform/frame_pacer.h"
+#include "platform/win32_frame_clock.h"
 #include "platform/window_system.h"
 
 namespace tessora::platform {
@@ -79,7 +87,7 @@ class Win32WindowSystem final : public WindowSystem {
     CreateFunction direct_draw_create_ = nullptr;  // found in the loaded ddraw.dll
     std::unique_ptr<Win32DisplayDevice> device_;
     bool quit_posted_ = false;
-    SteadyFrameClock clock_;
+    Win32FrameClock clock_;
     FramePacer pacer_{clock_, std::chrono::ceil<std::chrono::steady_clock::duration>(
                                   std::chrono::duration<double>(1.0 / 60))};  // 1/60 s apart
 };

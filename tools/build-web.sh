@@ -2,7 +2,8 @@
 # Configures and builds the page with Emscripten into WEB_BUILD/site; used by `make web`.
 # Usage: tools/build-web.sh HOST_BUILD WEB_BUILD DEPS_PREFIX [JOBS]
 #   HOST_BUILD   a native build tree with tessora_embed_file and tessora_ico_to_png built (run at build time)
-#   WEB_BUILD    the WebAssembly build tree (created)
+#   WEB_BUILD    the WebAssembly build tree (created); WEB_BUILD-portable holds the module without
+#                SIMD128 (cmake/web.cmake), whose tessora-portable.js and .wasm join the site
 #   DEPS_PREFIX  where the WebAssembly builds of the libraries are installed (tools/build-deps.sh web)
 set -euo pipefail
 [ $# -ge 3 ] || { echo "usage: $0 HOST_BUILD WEB_BUILD DEPS_PREFIX [JOBS]" >&2; exit 2; }
@@ -18,11 +19,18 @@ unset PKG_CONFIG_PATH
 toolchain="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake"
 # Configure checks that run a test program do so with node, without its experimental fetch
 # (which Emscripten's output trips over); Emscripten's own default flag is refused by node 20.
-cmake -S "$(dirname "$0")/.." -B "$web" \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" \
-  -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_FIND_ROOT_PATH="$deps" \
-  -DTESSORA_DEPS_PREFIX="$deps" \
-  -DTESSORA_HOST_BUILD="$host"
+configure() {
+  cmake -S "$(dirname "$0")/.." -B "$1" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_FIND_ROOT_PATH="$deps" \
+    -DTESSORA_DEPS_PREFIX="$deps" \
+    -DTESSORA_HOST_BUILD="$host" "${@:2}"
+}
+configure "$web"
 cmake --build "$web" -j "$jobs"
+# The module for engines without SIMD128: only the page's module, beside the other in the site.
+configure "$web-portable" -DTESSORA_WEB_SIMD=OFF -DTESSORA_TESTS=OFF -DTESSORA_BENCHMARKS=OFF
+cmake --build "$web-portable" -j "$jobs" --target tessora_page
+cp "$web-portable/site/tessora-portable.js" "$web-portable/site/tessora-portable.wasm" "$web/site/"

@@ -81,6 +81,8 @@ mergeInto(LibraryManager.library, {
           firstFrameAt: TessoraPage.firstFrameAt,
           passes: TessoraPage.passes,
           endPosition: TessoraPage.endPosition,
+          contextRate: TessoraPage.audio ? TessoraPage.audio.sampleRate : 0,
+          musicRate: TessoraPage.music ? TessoraPage.music.sampleRate : 0,
         };
       };
     },
@@ -278,10 +280,11 @@ mergeInto(LibraryManager.library, {
   },
 
   tessora_page_audio_load__deps: ['$TessoraPage'],
-  tessora_page_audio_load: function(stereo, frames) {
+  tessora_page_audio_load: function(stereo, frames, rate) {
     var ctx = TessoraPage.audio;
     if (!ctx) return;
-    var buffer = ctx.createBuffer(2, Math.max(frames, 1), ctx.sampleRate);
+    // At the music's own rate, which the context converts to its own as it plays.
+    var buffer = ctx.createBuffer(2, Math.max(frames, 1), rate);
     var left = buffer.getChannelData(0);
     var right = buffer.getChannelData(1);
     var samples = HEAPF32.subarray(stereo >> 2, (stereo >> 2) + 2 * frames);

@@ -22,14 +22,16 @@ WebAudioLibrary::~WebAudioLibrary() {
 bool WebAudioLibrary::init_output(int device, std::uint32_t rate, std::uint32_t, void*) {
     if (open_ || rate == 0 || rate > kMaxRate) return false;
     if (device != kDefaultDevice && device != -1 && device != kSilentDevice) return false;
-    rate_ = device == kSilentDevice ? 0 : tessora_page_audio_open(static_cast<int>(rate));
-    if (rate_ <= 0) {
-        if (device != kSilentDevice) {
-            std::fprintf(stderr,
-                         "tessora: no Web Audio in this browser; the music plays silently\n");
-        }
-        rate_ = static_cast<int>(rate);
+    // The music is decoded, analysed and handed over at the rate asked for, whatever rate the
+    // browser's context runs at (it may refuse 44100 Hz and take the device's, 48000 Hz say): the
+    // browser converts the buffer as it plays it, and the spectrum stays the native build's (at
+    // 48 kHz bin 20 would move from 431 Hz to 469 Hz, and the frames with it).
+    const int device_rate =
+        device == kSilentDevice ? 0 : tessora_page_audio_open(static_cast<int>(rate));
+    if (device_rate <= 0 && device != kSilentDevice) {
+        std::fprintf(stderr, "tessora: no Web Audio in this browser; the music plays silently\n");
     }
+    rate_ = static_cast<int>(rate);
     open_ = true;
     return true;
 }
@@ -44,7 +46,7 @@ std::uint32_t WebAudioLibrary::create_file_stream(const char* path, std::uint64_
                      "tessora: %s is cut short (damaged or incomplete); it plays up to the cut\n",
                      path);
     }
-    tessora_page_audio_load(music->stereo().data(), static_cast<int>(music->frames()));
+    tessora_page_audio_load(music->stereo().data(), static_cast<int>(music->frames()), rate_);
     music_ = std::move(music);
     handle_ = next_handle_++;
     if (next_handle_ == 0) next_handle_ = 1;

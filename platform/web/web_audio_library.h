@@ -1,7 +1,9 @@
 // The page's AudioLibrary: the music decoded by our own libvorbis and played through Web Audio; the page's entry point creates one.
 //
-// The whole file is decoded at once (DecodedMusic, converted to the output's rate) and handed to
-// Web Audio as one buffer, so what is heard is exactly the samples the spectrum is taken from.
+// The whole file is decoded at once (DecodedMusic, converted to the rate init_output asks for,
+// 44100 Hz) and handed to Web Audio as one buffer at that rate, so what is heard is the samples the
+// spectrum is taken from. A context that runs at another rate (a browser may refuse 44100 Hz and
+// take the device's) converts the buffer as it plays; the spectrum stays at 44100 Hz, as natively.
 // A spectrum fetch reads the audio clock (web_page.h: currentTime less the output latency, since
 // the music started) and analyses the 2048 mono samples that end there, as the native library
 // analyses what its device has played. Without Web Audio the page's clock stands in for it and
@@ -39,7 +41,7 @@ class WebAudioLibrary final : public AudioLibrary {
 
   private:
     bool open_ = false;
-    int rate_ = 0;                         // Hz of the output (and of the decoded music)
+    int rate_ = 0;  // Hz of the music and its spectrum: the rate asked for, not the context's
     std::unique_ptr<DecodedMusic> music_;  // the stream's samples; null: no stream
     std::uint32_t handle_ = 0;             // the stream's handle; 0: none
     std::uint32_t next_handle_ = 1;        // handles are never reused within one object

@@ -43,8 +43,9 @@ void tessora_page_present(const std::uint8_t* rgba, int width, int height);
 // Opens the page's audio at `rate` Hz (the context starts suspended until the launcher's click).
 // Returns the rate it runs at, or 0 when the page has no Web Audio.
 int tessora_page_audio_open(int rate);
-// Hands the music over: `frames` interleaved stereo frames (L R) at the open rate, copied.
-void tessora_page_audio_load(const float* stereo, int frames);
+// Hands the music over: `frames` interleaved stereo frames (L R) at `rate` Hz, copied; the context
+// converts them to its own rate as it plays.
+void tessora_page_audio_load(const float* stereo, int frames, int rate);
 // Starts the music from its first frame (with ?from=SECONDS, from that point of it).
 void tessora_page_audio_play();
 // Gain of what is heard, 0 to 1.

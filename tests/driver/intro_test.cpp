@@ -26,6 +26,10 @@ TEST_F(IntroTest, StartUpRunsInItsOrderAndShutsDownAfterTheLoop) {
         "display.create_window",
         "audio.play 7 continue",
         "desktop.milliseconds",
+        // Presses made before the run are forgotten: one poll of each key before the first pass.
+        "desktop.key_pressed down",
+        "desktop.key_pressed up",
+        "desktop.key_pressed escape",
         "audio.fetch_data 7 2147483650",
         "display.back.lock",
         "desktop.key_pressed down",
@@ -195,18 +199,44 @@ TEST_F(IntroTest, ClockWrapAndBackwardJumpsAreReadAsSignedDifferences) {
 }
 
 TEST_F(IntroTest, HeldUpKeyFlipsTheTopBarOncePerPass) {
+    // Poll 0 is the one before the first pass; the key is held from the first pass on.
     desktop.script.keys = [](platform::Key key, std::uint64_t poll) {
-        return key == platform::Key::up && poll < 5;
+        return key == platform::Key::up && poll >= 1 && poll < 6;
     };
     run({0, 10, 20, 30, 40, 118000});
     EXPECT_FALSE(intro_options().bars.top);  // five flips from on
     EXPECT_FALSE(intro_options().bars.bottom);
     desktop.script.keys = [](platform::Key key, std::uint64_t poll) {
-        return key == platform::Key::down && poll < 3;
+        return key == platform::Key::down && poll >= 1 && poll < 4;
     };
     run({0, 10, 20, 118000});
     EXPECT_TRUE(intro_options().bars.bottom);  // three flips from off; options reset at each run
     EXPECT_TRUE(intro_options().bars.top);
+}
+
+TEST_F(IntroTest, KeysPressedBeforeTheRunDoNotCountInItsFirstPass) {
+    // Each key reports a press once, at its first poll: a press made before the run that the
+    // desktop remembered (Esc in a console, Up to recall the command).
+    struct Case {
+        platform::Key key;
+        bool top;
+        bool bottom;
+    };
+    const Case cases[] = {
+        {platform::Key::escape, true, false},
+        {platform::Key::up, true, false},
+        {platform::Key::down, true, false},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        desktop.script.keys = [&c](platform::Key key, std::uint64_t poll) {
+            return key == c.key && poll == 0;
+        };
+        EXPECT_EQ(run({0, 10, 20, 118000}), 0);
+        EXPECT_EQ(count("audio.fetch_data"), 4u) << static_cast<int>(c.key);
+        EXPECT_EQ(intro_options().bars.top, c.top) << static_cast<int>(c.key);
+        EXPECT_EQ(intro_options().bars.bottom, c.bottom) << static_cast<int>(c.key);
+    }
 }
 
 TEST_F(IntroTest, SilentSpectrumFlashesEveryPass) {

@@ -325,5 +325,30 @@ TEST_F(VideoCapture, AFailedEncodeIsOneLineAndLeavesNothing) {
     }
 }
 
+// The fault this mends: when the last step, the rename over the destination, failed (on Windows
+// usually because the old video is open in a player), the run said "unknown error" and deleted the
+// fully encoded file. Here a stand-in ffmpeg writes the whole video and then puts a directory
+// where the destination was, so the rename fails; the video must stay, named in the message.
+TEST_F(VideoCapture, AFinishedVideoThatCannotTakeItsNameIsKeptAndTheMessageSaysWhereAndWhy) {
+    fs::create_directory(dir / "bin");
+    write_file(dir / "existing.mp4", "old contents");
+    write_file(dir / "bin" / "ffmpeg",
+               "#!/bin/sh\nfor a; do out=\"$a\"; done; cat > \"${out#file:}\"; "
+               "rm -f existing.mp4; mkdir -p existing.mp4/inside; exit 0\n");
+    fs::permissions(dir / "bin" / "ffmpeg", fs::perms::owner_all);
+    const Outcome o = run("--frames 8 --silent --video existing.mp4",
+                          "PATH='" + (dir / "bin").string() + ":/usr/bin:/bin'");
+    EXPECT_EQ(o.exit_code, 1);
+    const std::vector<std::string> kept = stray_files({"bin", "existing.mp4"});
+    ASSERT_EQ(kept.size(), 1u) << o.err;
+    EXPECT_EQ(kept[0].rfind("existing.mp4.partial-", 0), 0u) << kept[0];
+    // Eight whole frames as the stand-in received them.
+    EXPECT_EQ(fs::file_size(dir / kept[0]), 8u * 640 * 480 * 4);
+    EXPECT_NE(one_line(o.err).find("cannot make the video 'existing.mp4': Is a directory; the "
+                                   "finished video is kept as 'existing.mp4.partial-"),
+              std::string::npos)
+        << o.err;
+}
+
 }  // namespace
 }  // namespace tessora

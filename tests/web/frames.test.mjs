@@ -17,10 +17,16 @@ after(async () => {
   await site?.close();
 });
 
-// Each case: the page's query, and the renderer's arguments for the same spectrum.
+// Each case: the page's query, the module it must load, and the renderer's arguments for the same
+// spectrum. ?portable loads the module built without SIMD128, as a browser without it does.
 const cases = [
-  {name: 'silent', query: `?frames=${passes}&silent`, render: ['--silent']},
-  {name: 'driven by tess.ogg', query: `?frames=${passes}&music`, render: ['--music', 'tess.ogg']},
+  {name: 'silent', query: `?frames=${passes}&silent`, module: 'tessora.js', render: ['--silent']},
+  {name: 'driven by tess.ogg', query: `?frames=${passes}&music`, module: 'tessora.js',
+   render: ['--music', 'tess.ogg']},
+  {name: 'silent, portable module', query: `?frames=${passes}&silent&portable`,
+   module: 'tessora-portable.js', render: ['--silent']},
+  {name: 'driven by tess.ogg, portable module', query: `?frames=${passes}&music&portable`,
+   module: 'tessora-portable.js', render: ['--music', 'tess.ogg']},
 ];
 
 for (const c of cases) {
@@ -33,6 +39,7 @@ for (const c of cases) {
         return s && s.state !== 'running' ? s : null;
       }, {limitMs: 600000});
       assert.equal(check.state, 'done');
+      assert.equal(await page.evaluate(() => window.tessoraModule), c.module);
       const native = await nativeFrameDigests([...c.render, '--frames', String(passes)]);
       assert.equal(native.length, passes);
       assert.equal(check.hashes.length, passes);

@@ -19,18 +19,31 @@ after(async () => {
 
 // Opens the site in a new tab. `missing`: files the server answers with 404; `remove`: globals
 // deleted before the page's own script runs; `refreshHz`: the display's refresh rate as the page
-// sees it (requestAnimationFrame on that grid); `query`: appended to the address.
-async function openPage({missing = [], remove = [], refreshHz = 0, query = ''} = {}) {
+// sees it (requestAnimationFrame on that grid; window.testRefreshRequests counts the page's
+// requests); `sampleRate`: the rate every AudioContext runs at, whatever the page asks for (as a
+// browser that refuses 44100 Hz gives the device's); `query`: appended to the address.
+async function openPage({missing = [], remove = [], refreshHz = 0, sampleRate = 0, query = ''} = {}) {
   const site = await serveSite({missing});
   const page = await chromium.browser.newPage();
-  await page.evaluateOnNewDocument((names, hz) => {
+  await page.evaluateOnNewDocument((names, hz, rate) => {
     for (const name of names) delete window[name];
     if (hz > 0) {
       const period = 1000 / hz;
-      window.requestAnimationFrame = (callback) =>
-        setTimeout(() => callback(performance.now()), period - (performance.now() % period));
+      window.testRefreshRequests = 0;
+      window.requestAnimationFrame = (callback) => {
+        window.testRefreshRequests++;
+        return setTimeout(() => callback(performance.now()), period - (performance.now() % period));
+      };
     }
-  }, remove, refreshHz);
+    if (rate > 0) {
+      const Context = window.AudioContext;
+      window.AudioContext = class extends Context {
+        constructor(options) {
+          super({...options, sampleRate: rate});
+        }
+      };
+    }
+  }, remove, refreshHz, sampleRate);
   await page.goto(site.url + query);
   return {
     page,
@@ -281,6 +294,24 @@ test('at the end of the music the run ends by itself and the button is back for 
   }
 });
 
+// A browser that refuses an AudioContext at 44100 Hz runs it at the device's rate: the music is
+// still handed over (and its spectrum taken) at 44100 Hz, as natively, and converted as it plays.
+test('on a 48 kHz audio device the music and its spectrum stay at 44.1 kHz', async () => {
+  const {page, close} = await openPage({sampleRate: 48000});
+  try {
+    await pollPage(page, launcherShown);
+    await page.keyboard.press('Enter');
+    const s = await statusWhen(page, (s) => s.running && s.audioPosition > 1);
+    assert.equal(s.contextRate, 48000);
+    assert.equal(s.musicRate, 44100);
+    assert.equal(s.audioState, 'running');
+    await page.keyboard.press('Escape');
+    await pollPage(page, launcherShown);
+  } finally {
+    await close();
+  }
+});
+
 // A display slower than 60 Hz gets several passes per refresh, a faster one skips refreshes: the
 // passes follow the audio clock, 60 to its second, whatever the refresh rate.
 for (const refreshHz of [30, 144]) {
@@ -289,10 +320,20 @@ for (const refreshHz of [30, 144]) {
     try {
       await pollPage(page, launcherShown);
       await page.keyboard.press('Enter');
-      const first = await statusWhen(page, (s) => s.running && s.audioPosition > 1);
-      const last = await statusWhen(page, (s) => s.audioPosition > 5);
-      const rate = (last.passes - first.passes) / (last.audioPosition - first.audioPosition);
+      const withRequests = (ready) => pollPage(page, `(() => {
+        const s = window.tessoraStatus();
+        return (${ready})(s) ? {...s, refreshRequests: window.testRefreshRequests} : null;
+      })()`);
+      const first = await withRequests((s) => s.running && s.audioPosition > 1);
+      const last = await withRequests((s) => s.audioPosition > 5);
+      const passes = last.passes - first.passes;
+      const rate = passes / (last.audioPosition - first.audioPosition);
       assert.ok(rate > 50 && rate < 70, `${rate} passes per second of music`);
+      // A pass not due at once waits for the display's refresh where one falls near its time (a
+      // timer alone would give 60 a second too): most passes ask for at least one, even on a
+      // loaded machine where some are late and run at once.
+      const requests = last.refreshRequests - first.refreshRequests;
+      assert.ok(requests >= passes / 4, `${requests} refreshes asked for in ${passes} passes`);
       await page.keyboard.press('Escape');
       await pollPage(page, launcherShown);
     } finally {

@@ -54,7 +54,8 @@ export async function serveSite({missing = []} = {}) {
   };
 }
 
-// Debian's Chromium, headless, with a fresh profile; audio runs without a gesture or a sound card.
+// Debian's Chromium, headless, with a fresh profile; audio runs without a sound card. Audio
+// needs a gesture, as in a browser people use: the launcher's click or Enter must resume it.
 export async function launchBrowser() {
   const profile = mkdtempSync(join(tmpdir(), 'tessora-chromium-'));
   const browser = await puppeteer.launch({
@@ -65,7 +66,7 @@ export async function launchBrowser() {
     args: [
       '--no-sandbox', '--disable-gpu', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--no-first-run',
-      '--autoplay-policy=no-user-gesture-required',
+      '--autoplay-policy=document-user-activation-required',
     ],
   });
   return {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Windows intro under Wine, run by CTest: the launcher dialog, Enter, the picture in colour, Esc (exit 0), the music
 # as a PulseAudio null sink heard it, Esc at the launcher (exit 1, DirectDraw never loaded), and a run with no sound server.
-# Usage: run_intro_wine.sh PATH_TO_tessora.exe PATH_TO_tess.ogg WINE_PREFIX
+# With the Win32 adapters' test program as a fourth argument, also its waveOut test on that sound server (where
+# the device exists, so the test may not skip): the position the spectrum follows.
+# Usage: run_intro_wine.sh PATH_TO_tessora.exe PATH_TO_tess.ogg WINE_PREFIX [PATH_TO_tessora_win32_adapters_tests.exe]
 # Exit: 0 passed, 1 failed, 77 (skipped) when Wine, Xvfb, openbox, xdotool, ImageMagick, PulseAudio,
 # ffmpeg or PIL is missing. Every wait polls for the state it needs, with a generous limit.
 set -euo pipefail
@@ -9,6 +11,7 @@ set -euo pipefail
 intro=$(readlink -f "$1")
 music=$(readlink -f "$2")
 prefix=$3
+adapters_tests=${4:+$(readlink -f "$4")}
 here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3
 for tool in xdotool import convert pulseaudio parecord ffmpeg flock; do
@@ -128,6 +131,15 @@ stop_recording() {
   wait "$record_pid" 2>/dev/null || true
   record_pid=""
 }
+
+# The waveOut output's queue, against this sound server's device.
+if [ -n "$adapters_tests" ]; then
+  (cd "$workdir" && TESSORA_EXPECT_WAVEOUT=1 WINEDEBUG=-all "$WINE" "$adapters_tests" \
+     --gtest_filter='WaveOutDevice.TheQueueIsWhatWasHandedOverLessWhatTheDeviceHasPlayed' |
+   tr -d '\r' >"$workdir/waveout.out") || { cat "$workdir/waveout.out"; fail "the waveOut queue test"; }
+  grep -q '\[  PASSED  \] 1 test' "$workdir/waveout.out" || { cat "$workdir/waveout.out"; fail "the waveOut queue test did not run"; }
+  echo "waveOut queue: what was handed over less the device's position"
+fi
 
 # Run 1: Enter starts the run; the picture comes up full-screen in colour; Esc ends it with 0.
 start_recording run

@@ -27,12 +27,14 @@ linux_render=$linux/tools/render/tessora-render
 win_render=$win/tessora-render.exe
 
 # compare NAME ARGS...: both renderers, run from their build directories (where tess.ogg is),
-# write raw frames to a pipe; their per-frame digests must agree.
+# write raw frames to a pipe; both must succeed and their per-frame digests must agree.
 compare() {
-  local name=$1
+  local name=$1 status
   shift
-  (cd "$linux" && "$linux_render" "$@" --raw - | "$here/frame_hashes.py" hash "$workdir/$name.linux")
-  (cd "$win" && "$WINE" "$win_render" "$@" --raw - | "$here/frame_hashes.py" hash "$workdir/$name.windows")
+  (cd "$linux" && "$linux_render" "$@" --raw - | "$here/frame_hashes.py" hash "$workdir/$name.linux"
+   exit "${PIPESTATUS[0]}") || { status=$?; echo "$name: the Linux renderer failed ($status)"; failed=1; }
+  (cd "$win" && "$WINE" "$win_render" "$@" --raw - | "$here/frame_hashes.py" hash "$workdir/$name.windows"
+   exit "${PIPESTATUS[0]}") || { status=$?; echo "$name: the Windows renderer failed ($status)"; failed=1; }
   "$here/frame_hashes.py" compare "$name" "$workdir/$name.linux" "$workdir/$name.windows" || failed=1
 }
 
@@ -115,5 +117,40 @@ if ! (cd "$win" && "$WINE" "$win_render" --frames 2 --video "$workdir/v.mp4" 2>"
   else
     echo "video capture failed:"; cat "$workdir/video.err"; failed=1
   fi
+fi
+
+echo "== outputs through the Windows child process and file calls, into folders with non-ASCII names"
+# A stand-in ffmpeg.exe (ffmpeg_stand_in.cpp) keeps the raw frames it is sent, so the child
+# process, the pipe and the video output's finish run under Wine; its file must hold the frames the
+# Linux renderer makes. The raw and PNG outputs go into folders the ANSI code page cannot spell.
+stand_in_dir=$win/tests/windows/stand-in
+mkdir -p "$workdir/out/Łukasz" "$workdir/out/Пример"
+cp "$win/tess.ogg" "$workdir/out/"
+(cd "$linux" && "$linux_render" --frames 6 --raw - | "$here/frame_hashes.py" hash "$workdir/outputs.linux")
+if (cd "$workdir/out" && WINEPATH="Z:${stand_in_dir//\//\\}" "$WINE" "$win_render" --frames 6 \
+      --video 'Пример/видео.mp4' --raw 'Łukasz/frames.raw' --png '例え' 2>"$workdir/outputs.err"); then
+  for kind in video raw; do
+    file='Пример/видео.mp4'
+    [ "$kind" = video ] || file='Łukasz/frames.raw'
+    if [ -f "$workdir/out/$file" ]; then
+      "$here/frame_hashes.py" hash "$workdir/outputs.$kind" <"$workdir/out/$file"
+    else
+      echo "no '$file'"; : >"$workdir/outputs.$kind"
+    fi
+  done
+  "$here/frame_hashes.py" compare "video through the stand-in ffmpeg.exe into 'Пример'" \
+    "$workdir/outputs.linux" "$workdir/outputs.video" || failed=1
+  "$here/frame_hashes.py" compare "raw frames into 'Łukasz'" "$workdir/outputs.linux" \
+    "$workdir/outputs.raw" || failed=1
+  pngs=$(cd "$workdir/out/例え" 2>/dev/null && ls | tr '\n' ' ')
+  if [ "$pngs" = "frame-000000.png frame-000001.png frame-000002.png frame-000003.png frame-000004.png frame-000005.png " ]; then
+    echo "PNG frames into '例え': $pngs"
+  else
+    echo "PNG frames into '例え': '$pngs'"; failed=1
+  fi
+  stray=$(cd "$workdir/out" && find . -name '*partial*' | tr '\n' ' ')
+  [ -z "$stray" ] || { echo "left behind: $stray"; failed=1; }
+else
+  echo "tessora-render.exe with the stand-in ffmpeg.exe failed:"; cat "$workdir/outputs.err"; failed=1
 fi
 exit "$failed"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/file_names.h"
 #include "tools/images/replace_file.h"
 
 namespace tessora {
@@ -32,12 +33,17 @@ bool write_png(const std::string& path, const uint8_t* pixels, int32_t width, in
                    : format == PngFormat::rgb ? PNG_FORMAT_RGB
                                               : PNG_FORMAT_GRAY;
 
+    // Opened here rather than by libpng, whose fopen would read a UTF-8 name in the ANSI code
+    // page on Windows.
     const std::string temporary = png_partial_path(path);
-    const int written = png_image_write_to_file(&image, temporary.c_str(), 0, pixels,
-                                                static_cast<png_int_32>(row_bytes), nullptr);
+    std::FILE* file = platform::open_file(temporary, "wb");
+    if (file == nullptr) return false;
+    int written = png_image_write_to_stdio(&image, file, 0, pixels,
+                                           static_cast<png_int_32>(row_bytes), nullptr);
     png_image_free(&image);
+    if (std::fclose(file) != 0) written = 0;
     if (written == 0 || !replace_file(temporary.c_str(), path.c_str())) {
-        std::remove(temporary.c_str());
+        platform::remove_file(temporary);
         return false;
     }
     return true;

@@ -13,12 +13,14 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include "platform/file_names.h"
+#include "platform/win32_text.h"
+
 namespace tessora {
 namespace {
 
 bool is_executable_file(const std::string& path) {
-    struct _stat64 info {};
-    return ::_stat64(path.c_str(), &info) == 0 && (info.st_mode & _S_IFREG) != 0;
+    return platform::is_regular_file(path);
 }
 
 // One argument as the C run-time's parser reads it back: quoted when it holds a space, a tab or
@@ -47,17 +49,11 @@ std::string quote_argument(const std::string& arg) {
     return quoted;
 }
 
-// The message of a Windows error code, without its line break.
+// The message of a Windows error code, without its line break and full stop.
 std::string describe_error(DWORD code) {
-    char text[256] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, text, sizeof text, nullptr);
-    std::string message(text, length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.')) {
-        message.pop_back();
-    }
-    return message.empty() ? "error " + std::to_string(code) : message;
+    std::string message = platform::system_error_text(code);
+    while (!message.empty() && message.back() == '.') message.pop_back();
+    return message;
 }
 
 }  // namespace
@@ -75,8 +71,8 @@ std::string find_on_path(const std::string& name) {
     if (name.find_first_of("/\\:") != std::string::npos) {
         return try_name(name);
     }
-    const char* path = std::getenv("PATH");
-    const std::string dirs = path != nullptr ? path : "";
+    const wchar_t* path = ::_wgetenv(L"PATH");  // in UTF-8 below, as every name here
+    const std::string dirs = path != nullptr ? platform::narrow(path, wcslen(path)) : "";
     std::size_t start = 0;
     for (;;) {
         const std::size_t semicolon = dirs.find(';', start);
@@ -142,7 +138,7 @@ bool ChildProcess::start(const ChildLaunch& launch, std::string& error) {
         if (!command_line.empty()) command_line.push_back(' ');
         command_line += quote_argument(arg);
     }
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = inherited[0];
@@ -150,8 +146,12 @@ bool ChildProcess::start(const ChildLaunch& launch, std::string& error) {
     startup.hStdError = inherited[2];
     PROCESS_INFORMATION process{};
     const DWORD flags = launch.own_process_group ? CREATE_NEW_PROCESS_GROUP : 0;
-    const BOOL started = CreateProcessA(launch.program.c_str(), command_line.data(), nullptr,
-                                        nullptr, TRUE, flags, nullptr, nullptr, &startup, &process);
+    // The wide call: the program's and the output's names are UTF-8, which the ANSI one would
+    // read in the ANSI code page.
+    const std::wstring program = platform::widen(launch.program);
+    std::wstring wide_command_line = platform::widen(command_line);
+    const BOOL started = CreateProcessW(program.c_str(), wide_command_line.data(), nullptr, nullptr,
+                                        TRUE, flags, nullptr, nullptr, &startup, &process);
     const DWORD failure = started ? 0 : GetLastError();
     for (HANDLE handle : inherited) {
         if (handle != nullptr) CloseHandle(handle);

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "driver/frame_pass.h"
+#include "platform/file_names.h"
 #include "tools/images/png_writer.h"
 #include "tools/images/replace_file.h"
 
@@ -38,17 +38,19 @@ std::unique_ptr<RawOutput> RawOutput::open(const std::string& path, std::string&
         out->file_ = stdout;
         return out;
     }
-    struct stat info {};
-    const bool exists = ::stat(path.c_str(), &info) == 0;
-    if (exists && S_ISDIR(info.st_mode)) {
+    std::error_code failure;
+    const std::filesystem::file_status status =
+        std::filesystem::status(platform::file_path(path), failure);
+    const bool exists = std::filesystem::exists(status);
+    if (exists && std::filesystem::is_directory(status)) {
         error = "cannot write raw frames to '" + path + "': it is a directory";
         return nullptr;
     }
-    if (exists && !S_ISREG(info.st_mode)) {
-        out->file_ = std::fopen(path.c_str(), "wb");  // a pipe or a device: written in place
+    if (exists && !std::filesystem::is_regular_file(status)) {
+        out->file_ = platform::open_file(path, "wb");  // a pipe or a device: written in place
     } else {
         out->temp_path_ = path + ".partial-" + std::to_string(::getpid());
-        out->file_ = std::fopen(out->temp_path_.c_str(), "wb");
+        out->file_ = platform::open_file(out->temp_path_, "wb");
     }
     if (out->file_ == nullptr) {
         error = "cannot write raw frames to '" + path + "': " + describe_errno();
@@ -88,8 +90,12 @@ bool RawOutput::finish(std::string& error) {
         return false;
     }
     if (!temp_path_.empty()) {
-        if (!replace_file(temp_path_.c_str(), path_.c_str())) {
-            error = "cannot write raw frames to '" + path_ + "': " + describe_errno();
+        std::string why;
+        if (!replace_file(temp_path_.c_str(), path_.c_str(), &why)) {
+            // The frames are whole: keep them under the temporary name (abandon() leaves it).
+            error = "cannot write raw frames to '" + path_ + "': " + why +
+                    "; the finished frames are kept as '" + temp_path_ + "'";
+            temp_path_.clear();
             return false;
         }
         temp_path_.clear();
@@ -103,7 +109,7 @@ void RawOutput::abandon() {
         file_ = nullptr;
     }
     if (!temp_path_.empty()) {
-        std::remove(temp_path_.c_str());
+        platform::remove_file(temp_path_);
         temp_path_.clear();
     }
 }
@@ -111,13 +117,15 @@ void RawOutput::abandon() {
 std::unique_ptr<PngOutput> PngOutput::open(const std::string& dir, int64_t every,
                                            std::string& error) {
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!std::filesystem::is_directory(dir)) {
+    const std::filesystem::path where = platform::file_path(dir);
+    std::filesystem::create_directories(where, ec);
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(where, ignored)) {
         error = "cannot write PNG frames into '" + dir +
                 "': " + (ec ? ec.message() : std::string("it is not a directory"));
         return nullptr;
     }
-    if (::access(dir.c_str(), W_OK) != 0) {
+    if (!platform::can_write_into(dir)) {
         error = "cannot write PNG frames into '" + dir + "': " + describe_errno();
         return nullptr;
     }
@@ -141,7 +149,8 @@ bool PngOutput::write(int64_t pass, const uint32_t* frame, std::string& error) {
         rgb_[3 * k + 1] = static_cast<uint8_t>(frame[k] >> 8);
         rgb_[3 * k + 2] = static_cast<uint8_t>(frame[k]);
     }
-    const std::string path = (std::filesystem::path(dir_) / file_name(pass)).string();
+    const std::string path =
+        platform::utf8_name(platform::file_path(dir_) / platform::file_path(file_name(pass)));
     in_progress_ = path;
     if (!write_png(path, rgb_.data(), kFrameWidth, kFrameHeight, PngFormat::rgb)) {
         error = "cannot write PNG frame '" + path + "'";
@@ -159,7 +168,7 @@ bool PngOutput::finish(std::string&) {
 void PngOutput::abandon() {
     interrupt();
     for (const std::string& path : written_) {
-        std::remove(path.c_str());
+        platform::remove_file(path);
     }
     written_.clear();
 }
@@ -168,7 +177,7 @@ void PngOutput::interrupt() {
     // write_png removes its temporary file when it fails; one cut short by the process's end
     // is removed here, if the run still gets to it.
     if (!in_progress_.empty()) {
-        std::remove(png_partial_path(in_progress_).c_str());
+        platform::remove_file(png_partial_path(in_progress_));
         in_progress_.clear();
     }
 }

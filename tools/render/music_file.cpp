@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ogg/ogg.h>
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 #include "audio/vorbis_decoder.h"
+#include "platform/file_names.h"
 #include "platform/interrupt_flag.h"
 #include "tools/render/ffmpeg_command.h"
 
@@ -40,7 +42,7 @@ std::string seconds_text(double seconds) {
 
 OggCheck check_ogg_file(const std::string& path) {
     OggCheck check;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr) {
         return check;
     }
@@ -94,14 +96,17 @@ OggCheck check_ogg_file(const std::string& path) {
 std::string load_music(const std::string& path, DecodedMusic& music, int64_t max_frames) {
     const std::string name = "music file '" + path + "'";
     const std::string none = ": rendering without music";
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return "cannot open " + name + " (" + std::strerror(errno) + ")" + none;
+    std::error_code failure;
+    const std::filesystem::file_status status =
+        std::filesystem::status(platform::file_path(path), failure);
+    if (failure || !std::filesystem::exists(status)) {
+        const std::string why = failure ? failure.message() : std::strerror(ENOENT);
+        return "cannot open " + name + " (" + why + ")" + none;
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (std::filesystem::is_directory(status)) {
         return name + " is a directory" + none;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!std::filesystem::is_regular_file(status)) {
         return name + " is not a regular file (a pipe or a device cannot be decoded)" + none;
     }
     const bool loaded =

@@ -4,9 +4,11 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 #include "audio/decoded_music.h"
+#include "platform/file_names.h"
 #include "driver/frame_pass.h"
 
 namespace tessora {
@@ -29,21 +31,27 @@ FileSpectrum::~FileSpectrum() {
 }
 
 std::unique_ptr<FileSpectrum> FileSpectrum::open(const std::string& path, std::string& error) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        error = "cannot open spectrum file '" + path + "': " + std::strerror(errno);
+    const std::filesystem::path where = platform::file_path(path);
+    std::error_code failure;
+    const std::filesystem::file_status status = std::filesystem::status(where, failure);
+    if (failure || !std::filesystem::exists(status)) {
+        error = "cannot open spectrum file '" + path +
+                "': " + (failure ? failure.message() : std::string(std::strerror(ENOENT)));
         return nullptr;
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (std::filesystem::is_directory(status)) {
         error = "spectrum file '" + path + "' is a directory";
         return nullptr;
     }
-    if (S_ISREG(info.st_mode) && info.st_size % 4 != 0) {
-        error = "spectrum file '" + path + "' is " + std::to_string(info.st_size) +
-                " bytes long, not a whole number of float32 values";
-        return nullptr;
+    if (std::filesystem::is_regular_file(status)) {
+        const std::uintmax_t size = std::filesystem::file_size(where, failure);
+        if (!failure && size % 4 != 0) {
+            error = "spectrum file '" + path + "' is " + std::to_string(size) +
+                    " bytes long, not a whole number of float32 values";
+            return nullptr;
+        }
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr) {
         error = "cannot open spectrum file '" + path + "': " + std::strerror(errno);
         return nullptr;

@@ -4,17 +4,21 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file_names.h"
+
 namespace tessora {
 
 std::string video_destination_problem(const std::string& path) {
     std::error_code failure;
-    if (std::filesystem::is_directory(path, failure)) {
+    const std::filesystem::path where = platform::file_path(path);
+    if (std::filesystem::is_directory(where, failure)) {
         return "it is a directory";
     }
-    const std::string parent = std::filesystem::path(path).parent_path().string();
+    const std::string parent = platform::utf8_name(where.parent_path());
     // Built, not assigned: GCC 12 at -O3 takes assigning "." for an overlapping copy (-Wrestrict).
     const std::string dir = parent.empty() ? std::string(".") : parent;
-    const std::filesystem::file_status status = std::filesystem::status(dir, failure);
+    const std::filesystem::file_status status =
+        std::filesystem::status(platform::file_path(dir), failure);
     if (status.type() == std::filesystem::file_type::not_found) {
         return "its directory '" + dir + "' does not exist";
     }

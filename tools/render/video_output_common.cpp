@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file_names.h"
 #include "tools/images/replace_file.h"
 #include "tools/render/video_checks.h"
 #include "tools/render/video_output.h"
@@ -82,12 +83,18 @@ bool VideoOutput::finish(std::string& error) {
         return false;
     }
     std::error_code failure;
-    if (std::filesystem::file_size(temp_path_, failure) == 0 || failure) {
+    if (std::filesystem::file_size(platform::file_path(temp_path_), failure) == 0 || failure) {
         error = "ffmpeg ended without writing '" + path_ + "'";
         return false;
     }
-    if (!replace_file(temp_path_.c_str(), path_.c_str())) {
-        error = "cannot make the video '" + path_ + "': " + describe_errno(errno);
+    std::string why;
+    if (!replace_file(temp_path_.c_str(), path_.c_str(), &why)) {
+        // The video is whole: keep it under its temporary name (abandon() leaves it) and say
+        // where. The usual cause on Windows: the old video is still open in a player.
+        error = "cannot make the video '" + path_ + "': " + why +
+                "; the finished video is kept as '" + temp_path_ + "'";
+        temp_path_.clear();
+        close_descriptor(log_fd_);
         return false;
     }
     temp_path_.clear();
@@ -101,7 +108,7 @@ void VideoOutput::abandon() {
     encoder_.wait();
     stop_audio();
     if (!temp_path_.empty()) {
-        std::remove(temp_path_.c_str());
+        platform::remove_file(temp_path_);
         temp_path_.clear();
     }
     close_descriptor(log_fd_);

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 
 #include "driver/frame_pass.h"
+#include "platform/file_names.h"
+#include "platform/win32_text.h"
 #include "tools/images/replace_file.h"
 #include "platform/interrupt_flag.h"
 #include "tools/render/sound_track.h"
@@ -44,8 +46,9 @@ bool write_all(int fd, const char* bytes, std::size_t size) {
 // into `path`.
 bool write_sound_track(const std::string& path, SampleFormat format,
                        const std::vector<float>& music, int64_t total) {
-    const int fd = ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                           _S_IREAD | _S_IWRITE);
+    const int fd =
+        ::_wopen(platform::widen(path).c_str(),
+                 _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (fd < 0) {
         return false;
     }
@@ -86,8 +89,8 @@ std::string failure_reason(int fd) {
 }
 
 bool reserve_new_file(const std::string& path) {
-    const int fd =
-        ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    const int fd = ::_wopen(platform::widen(path).c_str(),
+                            _O_WRONLY | _O_CREAT | _O_EXCL | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (fd < 0) {
         return false;
     }
@@ -109,9 +112,9 @@ bool VideoOutput::start(const std::vector<float>* music, std::string& error) {
     const std::string where = "cannot make the video '" + path_ + "': ";
     // ffmpeg's messages: a temporary file the system deletes when it is closed.
     const std::string log_path = temp_path_ + ".log";
-    log_fd_ = ::_open(log_path.c_str(),
-                      _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT | _O_TEMPORARY,
-                      _S_IREAD | _S_IWRITE);
+    log_fd_ = ::_wopen(platform::widen(log_path).c_str(),
+                       _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT | _O_TEMPORARY,
+                       _S_IREAD | _S_IWRITE);
     if (log_fd_ < 0) {
         error = where + "no room for ffmpeg's messages: " + describe_errno(errno);
         return false;
@@ -121,7 +124,7 @@ bool VideoOutput::start(const std::vector<float>* music, std::string& error) {
         if (!write_sound_track(sound_path_, sample_format_of(format_), *music,
                                capture_audio_frames(passes_, fps_))) {
             error = where + "cannot write the sound track: " + describe_errno(errno);
-            std::remove(sound_path_.c_str());
+            platform::remove_file(sound_path_);
             sound_path_.clear();
             return false;
         }
@@ -168,7 +171,7 @@ bool VideoOutput::write(int64_t, const uint32_t* frame, std::string& error) {
 
 void VideoOutput::stop_audio() {
     if (!sound_path_.empty()) {
-        std::remove(sound_path_.c_str());
+        platform::remove_file(sound_path_);
         sound_path_.clear();
     }
 }

@@ -1,0 +1,42 @@
+// The frame pacer's clock on Windows: the steady clock, slept on with a high-resolution waitable timer; the Win32 window system paces with it.
+//
+// Why not sleep_until_precise: its coarse sleep is std::this_thread::sleep_for, which ends in
+// Sleep, and since Windows 10 2004 Sleep runs at the default 15.6 ms tick for a process that does
+// not ask for a finer one. Each 1/60 s wait then overshoots by up to a tick: passes land 16.7 to
+// 31 ms apart and the swarm, which moves once per pass, runs slow and judders.
+//
+// So the coarse wait is a waitable timer made with CREATE_WAITABLE_TIMER_HIGH_RESOLUTION (Windows
+// 10 1803 and later), which wakes within about half a millisecond whatever the tick. Where the
+// system refuses that flag (older Windows), the clock asks for a 1 ms tick with timeBeginPeriod
+// for its lifetime (timeEndPeriod at destruction) and sleeps with Sleep. Either way the last
+// stretch before the deadline is spent yielding.
+//
+// Limitations: one thread; the timer is the object's own, so two clocks do not share it.
+#pragma once
+
+#include "platform/frame_pacer.h"
+
+namespace tessora::platform {
+
+class Win32FrameClock final : public FrameClock {
+  public:
+    // The coarse waits to use: the high-resolution timer where the system has one (the real
+    // program), or Sleep at a 1 ms tick (what older systems get; tests ask for it by name).
+    enum class CoarseWait { timer_if_available, sleep };
+
+    explicit Win32FrameClock(CoarseWait wait = CoarseWait::timer_if_available);
+    ~Win32FrameClock();
+    Win32FrameClock(const Win32FrameClock&) = delete;
+    Win32FrameClock& operator=(const Win32FrameClock&) = delete;
+
+    // True when the coarse wait is the high-resolution timer, false when it is Sleep at a 1 ms tick.
+    bool high_resolution_timer() const { return timer_ != nullptr; }
+
+    SteadyTime now() override;
+    void sleep_until(SteadyTime deadline) override;
+
+  private:
+    void* timer_ = nullptr;  // the waitable timer's HANDLE; null: Sleep with timeBeginPeriod(1)
+};
+
+}  // namespace tessora::platform
