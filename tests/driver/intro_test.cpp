@@ -269,8 +269,9 @@ TEST_F(IntroTest, TheFlashLimiterLetsThreeSilentPassesFlashInASecondUnlessExact)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.times) + (c.limit_flashes ? " limited" : " exact"));
         const std::uint64_t last = c.times.size() - 1;
+        // Poll 0 of each key comes before the first pass; pass n polls it the (n + 1)-th time.
         desktop.script.keys = [last](platform::Key key, std::uint64_t poll) {
-            return key == platform::Key::escape && poll >= last;
+            return key == platform::Key::escape && poll > last;
         };
         IntroStart start;
         start.limit_flashes = c.limit_flashes;
