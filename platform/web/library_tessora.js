@@ -59,6 +59,10 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('blur', function() {
         TessoraPage.down = [false, false, false];
       });
+      // A tap on a touch screen during the run ends it, as Esc does (a touch screen has no Esc).
+      TessoraPage.element('stage').addEventListener('pointerdown', function(event) {
+        if (event.pointerType !== 'mouse' && TessoraPage.running) TessoraPage.pressed[0] = true;
+      });
       document.addEventListener('fullscreenchange', function() {
         // The browser keeps Esc for leaving full-screen: leaving it during the run ends the run.
         if (!document.fullscreenElement && TessoraPage.running && TessoraPage.wentFullscreen) {

@@ -1,7 +1,8 @@
 // The real page in Chromium: the button starts the run, the music's clock moves, the picture is
 // shown in colour and letterboxed, Esc brings the button back; a browser without WebAssembly or
 // Web Audio, or a site without its music, says so; Up and Down switch the bars; the end of the
-// music brings the button back; passes follow the audio clock at 60 a second whatever the display.
+// music brings the button back; passes follow the audio clock at 60 a second whatever the display;
+// the launcher's warning and the page's icon; refused test parameters; a tap ends the run.
 import assert from 'node:assert/strict';
 import {mkdirSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
@@ -341,3 +342,70 @@ for (const refreshHz of [30, 144]) {
     }
   });
 }
+
+// The launcher says what the README says: the flashing-images warning, the flash rule (or that
+// the limiter is off), and the ways out; the page's icon is the program's.
+test('the warning stands beside the button, and the page has the program\'s icon', async () => {
+  for (const [query, rule] of [['', /at most three flashes in any second/],
+                               ['?exact-flashes', /flash limiter is off/]]) {
+    const {page, close} = await openPage({query});
+    try {
+      await pollPage(page, launcherShown);
+      const warning = await page.$eval('#warning', (w) => w.checkVisibility() && w.textContent);
+      assert.match(warning, /Warning: the intro contains flashing images/);
+      assert.match(warning, rule);
+      assert.match(warning, /Esc, leaving full-screen or a tap on a touch screen ends it/);
+      const icon = await page.evaluate(async () => {
+        const link = document.querySelector('link[rel="icon"]');
+        const response = await fetch(link.href);
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        return {status: response.status, signature: Array.from(bytes.slice(1, 4))};
+      });
+      assert.equal(icon.status, 200);
+      assert.deepEqual(icon.signature, [0x50, 0x4e, 0x47], 'the icon is a PNG');
+    } finally {
+      await close();
+    }
+  }
+});
+
+// Out-of-range test parameters are refused with a line; the page stays usable.
+test('test parameters out of their range are refused with a line on the page', async () => {
+  const cases = [
+    ['?frames=1000000&silent', /\?frames=1000000 is refused/],
+    ['?frames=99999999999&music', /\?frames=99999999999 is refused/],
+    ['?frames=-5&silent', /\?frames=-5 is refused/],
+    ['?from=500', /\?from=500 is refused/],
+  ];
+  for (const [query, line] of cases) {
+    const {page, close} = await openPage({query});
+    try {
+      await pollPage(page, launcherShown);
+      assert.match(await page.$eval('#notice', (n) => n.textContent), line, query);
+      assert.equal(await page.evaluate(() => typeof window.tessoraCheck), 'undefined', query);
+    } finally {
+      await close();
+    }
+  }
+});
+
+// A tap on a touch screen ends the run as Esc does; a mouse click on the picture does not.
+test('a tap on the picture ends the run; a mouse click does not', async () => {
+  const {page, close} = await openPage();
+  const press = (pointerType) => page.$eval('#stage', (stage, pointerType) => {
+    stage.dispatchEvent(new PointerEvent('pointerdown', {pointerType, bubbles: true}));
+  }, pointerType);
+  try {
+    await pollPage(page, launcherShown);
+    await page.keyboard.press('Enter');
+    const running = await statusWhen(page, (s) => s.running && s.passes > 10);
+    await press('mouse');
+    await statusWhen(page, (s) => s.passes > running.passes + 30);
+    assert.equal((await page.evaluate(() => window.tessoraStatus())).running, true);
+    await press('touch');
+    await pollPage(page, launcherShown);
+    assert.equal((await page.evaluate(() => window.tessoraStatus())).running, false);
+  } finally {
+    await close();
+  }
+});

@@ -17,14 +17,36 @@
     document.getElementById('start').hidden = true;
     throw new Error('no WebAssembly');
   }
-  var checkPasses = parseInt(query.get('frames') || '', 10);
-  var checking = checkPasses >= 0 && (query.has('silent') || query.has('music'));
+  // The test parameters take no harm from any address: a value out of its range is refused with a
+  // line, and the page goes on without it. 7081 passes are the whole run at 60 a second.
+  var wholeNumber = function(name, least, most) {
+    if (!query.has(name)) return null;
+    var text = query.get(name);
+    var value = /^[0-9]{1,9}$/.test(text) ? parseInt(text, 10) : NaN;
+    if (value >= least && value <= most) return value;
+    say('?' + name + '=' + text + ' is refused: a whole number from ' + least + ' to ' + most +
+        ' is expected.');
+    return null;
+  };
+  var checkPasses = wholeNumber('frames', 1, 7081);
+  var checking = checkPasses !== null && (query.has('silent') || query.has('music'));
   if (!checking && !(window.AudioContext || window.webkitAudioContext)) {
     say('This browser has no Web Audio: the intro runs without sound, ' +
         'its picture still following the music.');
   }
-  var from = parseFloat(query.get('from') || '');
-  if (from > 0 && from < 118) Module['tessoraFrom'] = from;
+  if (query.has('from')) {
+    var from = Number(query.get('from'));
+    if (from > 0 && from < 118) {
+      Module['tessoraFrom'] = from;
+    } else {
+      say('?from=' + query.get('from') + ' is refused: seconds between 0 and 118 are expected.');
+    }
+  }
+  if (query.has('exact-flashes')) {
+    document.getElementById('flash-rule').textContent =
+        'The flash limiter is off (?exact-flashes): every flash the music triggers is shown, ' +
+        'more than three a second included.';
+  }
   var music = fetch('tess.ogg').then(function(response) {
     if (!response.ok) throw new Error('HTTP ' + response.status);
     return response.arrayBuffer();
