@@ -400,7 +400,7 @@ test('a tap on the picture ends the run; a mouse click does not', async () => {
     await page.keyboard.press('Enter');
     const running = await statusWhen(page, (s) => s.running && s.passes > 10);
     await press('mouse');
-    await statusWhen(page, (s) => s.passes > running.passes + 30);
+    await statusWhen(page, `(s) => s.passes > ${running.passes + 30}`);  // the run went on
     assert.equal((await page.evaluate(() => window.tessoraStatus())).running, true);
     await press('touch');
     await pollPage(page, launcherShown);
