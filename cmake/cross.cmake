@@ -40,7 +40,9 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tools/images/png_writer.cpp
   ${CMAKE_SOURCE_DIR}/tools/images/png_writer.h
   ${CMAKE_SOURCE_DIR}/tools/images/replace_file_posix.cpp
-  ${CMAKE_SOURCE_DIR}/tools/images/replace_file.h)
+  ${CMAKE_SOURCE_DIR}/tools/images/replace_file.h
+  ${CMAKE_SOURCE_DIR}/platform/posix_file_names.cpp
+  ${CMAKE_SOURCE_DIR}/platform/file_names.h)
 
 if(MINGW)
   # Self-contained programs: with only -static-libgcc -static-libstdc++ they still need
