@@ -47,7 +47,10 @@ std::string system_error_text(unsigned long code) {
 }
 
 std::FILE* open_file(const std::string& path, const char* mode) {
-    return _wfopen(widen(path).c_str(), widen(mode).c_str());
+    // "N": not inherited. tessora-render starts ffmpeg with handle inheritance on (for its
+    // standard handles); an inherited handle of a raw output kept that file open in ffmpeg, and
+    // renaming it over its destination failed with a sharing violation while ffmpeg still ran.
+    return _wfopen(widen(path).c_str(), (widen(mode) + L"N").c_str());
 }
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
