@@ -41,7 +41,8 @@ std::string system_error_text(unsigned long code) {
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string words = length != 0 && text != nullptr ? narrow(text, length) : std::string();
     if (text != nullptr) LocalFree(text);
-    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' '))
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' ||
+                              words.back() == '.'))
         words.pop_back();
     return words.empty() ? "error " + std::to_string(code) : words;
 }
