@@ -23,6 +23,7 @@
 namespace tessora::platform {
 
 // std::fopen of the UTF-8 name `path` with `mode` ("rb", "wb"); null when it cannot be opened.
+// On Windows the file's handle is not inherited by programs the caller starts.
 std::FILE* open_file(const std::string& path, const char* mode);
 
 // The program's arguments argv[1 .. argc-1] in UTF-8. On Linux `argv` as given; on Windows the

@@ -41,13 +41,17 @@ std::string system_error_text(unsigned long code) {
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string words = length != 0 && text != nullptr ? narrow(text, length) : std::string();
     if (text != nullptr) LocalFree(text);
-    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' '))
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' ||
+                              words.back() == '.'))
         words.pop_back();
     return words.empty() ? "error " + std::to_string(code) : words;
 }
 
 std::FILE* open_file(const std::string& path, const char* mode) {
-    return _wfopen(widen(path).c_str(), widen(mode).c_str());
+    // "N": not inherited. tessora-render starts ffmpeg with handle inheritance on (for its
+    // standard handles); an inherited handle of a raw output kept that file open in ffmpeg, and
+    // renaming it over its destination failed with a sharing violation while ffmpeg still ran.
+    return _wfopen(widen(path).c_str(), (widen(mode) + L"N").c_str());
 }
 
 std::vector<std::string> program_arguments(int argc, char** argv) {

@@ -235,6 +235,7 @@ TEST(Win32Text, TheSystemsWordsForAnErrorComeWithoutTheLineBreak) {
     EXPECT_NE(words.rfind("error ", 0), 0u) << words;  // the system's text, not the fallback
     EXPECT_NE(words.back(), '\n');
     EXPECT_NE(words.back(), '\r');
+    EXPECT_NE(words.back(), '.');  // it goes inside longer messages
     EXPECT_EQ(p::system_error_text(0xFFFF1234), "error 4294906420");  // a code with no text
 }
 

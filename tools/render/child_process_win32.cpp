@@ -51,9 +51,7 @@ std::string quote_argument(const std::string& arg) {
 
 // The message of a Windows error code, without its line break and full stop.
 std::string describe_error(DWORD code) {
-    std::string message = platform::system_error_text(code);
-    while (!message.empty() && message.back() == '.') message.pop_back();
-    return message;
+    return platform::system_error_text(code);
 }
 
 }  // namespace
