@@ -32,3 +32,6 @@ add_custom_command(OUTPUT ${_zip}
   COMMENT "Packing tessora-win64.zip"
   VERBATIM)
 add_custom_target(tessora_zip DEPENDS ${_zip})
+# The notices file is tessora_notices's to write: the zip waits for that target, so that a parallel
+# build never runs the notices rule twice at once (two writers of one file).
+add_dependencies(tessora_zip tessora_notices)
