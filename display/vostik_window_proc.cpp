@@ -22,10 +22,13 @@ p::LResult vostik_window_proc(p::WindowHandle window, std::uint32_t message, p::
         case p::kMessageActivateApp:
             s.active = wparam != 0 ? 1 : 0;
             break;
-        case p::kMessageSysCommand:
-            if (wparam == p::kSysCommandScreenSave || wparam == p::kSysCommandMonitorPower)
+        case p::kMessageSysCommand: {
+            // The command's four low bits are the system's own: only the rest names it.
+            const p::WParam command = wparam & 0xFFF0;
+            if (command == p::kSysCommandScreenSave || command == p::kSysCommandMonitorPower)
                 return 0;
             break;
+        }
         default:
             break;
     }
