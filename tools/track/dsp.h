@@ -56,6 +56,18 @@ class Biquad {
     static Biquad lowpass(double hz, double q) { return make(0, hz, q); }
     static Biquad highpass(double hz, double q) { return make(1, hz, q); }
     static Biquad bandpass(double hz, double q) { return make(2, hz, q); }  // 0 dB peak
+    // A section of given coefficients b0, b1, b2, a1, a2 (a0 = 1), at any rate (for the
+    // loudness meter's K-weighting); retune does not apply to it.
+    static Biquad with_coefficients(const double (&c)[5]) {
+        Biquad f;
+        f.kind_ = -1;
+        f.b0_ = c[0];
+        f.b1_ = c[1];
+        f.b2_ = c[2];
+        f.a1_ = c[3];
+        f.a2_ = c[4];
+        return f;
+    }
 
     // Recomputes the coefficients for a new corner, keeping the state (for sweeps).
     void retune(double hz, double q) { *this = with_state(make(kind_, hz, q)); }

@@ -6,10 +6,11 @@
 #include <cstddef>
 #include <limits>
 
+#include "dsp.h"
+
 namespace tessora::track {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kOffset = -0.691;       // dB, makes a 1 kHz sine read its level
 constexpr double kAbsoluteGate = -70.0;  // LUFS
 constexpr double kRelativeGate =
@@ -23,25 +24,6 @@ constexpr double kShelfGainDb = 3.999843853973347;
 constexpr double kShelfQ = 0.7071752369554196;
 constexpr double kHighPassHz = 38.13547087602444;
 constexpr double kHighPassQ = 0.5003270373238773;
-
-// One section in direct form I, double precision.
-class Section {
-  public:
-    explicit Section(const double (&c)[5])
-        : b0_(c[0]), b1_(c[1]), b2_(c[2]), a1_(c[3]), a2_(c[4]) {}
-    double process(double x) {
-        const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
-        x2_ = x1_;
-        x1_ = x;
-        y2_ = y1_;
-        y1_ = y;
-        return y;
-    }
-
-  private:
-    double b0_, b1_, b2_, a1_, a2_;
-    double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
-};
 
 double to_lufs(double power) {
     return power > 0.0 ? kOffset + 10.0 * std::log10(power)
@@ -85,7 +67,8 @@ double integrated_loudness(const std::vector<float>& stereo, int rate) {
     const KWeighting k = k_weighting(rate);
     std::vector<double> step_power(frames / step, 0.0);
     for (int c = 0; c < 2; ++c) {
-        Section shelf(k.shelf), high_pass(k.high_pass);
+        Biquad shelf = Biquad::with_coefficients(k.shelf);
+        Biquad high_pass = Biquad::with_coefficients(k.high_pass);
         for (std::size_t i = 0; i < step_power.size() * step; ++i) {
             const double y =
                 high_pass.process(shelf.process(stereo[2 * i + static_cast<std::size_t>(c)]));
