@@ -30,7 +30,7 @@ deps-web:
 
 # What the intro needs and nothing more: no tests, no benchmarks, no GoogleTest to configure.
 build-intro: deps-run
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEV_FLAGS) -DTESSORA_TESTS=OFF -DTESSORA_BENCHMARKS=OFF
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEV_FLAGS) -DTESSORA_TESTS=OFF -DTESSORA_BENCHMARKS=OFF -DTESSORA_DEV_TOOLS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Everything: the intro, the tools, the tests and the benchmarks.
@@ -80,7 +80,7 @@ test-windows: windows build build-strict
 # from the native tree; the libraries are built for WebAssembly from source packages.
 web: deps-run deps-web
 	test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  $(DEV_FLAGS) -DTESSORA_TESTS=OFF -DTESSORA_BENCHMARKS=OFF
+	  $(DEV_FLAGS) -DTESSORA_TESTS=OFF -DTESSORA_BENCHMARKS=OFF -DTESSORA_DEV_TOOLS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target tessora_embed_file tessora_ico_to_png
 	deps=$$(JOBS=$(JOBS) tools/build-deps.sh web cmake/toolchains/emscripten.cmake | tail -n 1) && \
 	  tools/build-web.sh $(BUILD) $(WEB_BUILD) "$$deps" $(JOBS)

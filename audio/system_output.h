@@ -1,5 +1,5 @@
-// The system's sound device, as the sound system's default opener reaches it; one file per backend
-// (sdl_system_output.cpp, the Win32 one, null_system_output.cpp where a build has none).
+// The system's sound device, as the sound system's default opener reaches it; one file per
+// platform (platform/sdl/sdl_system_output.cpp, platform/win32/win32_system_output.cpp).
 // Called by default_output_opener (sound_system.cpp) on the main thread when the program starts
 // its output; the caller owns the returned output.
 #pragma once

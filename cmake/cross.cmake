@@ -1,6 +1,6 @@
-# Settings of a cross build (Windows with mingw-w64; see README): the third-party libraries from the
-# prefix tools/build-deps.sh fills, the host's build of the build-time tools, static programs.
-# Included by the top-level CMakeLists.txt when CMAKE_CROSSCOMPILING.
+# Settings of the Windows build (mingw-w64, TESSORA_PLATFORM=win32; see README): the third-party
+# libraries from the prefix tools/build-deps.sh fills, the host's build of the build-time tools,
+# static programs. Included by the top-level CMakeLists.txt.
 
 # Libraries: only the dependency prefix is searched; the build machine's .pc files are never taken.
 set(TESSORA_DEPS_PREFIX "" CACHE PATH "Prefix of the target's libraries (tools/build-deps.sh TARGET prints it)")
@@ -37,17 +37,15 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/cmake/host_tools/CMakeLists.txt
   ${CMAKE_SOURCE_DIR}/tools/images/embed_file.cpp
   ${CMAKE_SOURCE_DIR}/tools/images/ico_to_png.cpp
-  ${CMAKE_SOURCE_DIR}/tools/images/png_writer.cpp
-  ${CMAKE_SOURCE_DIR}/tools/images/png_writer.h
-  ${CMAKE_SOURCE_DIR}/tools/images/replace_file_posix.cpp
-  ${CMAKE_SOURCE_DIR}/tools/images/replace_file.h
-  ${CMAKE_SOURCE_DIR}/platform/posix_file_names.cpp
+  ${CMAKE_SOURCE_DIR}/assets/png_writer.cpp
+  ${CMAKE_SOURCE_DIR}/assets/png_writer.h
+  ${CMAKE_SOURCE_DIR}/platform/posix/replace_file_posix.cpp
+  ${CMAKE_SOURCE_DIR}/platform/replace_file.h
+  ${CMAKE_SOURCE_DIR}/platform/posix/posix_file_names.cpp
   ${CMAKE_SOURCE_DIR}/platform/file_names.h)
 
-if(MINGW)
-  # Self-contained programs: with only -static-libgcc -static-libstdc++ they still need
-  # libwinpthread-1.dll, which Wine reports only as exit code 53.
-  add_link_options(-static)
-  # Programs land in the top of the build tree, where tess.ogg is.
-  set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-endif()
+# Self-contained programs: with only -static-libgcc -static-libstdc++ they still need
+# libwinpthread-1.dll, which Wine reports only as exit code 53.
+add_link_options(-static)
+# Programs land in the top of the build tree, where tess.ogg is.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

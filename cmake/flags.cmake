@@ -10,3 +10,10 @@ if(TESSORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
+# The fuzzing build (clang): every library is compiled with the fuzzer's coverage instrumentation
+# and the sanitizers, so the fuzz targets (fuzz/) link the product libraries as they are.
+if(TESSORA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()

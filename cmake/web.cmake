@@ -1,7 +1,7 @@
-# The web build (Emscripten): the portable core, vostik, the driver and the web platform, linked
-# into the page's module (tools/web), and the effect's tests run under node (ctest in the tree).
-# Included by the top-level CMakeLists.txt instead of the native build; tools/build-web.sh
-# configures it.
+# Settings of the page's build (Emscripten, TESSORA_PLATFORM=web): the host's build-time tools,
+# SIMD128, GoogleTest from source. Included by the top-level CMakeLists.txt; tools/build-web.sh
+# configures the build. The page's module is built in platform/web/page, the effect's tests run
+# under node (ctest in the tree).
 #
 # Host tools run at build time (the file embedder, the icon converter) come from a native build
 # tree, given as TESSORA_HOST_BUILD. libogg, libvorbis, kissfft, libsamplerate and CLI11 are WebAssembly
@@ -40,28 +40,6 @@ if(TESSORA_WEB_SIMD)
   add_link_options(-mbulk-memory)
 endif()
 
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
-pkg_check_modules(KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
-pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
-find_package(CLI11 2.1 REQUIRED CONFIG)
-
-add_library(tessora_core STATIC)
-target_include_directories(tessora_core PUBLIC ${CMAKE_SOURCE_DIR})
-
-add_subdirectory(assets)
-add_subdirectory(font)
-add_subdirectory(effect)
-add_subdirectory(audio)
-add_subdirectory(platform)
-add_subdirectory(display)
-add_subdirectory(resources)
-add_subdirectory(driver)
-add_subdirectory(tools/web)
-if(TESSORA_BENCHMARKS)
-  add_subdirectory(bench/web)
-endif()
-
 # The effect's tests as WebAssembly, run by ctest under node (CMAKE_CROSSCOMPILING_EMULATOR): they
 # hold the SIMD128 kernels and the whole fast frame pass to the straightforward code with the
 # browser's own arithmetic. GoogleTest is built from Debian's sources (package googletest).
@@ -69,6 +47,7 @@ set(TESSORA_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sourc
 if(TESSORA_TESTS AND NOT EXISTS "${TESSORA_GOOGLETEST_SOURCE}/CMakeLists.txt")
   message(WARNING "No GoogleTest sources in ${TESSORA_GOOGLETEST_SOURCE} (tools/install-deps.sh web): "
                   "the effect's tests are not built for WebAssembly")
+  set(TESSORA_TESTS OFF)
 elseif(TESSORA_TESTS)
   enable_testing()
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -77,10 +56,4 @@ elseif(TESSORA_TESTS)
   add_subdirectory(${TESSORA_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   include(GoogleTest)
   include(cmake/cross_tests.cmake)
-  # Test programs are node programs: the exit status is the tests' verdict, memory grows as needed.
-  add_link_options(-sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
-  # The oracles the effect's tests compare with (the scripted platform of tests/support is native only).
-  add_library(tessora_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/support/reference_line_swarm.cpp)
-  target_link_libraries(tessora_test_support PUBLIC tessora_core)
-  add_subdirectory(tests/effect)
 endif()

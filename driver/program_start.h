@@ -1,5 +1,6 @@
-// What the intro's entry points (main.cpp, main_win32.cpp) do with their command line before any
-// platform service starts: answer --help, --version and bad options, and find the music.
+// What the intro's entry points (platform/sdl/sdl_main.cpp, platform/win32/win32_main.cpp) do with
+// their command line before any platform service starts: answer --help, --version and bad options,
+// and find the music.
 #pragma once
 
 #include <cstdio>

@@ -16,13 +16,11 @@ jobs=${4:-$(nproc)}
 export NODE_PATH=/usr/share/nodejs
 export PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig:$deps/share/pkgconfig"
 unset PKG_CONFIG_PATH
-toolchain="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake"
-# Configure checks that run a test program do so with node, without its experimental fetch
-# (which Emscripten's output trips over); Emscripten's own default flag is refused by node 20.
+root="$(cd "$(dirname "$0")/.." && pwd)"
+# The toolchain file sets the platform (web) and runs configure checks' test programs with node.
 configure() {
-  cmake -S "$(dirname "$0")/.." -B "$1" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" \
+  cmake -S "$root" -B "$1" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/emscripten.cmake" \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_FIND_ROOT_PATH="$deps" \
     -DTESSORA_DEPS_PREFIX="$deps" \

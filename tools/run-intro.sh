@@ -6,20 +6,20 @@ build="${1:-build}"
 cd "$build"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  if [ ! -x ./driver/tessora ]; then
-    echo "tessora: $PWD/driver/tessora is missing: build first (make build)" >&2
+  if [ ! -x ./platform/sdl/tessora ]; then
+    echo "tessora: $PWD/platform/sdl/tessora is missing: build first (make build)" >&2
     exit 1
   fi
-  exec ./driver/tessora
+  exec ./platform/sdl/tessora
 fi
 
 video="$PWD/tessora.mp4"
 echo "tessora: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): capturing the intro with its music to $video instead" >&2
-if [ ! -x ./tools/render/tessora-render ]; then
-  echo "tessora: $PWD/tools/render/tessora-render is missing: build first (make build)" >&2
+if [ ! -x ./render/tessora-render ]; then
+  echo "tessora: $PWD/render/tessora-render is missing: build first (make build)" >&2
   exit 1
 fi
 # The renderer takes tess.ogg from this directory, shows a progress bar on a terminal, and
 # leaves no partial file behind when it fails or is interrupted.
-./tools/render/tessora-render --video "$video"
+./render/tessora-render --video "$video"
 echo "tessora: the intro is in $video"

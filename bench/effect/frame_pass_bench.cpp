@@ -71,7 +71,7 @@ BENCHMARK(BM_FramePass<ReferenceIntro>)
 
 // The first 600 silent passes of a run, from start-up, with the effect's kernels of one vector path
 // (argument): what the page's check mode (?frames=600&silent) and `tessora-render --silent
-// --frames 600` time, so that tools/web/bench-web.mjs can set the browser's pass beside the native
+// --frames 600` time, so that bench/web/bench-web.mjs can set the browser's pass beside the native
 // pass of each path. Start-up is not timed; the counter ms_per_pass is wall time per pass.
 void BM_SilentRun(benchmark::State& state) {
     constexpr int32_t passes = 600;

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "audio/decoded_music.h"
-#include "tools/render/child_process.h"
-#include "tools/render/ffmpeg_command.h"
+#include "render/child_process.h"
+#include "render/ffmpeg_command.h"
 
 namespace tessora {
 namespace {

@@ -1,6 +1,6 @@
 // The frame pass as WebAssembly, timed alone: the first 600 silent passes from start-up on each
 // vector path this build has, as effect_bench's BM_SilentRun times them natively. Built by the
-// web tree only; tools/web/bench-web.mjs runs it in Chromium (and it runs under node as well).
+// web tree only; bench/web/bench-web.mjs runs it in Chromium (and it runs under node as well).
 //
 // The page's check mode times the same passes, but between two passes it copies and hashes the
 // frame in JavaScript, and the garbage that leaves competes with the next pass; here nothing but

@@ -2,7 +2,7 @@
 // pacing, Web Audio, and the check mode's frame digests. Linked into the page's module with
 // --js-library; the C++ side calls these functions through platform/web/web_page.h.
 //
-// The page's elements (tools/web/index.html) are found by id: "launcher" with the button "start",
+// The page's elements (platform/web/page/index.html) are found by id: "launcher" with the button "start",
 // "stage" (the canvas), "message" (caption, text, OK button). Functions listed in the module's
 // ASYNCIFY_IMPORTS return to the browser and resume the module later (Asyncify.handleSleep).
 // Asyncify calls such a function a second time when it resumes the module, to collect its

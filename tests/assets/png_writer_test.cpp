@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/images/png_writer.h"
+#include "assets/png_writer.h"
 
 namespace tessora {
 namespace {

@@ -12,7 +12,7 @@
 #include "audio/audio_library.h"
 #include "audio/audio_output.h"
 #include "audio/decoded_music.h"
-#include "audio/sdl_audio_output.h"
+#include "platform/sdl/sdl_audio_output.h"
 #include "audio_fixtures.h"
 
 namespace tessora {

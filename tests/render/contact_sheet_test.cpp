@@ -1,4 +1,4 @@
-// Tests of tessora-render's contact sheet (tools/render/contact_sheet.h): which passes it shows, where, and how shrunk.
+// Tests of tessora-render's contact sheet (render/contact_sheet.h): which passes it shows, where, and how shrunk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +7,7 @@
 
 #include "audio_fixtures.h"
 #include "driver/frame_pass.h"
-#include "tools/render/contact_sheet.h"
+#include "render/contact_sheet.h"
 
 namespace tessora {
 namespace {

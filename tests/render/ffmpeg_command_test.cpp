@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/ffmpeg_command.h"
-#include "tools/render/sound_track.h"
+#include "render/ffmpeg_command.h"
+#include "render/sound_track.h"
 
 namespace tessora {
 namespace {

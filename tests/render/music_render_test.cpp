@@ -13,9 +13,9 @@
 #include "audio/decoded_music.h"
 #include "audio_fixtures.h"
 #include "render_test_support.h"
-#include "tools/render/music_file.h"
-#include "tools/render/render_run.h"
-#include "tools/render/spectrum_source.h"
+#include "render/music_file.h"
+#include "render/render_run.h"
+#include "render/spectrum_source.h"
 
 namespace tessora {
 namespace {

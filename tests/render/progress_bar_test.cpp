@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tools/render/progress_bar.h"
+#include "render/progress_bar.h"
 
 namespace tessora {
 namespace {

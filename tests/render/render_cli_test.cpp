@@ -21,7 +21,7 @@
 #include "driver/frame_pass.h"
 #include "driver/intro_setup.h"
 #include "render_test_support.h"
-#include "tools/render/render_run.h"
+#include "render/render_run.h"
 
 namespace tessora {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/render_options.h"
-#include "tools/render/render_run.h"
+#include "render/render_options.h"
+#include "render/render_run.h"
 
 namespace tessora {
 namespace {

@@ -13,11 +13,11 @@
 #include "audio/decoded_music.h"
 #include "driver/flash_limiter.h"
 #include "driver/frame_pass.h"
-#include "tools/render/ffmpeg_command.h"
-#include "tools/render/music_file.h"
-#include "tools/render/render_options.h"
-#include "tools/render/render_run.h"
-#include "tools/render/spectrum_source.h"
+#include "render/ffmpeg_command.h"
+#include "render/music_file.h"
+#include "render/render_options.h"
+#include "render/render_run.h"
+#include "render/spectrum_source.h"
 
 namespace tessora {
 namespace {

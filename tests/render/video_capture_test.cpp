@@ -15,9 +15,9 @@
 
 #include "audio_fixtures.h"
 #include "render_test_support.h"
-#include "tools/render/music_file.h"
-#include "tools/render/sound_track.h"
-#include "tools/render/video_output.h"
+#include "render/music_file.h"
+#include "render/sound_track.h"
+#include "render/video_output.h"
 
 namespace tessora {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "tools/render/video_checks.h"
+#include "render/video_checks.h"
 
 namespace tessora {
 namespace {

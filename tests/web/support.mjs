@@ -92,7 +92,7 @@ export async function pollPage(page, probe, {limitMs = 120000, arg} = {}) {
 
 // SHA-256 of each frame tessora-render writes with --raw for these arguments.
 export async function nativeFrameDigests(args) {
-  const render = join(nativeBuild, 'tools/render/tessora-render');
+  const render = join(nativeBuild, 'render/tessora-render');
   const child = spawn(render, [...args, '--raw', '-'], {cwd: siteDir, stdio: ['ignore', 'pipe', 'inherit']});
   const digests = [];
   let hash = createHash('sha256');

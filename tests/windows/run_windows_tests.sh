@@ -22,7 +22,7 @@ failed=0
 echo "== unit tests under Wine"
 (cd "$win" && ctest --output-on-failure -j "${JOBS:-2}") || failed=1
 
-linux_render=$linux/tools/render/tessora-render
+linux_render=$linux/render/tessora-render
 [ -x "$linux_render" ] || linux_render=$linux/tessora-render
 win_render=$win/tessora-render.exe
 

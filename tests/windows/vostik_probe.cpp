@@ -17,8 +17,8 @@
 
 #include "display/vostik.h"
 #include "display/vostik_state.h"
-#include "platform/win32_desktop.h"
-#include "platform/win32_window_system.h"
+#include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_window_system.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "audio/silent_audio_output.h"
-#include "audio/win32_waveout_output.h"
-#include "platform/win32_display_device.h"
-#include "platform/win32_frame_clock.h"
-#include "platform/win32_text.h"
-#include "tools/images/replace_file.h"
+#include "platform/win32/win32_waveout_output.h"
+#include "platform/win32/win32_display_device.h"
+#include "platform/win32/win32_frame_clock.h"
+#include "platform/win32/win32_text.h"
+#include "platform/replace_file.h"
 
 namespace tessora {
 namespace {

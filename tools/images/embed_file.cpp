@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/images/replace_file.h"
+#include "platform/replace_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/images/png_writer.h"
+#include "assets/png_writer.h"
 
 namespace {
 

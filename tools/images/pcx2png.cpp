@@ -16,7 +16,7 @@
 #include "assets/embedded_images.h"
 #include "assets/pcx.h"
 #include "assets/stream.h"
-#include "tools/images/png_writer.h"
+#include "assets/png_writer.h"
 
 namespace {
 

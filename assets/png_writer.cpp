@@ -1,0 +1,52 @@
+// PNG writer over libpng's simplified interface; see png_writer.h.
+#include "assets/png_writer.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <limits>
+
+#include "platform/file_names.h"
+#include "platform/replace_file.h"
+
+namespace tessora {
+
+std::string png_partial_path(const std::string& path) {
+    return path + ".partial";
+}
+
+bool write_png(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height,
+               PngFormat format) {
+    if (pixels == nullptr || width <= 0 || height <= 0) {
+        return false;
+    }
+    const int channels = format == PngFormat::rgba ? 4 : format == PngFormat::rgb ? 3 : 1;
+    const int64_t row_bytes = int64_t{width} * channels;
+    if (row_bytes > std::numeric_limits<int32_t>::max()) {
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = format == PngFormat::rgba  ? PNG_FORMAT_RGBA
+                   : format == PngFormat::rgb ? PNG_FORMAT_RGB
+                                              : PNG_FORMAT_GRAY;
+
+    // Opened here rather than by libpng, whose fopen would read a UTF-8 name in the ANSI code
+    // page on Windows.
+    const std::string temporary = png_partial_path(path);
+    std::FILE* file = platform::open_file(temporary, "wb");
+    if (file == nullptr) return false;
+    int written = png_image_write_to_stdio(&image, file, 0, pixels,
+                                           static_cast<png_int_32>(row_bytes), nullptr);
+    png_image_free(&image);
+    if (std::fclose(file) != 0) written = 0;
+    if (written == 0 || !replace_file(temporary.c_str(), path.c_str())) {
+        platform::remove_file(temporary);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tessora

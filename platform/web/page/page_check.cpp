@@ -1,0 +1,61 @@
+// The page's check mode (see page_check.h).
+#include "platform/web/page/page_check.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include <emscripten.h>
+
+#include "audio/decoded_music.h"
+#include "driver/frame_pass.h"
+#include "driver/intro_setup.h"
+#include "platform/web/web_display.h"
+#include "platform/web/web_page.h"
+
+namespace tessora {
+
+namespace {
+
+constexpr int kFps = 60;
+constexpr int kRate = 44100;  // Hz, the rate tessora-render analyses the music at
+
+struct CheckState {
+    IntroBuffers buffers{};
+    BitmapFont font;
+    LineSwarm swarm;
+};
+
+}  // namespace
+
+int run_page_check(int passes, bool music) {
+    std::unique_ptr<DecodedMusic> decoded;
+    if (music) {
+        decoded = std::make_unique<DecodedMusic>();
+        const std::int64_t reach = static_cast<std::int64_t>(passes) * kRate / kFps + 2;
+        if (!decoded->load("tess.ogg", kRate, reach)) {
+            std::fprintf(stderr, "tessora: tess.ogg could not be decoded\n");
+            return 1;
+        }
+    }
+    auto state = std::make_unique<CheckState>();
+    prepare_intro_assets(state->buffers, state->font);
+    start_swarm(state->swarm);
+    const BarFlags bars;
+    double busy_ms = 0.0;
+    for (int n = 0; n < passes; ++n) {
+        const auto elapsed = static_cast<std::int32_t>(static_cast<std::int64_t>(n) * 1000 / kFps);
+        if (decoded) decoded->spectrum_at(elapsed, state->buffers.spectrum);
+        const double start = emscripten_get_now();
+        run_frame_pass(state->swarm, state->font, state->buffers, bars, elapsed);
+        busy_ms += emscripten_get_now() - start;
+        tessora_page_check_frame(n, reinterpret_cast<const std::uint8_t*>(state->buffers.frame),
+                                 static_cast<int>(sizeof state->buffers.frame));
+    }
+    tessora_page_show_stage();
+    tessora_page_check_done(passes, busy_ms);
+    platform::show_frame_on_stage(state->buffers.frame);
+    return 0;
+}
+
+}  // namespace tessora

@@ -1,0 +1,79 @@
+// File names as UTF-8 on Windows, through the wide calls (_wfopen, CommandLineToArgvW); see file_names.h. Also the UTF-8 conversions of win32_text.h.
+#include "platform/file_names.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <io.h>
+
+#include <system_error>
+
+#include "platform/win32/win32_text.h"
+
+namespace tessora::platform {
+
+std::wstring widen(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string narrow(const wchar_t* wide, std::size_t length) {
+    if (length == 0) return {};
+    const int size = static_cast<int>(length);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, size, utf8.data(), bytes, nullptr, nullptr);
+    return utf8;
+}
+
+std::string narrow(const std::wstring& wide) {
+    return narrow(wide.data(), wide.size());
+}
+
+std::string system_error_text(unsigned long code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string words = length != 0 && text != nullptr ? narrow(text, length) : std::string();
+    if (text != nullptr) LocalFree(text);
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' ||
+                              words.back() == '.'))
+        words.pop_back();
+    return words.empty() ? "error " + std::to_string(code) : words;
+}
+
+std::FILE* open_file(const std::string& path, const char* mode) {
+    // "N": not inherited. tessora-render starts ffmpeg with handle inheritance on (for its
+    // standard handles); an inherited handle of a raw output kept that file open in ffmpeg, and
+    // renaming it over its destination failed with a sharing violation while ffmpeg still ran.
+    return _wfopen(widen(path).c_str(), (widen(mode) + L"N").c_str());
+}
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    if (wide == nullptr) {  // out of memory: the C run-time's, as they are
+        for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+        return arguments;
+    }
+    for (int i = 1; i < count; ++i) arguments.push_back(narrow(wide[i], wcslen(wide[i])));
+    LocalFree(wide);
+    return arguments;
+}
+
+bool can_write_into(const std::string& dir) {
+    return _waccess(widen(dir).c_str(), 2) == 0;  // 2: W_OK
+}
+
+bool is_regular_file(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(file_path(path), error);
+}
+
+}  // namespace tessora::platform

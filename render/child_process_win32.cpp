@@ -1,0 +1,201 @@
+// Starting and waiting for a helper program with CreateProcess (see child_process.h); the Windows build.
+//
+// The child's standard handles come from our C run-time descriptors (_get_osfhandle); only
+// descriptors 0, 1 and 2 can be given, and one not given is the null device. Arguments are
+// quoted by the rules CommandLineToArgvW and the C run-time use to split them again.
+#include "render/child_process.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include "platform/file_names.h"
+#include "platform/win32/win32_text.h"
+
+namespace tessora {
+namespace {
+
+bool is_executable_file(const std::string& path) {
+    return platform::is_regular_file(path);
+}
+
+// One argument as the C run-time's parser reads it back: quoted when it holds a space, a tab or
+// a quote or is empty; backslashes doubled only where they precede a quote.
+std::string quote_argument(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
+        return arg;
+    }
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"') {
+            quoted.append(backslashes * 2 + 1, '\\');
+        } else {
+            quoted.append(backslashes, '\\');
+        }
+        backslashes = 0;
+        quoted.push_back(c);
+    }
+    quoted.append(backslashes * 2, '\\');
+    quoted.push_back('"');
+    return quoted;
+}
+
+// The message of a Windows error code, without its line break and full stop.
+std::string describe_error(DWORD code) {
+    return platform::system_error_text(code);
+}
+
+}  // namespace
+
+std::string find_on_path(const std::string& name) {
+    if (name.empty()) {
+        return "";
+    }
+    const bool has_extension = name.find('.') != std::string::npos;
+    auto try_name = [&](const std::string& candidate) -> std::string {
+        if (is_executable_file(candidate)) return candidate;
+        if (!has_extension && is_executable_file(candidate + ".exe")) return candidate + ".exe";
+        return "";
+    };
+    if (name.find_first_of("/\\:") != std::string::npos) {
+        return try_name(name);
+    }
+    const wchar_t* path = ::_wgetenv(L"PATH");  // in UTF-8 below, as every name here
+    const std::string dirs = path != nullptr ? platform::narrow(path, wcslen(path)) : "";
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t semicolon = dirs.find(';', start);
+        std::string dir = dirs.substr(
+            start, semicolon == std::string::npos ? std::string::npos : semicolon - start);
+        if (!dir.empty()) {
+            std::string found = try_name(dir + "\\" + name);
+            if (!found.empty()) {
+                return found;
+            }
+        }
+        if (semicolon == std::string::npos) {
+            return "";
+        }
+        start = semicolon + 1;
+    }
+}
+
+bool make_pipe(int& read_end, int& write_end) {
+    int fds[2];
+    // 4 MB: a frame or more can wait in the pipe while the next one is computed.
+    if (::_pipe(fds, 4 << 20, _O_BINARY | _O_NOINHERIT) != 0) {
+        return false;
+    }
+    read_end = fds[0];
+    write_end = fds[1];
+    return true;
+}
+
+ChildProcess::~ChildProcess() {
+    if (running()) {
+        kill();
+        wait();
+    }
+}
+
+bool ChildProcess::start(const ChildLaunch& launch, std::string& error) {
+    HANDLE standard[3] = {nullptr, nullptr, nullptr};
+    for (const auto& [child_fd, our_fd] : launch.fds) {
+        if (child_fd < 0 || child_fd > 2) {
+            error = "cannot start " + launch.program + ": descriptor " + std::to_string(child_fd) +
+                    " cannot be handed to a program on Windows";
+            return false;
+        }
+        standard[child_fd] = reinterpret_cast<HANDLE>(::_get_osfhandle(our_fd));
+    }
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE null_device =
+        CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inheritable, OPEN_EXISTING, 0, nullptr);
+    // Inheritable duplicates of the handles the child gets; ours stay not inheritable, so no other
+    // child started meanwhile holds them.
+    HANDLE inherited[3] = {nullptr, nullptr, nullptr};
+    for (int i = 0; i < 3; ++i) {
+        HANDLE source = standard[i] != nullptr && standard[i] != INVALID_HANDLE_VALUE ? standard[i]
+                                                                                      : null_device;
+        DuplicateHandle(GetCurrentProcess(), source, GetCurrentProcess(), &inherited[i], 0, TRUE,
+                        DUPLICATE_SAME_ACCESS);
+    }
+
+    std::string command_line;
+    for (const std::string& arg : launch.args) {
+        if (!command_line.empty()) command_line.push_back(' ');
+        command_line += quote_argument(arg);
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inherited[0];
+    startup.hStdOutput = inherited[1];
+    startup.hStdError = inherited[2];
+    PROCESS_INFORMATION process{};
+    const DWORD flags = launch.own_process_group ? CREATE_NEW_PROCESS_GROUP : 0;
+    // The wide call: the program's and the output's names are UTF-8, which the ANSI one would
+    // read in the ANSI code page.
+    const std::wstring program = platform::widen(launch.program);
+    std::wstring wide_command_line = platform::widen(command_line);
+    const BOOL started = CreateProcessW(program.c_str(), wide_command_line.data(), nullptr, nullptr,
+                                        TRUE, flags, nullptr, nullptr, &startup, &process);
+    const DWORD failure = started ? 0 : GetLastError();
+    for (HANDLE handle : inherited) {
+        if (handle != nullptr) CloseHandle(handle);
+    }
+    if (null_device != INVALID_HANDLE_VALUE) CloseHandle(null_device);
+    if (!started) {
+        error = "cannot start " + launch.program + ": " + describe_error(failure);
+        return false;
+    }
+    CloseHandle(process.hThread);
+    pid_ = reinterpret_cast<std::intptr_t>(process.hProcess);
+    return true;
+}
+
+int ChildProcess::wait() {
+    if (!running()) {
+        return -1;
+    }
+    HANDLE process = reinterpret_cast<HANDLE>(pid_);
+    DWORD code = 0;
+    const bool waited = WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 &&
+                        GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    pid_ = -1;
+    // Exit codes are 32-bit; a crash's NTSTATUS (0xC0000005) must not read as "no child" (-1):
+    // its top bit is dropped here and put back by describe_status.
+    return waited ? static_cast<int>(code & 0x7fffffffu) : -1;
+}
+
+void ChildProcess::kill() {
+    if (running()) {
+        TerminateProcess(reinterpret_cast<HANDLE>(pid_), 1);
+    }
+}
+
+std::string describe_status(int status) {
+    if (status < 0) {
+        return "an unknown status";
+    }
+    if (static_cast<unsigned>(status) >= 0x40000000u) {
+        char text[32];
+        std::snprintf(text, sizeof text, "exception 0x%08X",
+                      static_cast<unsigned>(status) | 0x80000000u);
+        return "ended by " + std::string(text);
+    }
+    return "exit status " + std::to_string(status);
+}
+
+}  // namespace tessora

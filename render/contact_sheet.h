@@ -1,0 +1,52 @@
+// tessora-render --contact-sheet: one PNG picture of frames spread evenly across a run, for a README or a quick look.
+//
+// kSheetColumns x kSheetRows tiles, left to right, top to bottom; tile i shows pass
+// i * (passes - 1) / (tiles - 1), the first and the last pass included, each frame shrunk to a
+// quarter of its width and height (every 4 x 4 block of pixels averaged; a word 0xAARRGGBB gives
+// the colour RR GG BB, the top byte is not colour), on a black ground with a 2-pixel gap. The
+// tiles carry no time stamps: with the default run (7081 passes) tile i shows about 6.2 * i s.
+// Nothing is written before finish (write_png replaces the file whole), so a failed run leaves
+// nothing behind. Memory: one sheet (about 1.2 MB), filled as the passes go by.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/frame_outputs.h"
+
+namespace tessora {
+
+inline constexpr int kSheetColumns = 5;
+inline constexpr int kSheetRows = 4;
+inline constexpr int kSheetShrink = 4;  // tile = frame / 4 in each direction
+inline constexpr int kSheetGap = 2;     // pixels between and around the tiles
+
+class ContactSheetOutput final : public FrameOutput {
+  public:
+    // `passes`: the run's pass count (>= 1), which places the tiles. Null with `error` set when
+    // the file's directory cannot be written.
+    static std::unique_ptr<ContactSheetOutput> open(const std::string& path, int64_t passes,
+                                                    std::string& error);
+
+    bool write(int64_t pass, const uint32_t* frame, std::string& error) override;
+    bool finish(std::string& error) override;
+    void abandon() override {}
+
+    // The pass tile `tile` shows in a run of `passes` passes.
+    static int64_t pass_of_tile(int tile, int64_t passes);
+    static int sheet_width();
+    static int sheet_height();
+    // The sheet so far: sheet_width() x sheet_height() RGB bytes, row-major.
+    const std::vector<uint8_t>& pixels() const { return rgb_; }
+
+  private:
+    ContactSheetOutput(std::string path, int64_t passes);
+
+    std::string path_;
+    int64_t passes_;
+    std::vector<uint8_t> rgb_;  // the sheet, RGB bytes, row-major
+};
+
+}  // namespace tessora

@@ -1,0 +1,85 @@
+// A one-line progress bar with the time left (see progress_bar.h).
+#include "render/progress_bar.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace tessora {
+namespace {
+
+constexpr int bar_width = 40;
+
+// Seconds as m:ss, or h:mm:ss from an hour up.
+void clock_text(int64_t seconds, char (&out)[32]) {
+    const long long s = static_cast<long long>(seconds);
+    if (s >= 3600) {
+        std::snprintf(out, sizeof out, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    } else {
+        std::snprintf(out, sizeof out, "%lld:%02lld", s / 60, s % 60);
+    }
+}
+
+}  // namespace
+
+void progress_text(int64_t done, int64_t total, double seconds, char (&out)[progress_text_size]) {
+    if (total < 1) {
+        total = 1;
+    }
+    if (done < 0) {
+        done = 0;
+    }
+    if (done > total) {
+        done = total;
+    }
+    char bar[bar_width + 1];
+    const int64_t filled = done * bar_width / total;
+    for (int i = 0; i < bar_width; ++i) {
+        bar[i] = i < filled ? '#' : '.';
+    }
+    bar[bar_width] = '\0';
+    char left[32] = "";
+    if (done > 0 && seconds >= 0.5) {
+        const double estimate =
+            seconds / static_cast<double>(done) * static_cast<double>(total - done);
+        clock_text(static_cast<int64_t>(estimate + 0.5), left);
+    }
+    std::snprintf(out, sizeof out, "[%s] %lld/%lld passes%s%s%s", bar, static_cast<long long>(done),
+                  static_cast<long long>(total), left[0] != '\0' ? ", " : "", left,
+                  left[0] != '\0' ? " left" : "");
+}
+
+ProgressBar::ProgressBar(int64_t total)
+    : total_(total > 0 ? total : 1),
+      enabled_(::isatty(2) == 1),
+      start_(std::chrono::steady_clock::now()) {}
+
+ProgressBar::~ProgressBar() {
+    clear();
+}
+
+void ProgressBar::update(int64_t done) {
+    if (!enabled_) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn_ && done < total_ && now - last_ < std::chrono::milliseconds(100)) {
+        return;
+    }
+    last_ = now;
+    drawn_ = true;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    char text[progress_text_size];
+    progress_text(done, total_, seconds, text);
+    std::fprintf(stderr, "\r%s", text);
+    std::fflush(stderr);
+}
+
+void ProgressBar::clear() {
+    if (enabled_ && drawn_) {
+        std::fputs("\r\033[K", stderr);  // back to the start, erase to the end of the line
+        std::fflush(stderr);
+        drawn_ = false;
+    }
+}
+
+}  // namespace tessora

@@ -1,0 +1,32 @@
+// Entry point of tessora-render, the headless renderer of the intro's frames.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/file_names.h"
+#include "platform/interrupt_flag.h"
+#include "render/render_options.h"
+#include "render/render_run.h"
+#include "render/standard_streams.h"
+
+int main(int argc, char** argv) {
+    tessora::prepare_standard_streams();
+    tessora::RenderOptions options;
+    std::string error;
+    // The arguments in UTF-8 (on Windows from the wide command line): file names in any script.
+    const std::vector<std::string> arguments = tessora::platform::program_arguments(argc, argv);
+    std::vector<const char*> utf8_argv = {"tessora-render"};
+    for (const std::string& argument : arguments) utf8_argv.push_back(argument.c_str());
+    if (tessora::parse_render_options(static_cast<int>(utf8_argv.size()), utf8_argv.data(), options,
+                                      error) != tessora::ParseResult::ok) {
+        std::fprintf(stderr, "tessora-render: %s (try --help)\n", error.c_str());
+        return tessora::exit_usage_error;
+    }
+    if (options.help) {
+        std::fputs(tessora::render_usage("tessora-render").c_str(), stdout);
+        return tessora::exit_success;
+    }
+    // Ctrl-C removes what the run has written instead of leaving half a file.
+    tessora::install_interrupt_handler();
+    return tessora::run_render(options);
+}

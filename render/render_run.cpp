@@ -1,0 +1,258 @@
+// The render loop of tessora-render (see render_run.h).
+#include "render/render_run.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "audio/decoded_music.h"
+#include "driver/frame_pass.h"
+#include "driver/intro_setup.h"
+#include "render/contact_sheet.h"
+#include "render/ffmpeg_command.h"
+#include "render/frame_outputs.h"
+#include "platform/interrupt_flag.h"
+#include "render/music_file.h"
+#include "render/progress_bar.h"
+#include "render/spectrum_source.h"
+#include "render/video_output.h"
+
+namespace tessora {
+namespace {
+
+// Everything the intro keeps for a run (about 2.5 MiB, so it lives on the heap).
+struct IntroState {
+    IntroBuffers buffers{};
+    BitmapFont font;
+    LineSwarm swarm;
+};
+
+void report(const std::string& message) {
+    std::fprintf(stderr, "tessora-render: %s\n", message.c_str());
+}
+
+// The outputs of a run, abandoned together when anything fails.
+class Outputs {
+  public:
+    ~Outputs() { abandon(); }
+    void add(std::unique_ptr<FrameOutput> output) { list_.push_back(std::move(output)); }
+    const std::vector<std::unique_ptr<FrameOutput>>& list() const { return list_; }
+    void abandon() {
+        for (auto& output : list_) {
+            output->abandon();
+        }
+        list_.clear();
+    }
+    // Interrupted: each output keeps what stands on its own (PngOutput::interrupt).
+    void interrupt() {
+        for (auto& output : list_) {
+            output->interrupt();
+        }
+        list_.clear();
+    }
+    // After every output has finished: they stay as they are.
+    void keep() { list_.clear(); }
+
+  private:
+    std::vector<std::unique_ptr<FrameOutput>> list_;
+};
+
+// The music the run takes: --music's file, or tess.ogg when nothing was said and it is there;
+// "" for a silent run (a default run without tess.ogg says so).
+std::string music_of_run(const RenderOptions& options) {
+    if (options.spectrum == SpectrumKind::music) {
+        return options.music_path;
+    }
+    if (options.spectrum != SpectrumKind::automatic) {
+        return "";
+    }
+    struct stat info {};
+    if (::stat(default_music_file, &info) == 0) {
+        return default_music_file;
+    }
+    report(std::string("no ") + default_music_file +
+           " in the working directory: rendering without music (--music FILE names one, --silent "
+           "keeps quiet)");
+    return "";
+}
+
+}  // namespace
+
+int32_t elapsed_of_pass(int64_t pass, int32_t fps) {
+    return static_cast<int32_t>(static_cast<uint32_t>(pass * 1000 / fps));
+}
+
+int64_t passes_of_run(const RenderOptions& options) {
+    if (options.frames >= 0) {
+        return options.frames;
+    }
+    // The first n with n * 1000 / fps >= 118000 is n = 118 * fps.
+    return static_cast<int64_t>(run_length_ms / 1000) * options.fps + 1;
+}
+
+int run_render(const RenderOptions& options) {
+    std::string error;
+    const int64_t passes = passes_of_run(options);
+    Outputs outputs;
+    int64_t passes_done = 0;  // for the report of an interrupt
+    // Ctrl-C or SIGTERM: each output keeps what stands on its own (PngOutput::interrupt).
+    const auto interrupted = [&]() {
+        outputs.interrupt();
+        std::string kept = "nothing kept";
+        if (!options.png_dir.empty()) {
+            kept = options.raw_path.empty() && options.video_path.empty()
+                       ? "the PNG frames written are kept"
+                       : "the PNG frames written are kept, nothing else";
+        }
+        report("interrupted after " + std::to_string(passes_done) + " passes; " + kept);
+        return exit_interrupted;
+    };
+    // A step blocked on a pipe or a FIFO (an open, a read, a write) fails early when the signal
+    // arrives: a failure then is the interrupt.
+    const auto fail = [&](const std::string& message) {
+        if (interrupt_requested()) {
+            return interrupted();
+        }
+        outputs.abandon();
+        report(message);
+        return exit_io_error;
+    };
+
+    // Everything that can be checked is checked before any work.
+    std::unique_ptr<SpectrumSource> spectrum;
+    if (options.spectrum == SpectrumKind::file) {
+        spectrum = FileSpectrum::open(options.spectrum_path, error);
+        if (!spectrum) {
+            return fail(error);
+        }
+    }
+    if (!options.raw_path.empty()) {
+        std::unique_ptr<RawOutput> raw = RawOutput::open(options.raw_path, error);
+        if (!raw) {
+            return fail(error);
+        }
+        outputs.add(std::move(raw));
+    }
+    if (!options.png_dir.empty()) {
+        std::unique_ptr<PngOutput> png = PngOutput::open(options.png_dir, options.every, error);
+        if (!png) {
+            return fail(error);
+        }
+        outputs.add(std::move(png));
+    }
+    if (!options.contact_sheet_path.empty()) {
+        auto sheet = ContactSheetOutput::open(options.contact_sheet_path, passes, error);
+        if (!sheet) {
+            return fail(error);
+        }
+        outputs.add(std::move(sheet));
+    }
+    VideoOutput* video = nullptr;
+    if (!options.video_path.empty()) {
+        std::unique_ptr<VideoOutput> prepared = VideoOutput::prepare(
+            options.video_path, options.fps, passes, options.video_shape, error);
+        if (!prepared) {
+            return fail(error);
+        }
+        video = prepared.get();
+        outputs.add(std::move(prepared));
+    }
+
+    // The music: decoded in full (what cannot be used is said in one line, and the run goes on).
+    const std::string music_path = music_of_run(options);
+    auto music = std::make_unique<DecodedMusic>();
+    if (!music_path.empty()) {
+        // Decoded as far as the run reaches: the last pass's window ends before passes / fps
+        // seconds, and so does the sound track.
+        const int64_t reach = passes * capture_audio_rate / options.fps + 2;
+        const std::string warning = load_music(music_path, *music, reach);
+        if (interrupt_requested()) {
+            return interrupted();  // decoding a long file is the longest step before the passes
+        }
+        if (!warning.empty()) {
+            report(warning);
+        }
+        spectrum = std::make_unique<MusicSpectrum>(*music);
+    } else if (!spectrum) {
+        spectrum = std::make_unique<SilentSpectrum>();
+    }
+    // A video has a sound track exactly when the run has music: what decoded, silence for the rest.
+    if (video != nullptr && !video->start(music_path.empty() ? nullptr : &music->stereo(), error)) {
+        return fail(error);
+    }
+    if (interrupt_requested()) {
+        return interrupted();
+    }
+
+    // Start-up, as the intro makes it: options at their defaults (bars as given), the images
+    // decoded, the font prepared, the swarm initialised.
+    auto intro = std::make_unique<IntroState>();
+    prepare_intro_assets(intro->buffers, intro->font);
+    start_swarm(intro->swarm);
+
+    // Where someone will watch the frames, at most three flashes in any second (flash_limiter.h).
+    FlashLimiter limiter;
+    FlashLimiter* const flash_limiter = options.limits_flashes() ? &limiter : nullptr;
+
+    ProgressBar progress(passes);
+    double busy_ms = 0.0;
+    for (int64_t n = 0; n < passes; ++n) {
+        const int32_t elapsed = elapsed_of_pass(n, options.fps);
+        if (!spectrum->fetch(n, elapsed, intro->buffers.spectrum, error)) {
+            // A read blocked on a pipe returns early when the signal arrives.
+            if (interrupt_requested()) {
+                progress.clear();
+                passes_done = n;
+                return interrupted();
+            }
+            progress.clear();
+            return fail(error);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        run_frame_pass(intro->swarm, intro->font, intro->buffers, options.bars, elapsed,
+                       flash_limiter);
+        busy_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        bool written = true;
+        for (const auto& output : outputs.list()) {
+            if (!output->write(n, intro->buffers.frame, error)) {
+                written = false;
+                break;
+            }
+        }
+        if (interrupt_requested()) {
+            progress.clear();
+            passes_done = n + 1;
+            return interrupted();
+        }
+        if (!written) {
+            progress.clear();
+            return fail(error);
+        }
+        progress.update(n + 1);
+    }
+    progress.clear();
+    passes_done = passes;
+    for (const auto& output : outputs.list()) {
+        if (!output->finish(error)) {
+            return fail(error);
+        }
+    }
+    outputs.keep();
+    if (limiter.refused() > 0) {
+        report("the flash limiter held back " + std::to_string(limiter.refused()) +
+               " flashes to keep to three in any second (--exact-flashes renders them all)");
+    }
+    if (!options.has_output()) {
+        std::printf("%lld passes, %.3f ms per pass\n", static_cast<long long>(passes),
+                    passes > 0 ? busy_ms / static_cast<double>(passes) : 0.0);
+    }
+    return exit_success;
+}
+
+}  // namespace tessora

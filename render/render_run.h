@@ -1,0 +1,35 @@
+// The render loop of tessora-render: start-up, passes, outputs; called by its main.
+#pragma once
+
+#include <cstdint>
+
+#include "render/render_options.h"
+
+namespace tessora {
+
+enum ExitCode : int {
+    exit_success = 0,
+    exit_io_error = 1,
+    exit_usage_error = 2,
+    exit_interrupted = 130
+};
+
+// The music a run takes when none of --music, --silent and --spectrum is given, from the
+// working directory; without it the run is silent and says so in one line.
+inline constexpr const char* default_music_file = "tess.ogg";
+
+// Elapsed time of pass n: n * 1000 / fps (integer division), as the intro's signed 32-bit clock
+// reads it (wrapping modulo 2^32 far beyond any real run).
+int32_t elapsed_of_pass(int64_t pass, int32_t fps);
+
+// Passes of a run with these options: frames when given, else up to and including the first pass
+// whose elapsed time reaches 118000 ms (7081 passes at 60 fps).
+int64_t passes_of_run(const RenderOptions& options);
+
+// Performs the intro's start-up and the run; reports failures as one line on stderr (and, at
+// most, one line of warning about the music before). Every output is checked before the music
+// is decoded and before the first pass; a run that fails or is interrupted removes what it
+// wrote. Returns an ExitCode.
+int run_render(const RenderOptions& options);
+
+}  // namespace tessora

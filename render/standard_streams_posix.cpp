@@ -1,0 +1,12 @@
+// prepare_standard_streams on POSIX systems: a closed pipe is a write error, not SIGPIPE.
+#include <csignal>
+
+#include "render/standard_streams.h"
+
+namespace tessora {
+
+void prepare_standard_streams() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace tessora

@@ -1,0 +1,14 @@
+// prepare_standard_streams on Windows: standard output in binary mode (no newline translation).
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+
+#include "render/standard_streams.h"
+
+namespace tessora {
+
+void prepare_standard_streams() {
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+}
+
+}  // namespace tessora
