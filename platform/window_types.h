@@ -26,6 +26,8 @@ inline constexpr Result kErrorNoExclusiveMode =
     static_cast<Result>(0x887600E1u);  // needs the exclusive level
 inline constexpr Result kErrorSurfaceLost =
     static_cast<Result>(0x887601C2u);  // surface memory is gone
+inline constexpr Result kErrorWrongMode =
+    static_cast<Result>(0x8876024Bu);  // made for a display mode that is no longer the desktop's
 
 inline bool failed(Result result) {
     return result < 0;
