@@ -26,6 +26,8 @@ std::int32_t vostik_open(const char* title, std::int32_t width, std::int32_t hei
 
 // Shows one frame: width x height pixels 0x00RRGGBB, row-major, rows back to back (borrowed, only
 // read; the top byte of each word is never shown). Full-screen and inactive: the frame is dropped.
+// Windowed, after the desktop's resolution or depth changed, the surfaces are made anew in its
+// format first (display/vostik_surfaces.h).
 // Shown or dropped, and after a failed open too, it returns no sooner than one frame time (1/60 s)
 // after the previous present returned, so that a pass that shows nothing does not spin.
 void vostik_present(const std::uint32_t* frame);

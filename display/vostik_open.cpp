@@ -4,6 +4,7 @@
 #include "display/vostik.h"
 #include "display/vostik_window_proc.h"
 #include "display/vostik_state.h"
+#include "display/vostik_surfaces.h"
 
 namespace tessora {
 
@@ -105,49 +106,25 @@ std::int32_t vostik_open(const char* title, std::int32_t width, std::int32_t hei
     if (p::failed(device.set_cooperative_level(s.window, level))) return 0;
 
     // 11-12. The primary surface (full-screen: a flip chain with one back buffer in video memory).
-    p::SurfaceDesc desc{};
-    desc.size = p::kSurfaceDescSize;
+    // 13. The back surface: the chain's back buffer, cleared; or an off-screen surface with a
+    // clipper (display/vostik_surfaces.h).
     if (fullscreen) {
+        p::SurfaceDesc desc{};
+        desc.size = p::kSurfaceDescSize;
         desc.flags = p::kDescCaps | p::kDescBackBufferCount;
         desc.caps = p::kCapsPrimarySurface | p::kCapsFlip | p::kCapsComplex | p::kCapsVideoMemory;
         desc.back_buffer_count = 1;
         ws.show_cursor(false);
-    } else {
-        desc.flags = p::kDescCaps;
-        desc.caps = p::kCapsPrimarySurface;
-    }
-    if (p::failed(device.create_surface(desc, &s.primary))) return 0;
-
-    // 13. The back surface: the chain's back buffer, cleared; or an off-screen surface with a clipper.
-    if (fullscreen) {
+        if (p::failed(device.create_surface(desc, &s.primary))) return 0;
         if (p::failed(s.primary->get_attached_surface(p::kCapsBackBuffer, &s.back_surface)))
             return 0;
         clear_flip_chain(s);
-    } else {
-        p::SurfaceDesc back{};
-        back.size = p::kSurfaceDescSize;
-        back.flags = p::kDescCaps | p::kDescHeight | p::kDescWidth;
-        back.width = static_cast<std::uint32_t>(width);
-        back.height = static_cast<std::uint32_t>(height);
-        back.caps = p::kCapsOffscreenPlain;
-        if (p::failed(device.create_surface(back, &s.back_surface))) return 0;
-        device.create_clipper(0, &s.clipper);
-        if (s.clipper != nullptr) {
-            s.clipper->set_window(0, s.window);
-            s.primary->set_clipper(s.clipper);
-        }
+    } else if (!create_windowed_surfaces(s)) {
+        return 0;
     }
 
-    // 14. The pixel format must describe direct colour.
-    s.pixel_format = p::PixelFormat{};
-    s.pixel_format.size = p::kPixelFormatSize;
-    s.primary->get_pixel_format(&s.pixel_format);
-    if ((s.pixel_format.flags & p::kPixelFormatRgb) == 0) return 0;
-
-    // 15. The row converter for its bit count.
-    s.converter = select_converter(s.pixel_format.rgb_bit_count, s.pixel_format.red_mask,
-                                   s.pixel_format.green_mask, s.pixel_format.blue_mask);
-    if (s.converter == nullptr) return 0;
+    // 14-15. The pixel format must describe direct colour with a converter for its bit count.
+    if (!choose_converter(s)) return 0;
 
     // 16. Ready.
     s.active = 1;

@@ -1,6 +1,7 @@
 // vostik_present and the show step: converts the frame row by row into the back surface, then flips or blits it.
 #include "display/vostik.h"
 #include "display/vostik_state.h"
+#include "display/vostik_surfaces.h"
 
 namespace tessora {
 
@@ -21,21 +22,29 @@ void vostik_show(p::WindowHandle window) {
     p::offset_rect(&dest, corner.x, corner.y);
     p::Rect source;
     p::set_rect(&source, 0, 0, s.width, s.height);
-    s.primary->blit(&dest, s.back_surface, &source, p::kBlitWait);
+    const p::Result shown = s.primary->blit(&dest, s.back_surface, &source, p::kBlitWait);
+    if (shown == p::kErrorWrongMode && s.converter != nullptr) s.remake_surfaces = true;
 }
 
 namespace {
 
+// Restores a lost surface; windowed, a restore that reports the desktop's new mode asks for new
+// surfaces.
+void restore(VostikState& s, p::Surface& surface) {
+    if (surface.restore() == p::kErrorWrongMode && !s.fullscreen) s.remake_surfaces = true;
+}
+
 // Converts and shows the frame, or drops it.
-void show_frame(VostikState& s, const std::uint32_t* frame) {
+void convert_and_show(VostikState& s, const std::uint32_t* frame) {
     // Only after a successful open (the converter is chosen last).
     if (s.converter == nullptr) return;
     // Full-screen and inactive: drop the frame.
     if (s.active == 0 && s.fullscreen) return;
 
     // Lost surfaces are restored once per call, before the lock.
-    if (s.primary->is_lost() != 0) s.primary->restore();
-    if (!s.fullscreen && s.back_surface->is_lost() != 0) s.back_surface->restore();
+    if (s.primary->is_lost() != 0) restore(s, *s.primary);
+    if (!s.fullscreen && s.back_surface->is_lost() != 0) restore(s, *s.back_surface);
+    if (s.remake_surfaces) return;  // the surfaces are of a mode the desktop no longer has
 
     p::SurfaceDesc desc{};
     desc.size = p::kSurfaceDescSize;
@@ -48,6 +57,17 @@ void show_frame(VostikState& s, const std::uint32_t* frame) {
     s.back_surface->unlock(desc.surface);
 
     vostik_show(s.window);
+}
+
+// Windowed, when the desktop's mode has changed (a restore or the blit says so), the surfaces are
+// made anew for its format and the frame is converted and shown once more; surfaces that cannot be
+// made yet drop the frame and are tried again with the next one.
+void show_frame(VostikState& s, const std::uint32_t* frame) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (s.remake_surfaces && !remake_windowed_surfaces(s)) return;
+        convert_and_show(s, frame);
+        if (!s.remake_surfaces) return;
+    }
 }
 
 }  // namespace

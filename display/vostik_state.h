@@ -26,16 +26,19 @@ struct VostikState {
     platform::Surface* back_surface =
         nullptr;  // full-screen: the chain's back buffer; windowed: off-screen
     platform::Clipper* clipper = nullptr;  // windowed only: bound to `window`, set on `primary`
-    platform::PixelFormat pixel_format;    // of `primary`, read once at open
-    RowConverter converter = nullptr;      // chosen at open; null until the open succeeds
-    std::int32_t active = 0;  // 1 after a successful open; then the last activation notice
+    platform::PixelFormat pixel_format;    // of `primary`, read at open and for new surfaces
+    RowConverter converter = nullptr;  // chosen at open; null until the open succeeds, and while
+                                       // new surfaces are due but could not yet be made
+    std::int32_t active = 0;           // 1 after a successful open; then the last activation notice
+    bool remake_surfaces = false;      // windowed: the desktop's mode changed; new surfaces are due
 };
 
 // The one instance.
 VostikState& vostik_state();
 
 // The show step: full-screen, flip the chain; windowed, blit the whole back surface onto the client area
-// of `window`. Does nothing while the surfaces it needs are missing.
+// of `window`. Does nothing while the surfaces it needs are missing. A windowed blit that reports
+// kErrorWrongMode after a successful open sets `remake_surfaces`; no other result is acted on.
 void vostik_show(platform::WindowHandle window);
 
 }  // namespace tessora

@@ -8,7 +8,7 @@
 namespace tessora {
 
 inline constexpr std::int32_t kLauncherTemplateId = 101;  // dialog template resource
-inline constexpr std::int32_t kIconGroupId = 102;         // application icon (unused by code)
+inline constexpr std::int32_t kIconGroupId = 102;         // application icon (Windows resources)
 inline constexpr std::int32_t kSoundCheckBoxId = 1000;
 inline constexpr std::int32_t kFullscreenCheckBoxId = 1001;
 

@@ -26,6 +26,8 @@ inline constexpr Result kErrorNoExclusiveMode =
     static_cast<Result>(0x887600E1u);  // needs the exclusive level
 inline constexpr Result kErrorSurfaceLost =
     static_cast<Result>(0x887601C2u);  // surface memory is gone
+inline constexpr Result kErrorWrongMode =
+    static_cast<Result>(0x8876024Bu);  // made for a display mode that is no longer the desktop's
 
 inline bool failed(Result result) {
     return result < 0;
@@ -97,8 +99,9 @@ inline constexpr std::uint32_t kStyleOverlappedWindow =
 // Standard cursor identifiers (given with ModuleHandle::none).
 inline constexpr std::uint32_t kCursorArrow = 32512;
 
-// A window class. The program's classes have no icon, background brush or menu, so there are no fields
-// for them: a backend uses none.
+// A window class. The program's classes have no background brush or menu and no icon of their own,
+// so there are no fields for them: a backend uses none (the Win32 one gives every class the
+// program's icon, win32_program_identity.h).
 struct WindowClass {
     std::uint32_t style = 0;              // class styles above
     WindowProcedure procedure = nullptr;  // receives the messages of the class's windows

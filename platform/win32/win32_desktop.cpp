@@ -8,6 +8,7 @@
 
 #include "platform/interrupt_flag.h"
 #include "platform/win32/win32_handles.h"
+#include "platform/win32/win32_program_identity.h"
 
 namespace tessora::platform {
 
@@ -60,6 +61,7 @@ INT_PTR CALLBACK forward_dialog_message(HWND window, UINT message, WPARAM wparam
         return TRUE;
     }
     if (message == WM_INITDIALOG) {
+        give_win32_dialog_identity(window);
         SetTimer(window, kInterruptTimer, kInterruptPollMs, nullptr);
         SetWindowLongPtrA(window, DWLP_USER, lparam);
         auto* call = reinterpret_cast<DialogCall*>(lparam);

@@ -14,7 +14,8 @@
 // - dialog_box: DialogBoxParamA over the program's own dialog resource `template_id`, run by the system's
 //   dialog manager. The portable dialog procedure is reached through a Win32 dialog procedure of this
 //   backend, which hands it a Dialog over the dialog's window (EndDialog, CheckDlgButton,
-//   IsDlgButtonChecked) and the caller's init_param.
+//   IsDlgButtonChecked) and the caller's init_param. The dialog gets the program's icon, and its
+//   name as caption when the template has none (win32_program_identity.h).
 //
 // Limitations: single-threaded; the window system must outlive this object.
 #pragma once

@@ -50,6 +50,7 @@ static_assert(kCooperativeFullscreen == DDSCL_FULLSCREEN && kCooperativeNormal =
 static_assert(kLockWait == DDLOCK_WAIT && kFlipWait == DDFLIP_WAIT && kBlitWait == DDBLT_WAIT);
 static_assert(kPixelFormatRgb == DDPF_RGB);
 static_assert(kErrorSurfaceLost == static_cast<Result>(DDERR_SURFACELOST));
+static_assert(kErrorWrongMode == static_cast<Result>(DDERR_WRONGMODE));
 
 }  // namespace
 

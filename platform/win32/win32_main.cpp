@@ -9,11 +9,13 @@
 
 #include "driver/command_line.h"
 #include "driver/intro.h"
+#include "driver/launcher.h"
 #include "driver/program_start.h"
 #include "platform/executable_path.h"
 #include "platform/file_names.h"
 #include "platform/interrupt_flag.h"
 #include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_program_identity.h"
 #include "platform/win32/win32_window_system.h"
 
 namespace {
@@ -54,6 +56,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // The run's buffers and objects live for the whole process, zero at start.
     static IntroState state{};
 
+    // The name and icon of the launcher and the display's window, as on Linux.
+    platform::set_win32_program_identity("tessora", kIconGroupId);
     platform::Win32WindowSystem windows;
     platform::install_window_system(&windows);
     // The launcher is the system's dialog, from the executable's own resources (resources/launcher.rc).

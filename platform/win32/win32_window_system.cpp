@@ -7,6 +7,7 @@
 
 #include "platform/win32/win32_display_device.h"
 #include "platform/win32/win32_handles.h"
+#include "platform/win32/win32_program_identity.h"
 
 namespace tessora::platform {
 
@@ -96,7 +97,8 @@ CursorHandle Win32WindowSystem::load_cursor(ModuleHandle instance, std::uint32_t
 
 std::uint16_t Win32WindowSystem::register_class(const WindowClass& window_class) {
     if (window_class.class_name == nullptr || window_class.procedure == nullptr) return 0;
-    WNDCLASSA wc{};
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
     wc.style = window_class.style;
     wc.lpfnWndProc = &forward_message;
     wc.cbClsExtra = window_class.class_extra;
@@ -104,7 +106,10 @@ std::uint16_t Win32WindowSystem::register_class(const WindowClass& window_class)
     wc.hInstance = to_hmodule(window_class.instance);
     wc.hCursor = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(window_class.cursor));
     wc.lpszClassName = window_class.class_name;
-    const ATOM atom = RegisterClassA(&wc);
+    // The program's icon, for the title bar, the task bar and the window switcher.
+    wc.hIcon = win32_program_icon(false);
+    wc.hIconSm = win32_program_icon(true);
+    const ATOM atom = RegisterClassExA(&wc);
     if (atom != 0) classes_.push_back(Class{atom, window_class.class_name, window_class.procedure});
     return atom;
 }
@@ -132,8 +137,10 @@ WindowHandle Win32WindowSystem::create_window(std::uint32_t ex_style, const char
                                               std::int32_t x, std::int32_t y, std::int32_t width,
                                               std::int32_t height, WindowHandle parent,
                                               ModuleHandle instance, void* creation_data) {
-    return to_window_handle(CreateWindowExA(ex_style, class_name, title, style, x, y, width, height,
-                                            to_hwnd(parent), nullptr, to_hmodule(instance),
+    // A top-level window without a title is captioned with the program's name.
+    const char* caption = parent == WindowHandle::none ? win32_window_caption(title) : title;
+    return to_window_handle(CreateWindowExA(ex_style, class_name, caption, style, x, y, width,
+                                            height, to_hwnd(parent), nullptr, to_hmodule(instance),
                                             creation_data));
 }
 

@@ -12,6 +12,8 @@
 // - The display stays on: while a display device exists, SetThreadExecutionState keeps the system
 //   from turning the display off or sleeping when idle (since Windows Vista the window
 //   procedure's refusal of the screen saver's system commands does not cover that).
+// - The program's identity (win32_program_identity.h): every class gets the program's icon, and a
+//   top-level window created without a title gets the program's name as caption.
 // - Events. pump_events takes every message waiting for this thread and dispatches it; a WM_QUIT
 //   taken there is remembered (quit_posted) and not acted on.
 // - Pacing. pace_frame keeps the passes at least 1/60 s apart on the steady clock (frame_pacer.h),

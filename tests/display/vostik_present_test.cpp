@@ -167,6 +167,106 @@ TEST_F(ScriptedDisplay, WindowedPresentsWhileInactiveAndRestoresEachLostSurface)
     EXPECT_TRUE(holds_frame(system.back_buffer(), frame, 32));
 }
 
+// The fault this mends: after the desktop's resolution or depth changed, a restore or a blit
+// reported the wrong mode on every frame and the window stayed blank for the rest of the run.
+TEST_F(ScriptedDisplay, WindowedAfterTheDesktopsModeChangedShowsTheFrameInTheNewDepth) {
+    struct Case {
+        const char* name;
+        std::uint32_t depth;  // the desktop's depth after the change
+        bool lost;            // the old surfaces are lost too (else only the blit tells)
+        bool repaint_first;   // a repaint's blit meets the change before the next frame
+    };
+    const Case cases[] = {
+        {"32 to 16 bits, restore tells", 16, true, false},
+        {"32 to 24 bits, blit tells", 24, false, false},
+        {"32 to 15 bits, a repaint tells", 15, false, true},
+        {"32 bits, new resolution, restore tells", 32, true, false},
+    };
+    // What the frame that meets the change must do, once it knows: both old surfaces go, new ones
+    // are made with the clipper on the new screen, the new format decides the converter, and the
+    // frame is converted and shown.
+    const std::vector<std::string> remake = {
+        "offscreen.release",
+        "primary.release",
+        "create_surface(size=108, flags=0x1, caps=0x200)",
+        "create_surface(size=108, flags=0x7, caps=0x40, width=640, height=480)",
+        "primary.set_clipper(clipper)",
+        "primary.get_pixel_format(size=32)",
+        "primary.is_lost",
+        "offscreen.is_lost",
+        "offscreen.lock(null, size=108, flags=1)",
+        "offscreen.unlock",
+        "client_to_screen(w1, 0,0)",
+        "get_client_rect(w1)",
+        "primary.blit(4,23,644,503 <- offscreen 0,0,640,480, flags=0x1000000)",
+        "pace_frame",
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ScriptedWindowSystem local;
+        platform::install_window_system(&local);
+        ASSERT_EQ(vostik_open("", kWidth, kHeight, 0), 1);
+        vostik_present(frame.data());
+        ASSERT_TRUE(holds_frame(local.back_buffer(), frame, 32));
+
+        local.change_desktop_mode(pixel_format_for_depth(c.depth), c.lost);
+        if (c.repaint_first) {
+            vostik_window_proc(vostik_state().window, platform::kMessagePaint, 0, 0);
+        }
+        const std::size_t mark = local.calls.size();
+        vostik_present(frame.data());
+        const std::vector<std::string> calls = {local.calls.begin() + std::ptrdiff_t(mark),
+                                                local.calls.end()};
+        // From the first release on (none: the old surfaces were kept).
+        const auto released = std::find(calls.begin(), calls.end(), "offscreen.release");
+        EXPECT_EQ(std::vector<std::string>(released, calls.end()), remake);
+        EXPECT_EQ(vostik_state().pixel_format, pixel_format_for_depth(c.depth));
+        EXPECT_TRUE(holds_frame(local.back_buffer(), frame, c.depth))
+            << "the new surface holds the frame in the desktop's new depth";
+
+        // The next frame goes the usual way over the new surfaces: the remake's last eight calls.
+        const std::vector<std::string> usual(remake.end() - 8, remake.end());
+        const std::size_t next = local.calls.size();
+        vostik_present(frame.data());
+        EXPECT_EQ(
+            std::vector<std::string>(local.calls.begin() + std::ptrdiff_t(next), local.calls.end()),
+            usual);
+        vostik_close();
+        platform::install_window_system(&system);
+    }
+}
+
+// A desktop that changes to a depth the display cannot write (8 bits, palette-indexed) drops the
+// frames, tries again with each one, and shows them once the desktop has a usable depth again.
+TEST_F(ScriptedDisplay, WindowedOnADesktopChangedToAnUnusableDepthShowsFramesWhenItChangesBack) {
+    ASSERT_EQ(vostik_open("", kWidth, kHeight, 0), 1);
+    system.change_desktop_mode(pixel_format_for_depth(8), true);
+    vostik_present(frame.data());
+    EXPECT_EQ(vostik_state().converter, nullptr);
+    const auto retried = calls_of([&] { vostik_present(frame.data()); });
+    EXPECT_EQ(std::count(retried.begin(), retried.end(), "primary.get_pixel_format(size=32)"), 1);
+    EXPECT_EQ(std::count_if(
+                  retried.begin(), retried.end(),
+                  [](const std::string& call) { return call.find(".lock(") != std::string::npos; }),
+              0)
+        << "nothing is converted without a converter";
+
+    system.change_desktop_mode(pixel_format_for_depth(16), true);
+    vostik_present(frame.data());
+    EXPECT_TRUE(holds_frame(system.back_buffer(), frame, 16));
+}
+
+// Full-screen, the program owns the display mode: a restore that reports another mode changes
+// nothing of what it did before (the frame is dropped, no surface is made anew).
+TEST_F(ScriptedDisplay, FullScreenKeepsItsSurfacesWhenARestoreReportsAnotherMode) {
+    ASSERT_EQ(vostik_open("", kWidth, kHeight, 1), 1);
+    system.change_desktop_mode(pixel_format_for_depth(16), true);
+    const auto calls = calls_of([&] { vostik_present(frame.data()); });
+    const std::vector<std::string> want = {"primary.is_lost", "primary.restore",
+                                           "back.lock(null, size=108, flags=1)", "pace_frame"};
+    EXPECT_EQ(calls, want);
+}
+
 TEST_F(ScriptedDisplay, AFrameWhoseLockFailsIsDropped) {
     ASSERT_EQ(vostik_open("", kWidth, kHeight, 1), 1);
     const std::vector<std::uint8_t> back_before = system.back_buffer()->bytes;

@@ -61,6 +61,7 @@ Result ScriptedSurface::is_lost() {
 
 Result ScriptedSurface::restore() {
     system_.record(name_ + ".restore");
+    if (stale_) return kErrorWrongMode;  // stays lost: only a new surface fits the new mode
     lost_ = false;
     if (role_ == Role::chain_front && partner_ != nullptr) partner_->lost_ = false;
     return kOk;
@@ -113,6 +114,7 @@ Result ScriptedSurface::blit(const Rect* dest, Surface* source, const Rect* sour
                                        rect_text(dest).c_str(), from ? from->name_.c_str() : "null",
                                        rect_text(source_area).c_str(), flags));
     }
+    if (stale_ || (from != nullptr && from->stale_)) return kErrorWrongMode;
     if (lost_ || (from != nullptr && from->lost_)) return kErrorSurfaceLost;
     return kOk;
 }
@@ -237,9 +239,13 @@ void ScriptedDevice::lose_surfaces() {
     for (auto& surface : surfaces_) surface->lose();
 }
 
+void ScriptedDevice::outdate_surfaces(bool lost) {
+    for (auto& surface : surfaces_) surface->outdate(lost);
+}
+
 const ScriptedSurface* ScriptedDevice::find(ScriptedSurface::Role role) const {
-    for (const auto& surface : surfaces_) {
-        if (surface->role() == role) return surface.get();
+    for (auto it = surfaces_.rbegin(); it != surfaces_.rend(); ++it) {
+        if ((*it)->role() == role) return it->get();
     }
     return nullptr;
 }

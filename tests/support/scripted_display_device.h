@@ -57,6 +57,12 @@ class ScriptedSurface final : public Surface {
 
     void link(ScriptedSurface* partner) { partner_ = partner; }
     void lose() { lost_ = true; }
+    // Made for a display mode the desktop no longer has: restore() and blit() report
+    // kErrorWrongMode.
+    void outdate(bool lost) {
+        stale_ = true;
+        lost_ = lost_ || lost;
+    }
     Role role() const { return role_; }
     const std::string& name() const { return name_; }
     ScriptedBuffer* memory() const { return memory_; }
@@ -69,6 +75,7 @@ class ScriptedSurface final : public Surface {
     PixelFormat format_;
     ScriptedSurface* partner_ = nullptr;  // the other buffer of a flip chain
     bool lost_ = false;
+    bool stale_ = false;  // see outdate()
     bool locked_ = false;
 };
 
@@ -85,6 +92,8 @@ class ScriptedDevice final : public DisplayDevice {
 
     bool released() const { return released_; }
     void lose_surfaces();
+    void outdate_surfaces(bool lost);
+    // The newest surface of `role` (released or not); null when there is none.
     const ScriptedSurface* find(ScriptedSurface::Role role) const;
 
   private:

@@ -88,6 +88,11 @@ void ScriptedWindowSystem::lose_surfaces() {
     for (auto& device : devices_) device->lose_surfaces();
 }
 
+void ScriptedWindowSystem::change_desktop_mode(const PixelFormat& format, bool lost) {
+    script.desktop_format = format;
+    for (auto& device : devices_) device->outdate_surfaces(lost);
+}
+
 const ScriptedBuffer* ScriptedWindowSystem::front_buffer() const {
     if (devices_.empty()) return nullptr;
     const auto* front = devices_.back()->find(ScriptedSurface::Role::chain_front);

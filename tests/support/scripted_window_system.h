@@ -83,9 +83,13 @@ class ScriptedWindowSystem final : public WindowSystem {
 
     // Every surface made so far loses its memory: is_lost reports it and lock fails until restore.
     void lose_surfaces();
+    // The desktop changes its resolution or depth to `format`: surfaces made from now on have it, and
+    // every surface made so far is out of date for good (restore and blit report kErrorWrongMode);
+    // `lost`: they are also lost, as after a real mode change (else only the blit tells).
+    void change_desktop_mode(const PixelFormat& format, bool lost);
     // The memory the primary shows now (a flip chain's front buffer); null if there is none.
     const ScriptedBuffer* front_buffer() const;
-    // The memory behind the back buffer or the off-screen surface now; null if there is none.
+    // The memory behind the newest back buffer or off-screen surface; null if there is none.
     const ScriptedBuffer* back_buffer() const;
     // The pointer's show count (0 at start; shown while >= 0).
     std::int32_t cursor_count() const { return cursor_count_; }

@@ -1,6 +1,7 @@
-// Tests of the Win32 adapters' own logic that needs no window or sound server: the surface description's
+// Tests of the Win32 adapters' own logic that needs no sound server: the surface description's
 // translation to DirectDraw's, the waveOut sample conversion, a waveOut device that does not exist,
-// the frame clock's waits, the system's words for an error and a replace that the system refuses.
+// the frame clock's waits, the system's words for an error, a replace that the system refuses, and
+// the program's name and icon on its windows and dialogs (this program carries the resources).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,11 +12,16 @@
 #include <string>
 
 #include "audio/silent_audio_output.h"
-#include "platform/win32/win32_waveout_output.h"
+#include "driver/launcher.h"
+#include "platform/replace_file.h"
+#include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_display_device.h"
 #include "platform/win32/win32_frame_clock.h"
+#include "platform/win32/win32_handles.h"
+#include "platform/win32/win32_program_identity.h"
 #include "platform/win32/win32_text.h"
-#include "platform/replace_file.h"
+#include "platform/win32/win32_waveout_output.h"
+#include "platform/win32/win32_window_system.h"
 
 namespace tessora {
 namespace {
@@ -262,6 +268,162 @@ TEST(ReplaceFile, AMoveTheSystemRefusesSaysWhyAndLeavesTheSourceInPlace) {
     // Once the destination is free, the same move succeeds.
     EXPECT_TRUE(replace_file(from.c_str(), to.c_str(), &why)) << why;
     DeleteFileW(p::widen(to).c_str());
+}
+
+p::LResult default_procedure(p::WindowHandle window, std::uint32_t message, p::WParam wparam,
+                             p::LParam lparam) {
+    return DefWindowProcA(p::to_hwnd(window), message, wparam, lparam);
+}
+
+// Width in pixels of an icon's image (0: no icon).
+int icon_width(HICON icon) {
+    ICONINFO info{};
+    if (icon == nullptr || !GetIconInfo(icon, &info)) return 0;
+    BITMAP bitmap{};
+    GetObjectA(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+    if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+    return bitmap.bmWidth;
+}
+
+// `large` and `small_icon` are the program's icons (the large one at the system's size), or both
+// none.
+void expect_program_icons(HICON large, HICON small_icon, bool icon) {
+    EXPECT_EQ(large, icon ? p::win32_program_icon(false) : nullptr);
+    EXPECT_EQ(small_icon, icon ? p::win32_program_icon(true) : nullptr);
+    EXPECT_EQ(icon_width(large), icon ? GetSystemMetrics(SM_CXICON) : 0);
+    if (icon) {
+        EXPECT_NE(small_icon, nullptr);
+    }
+}
+
+std::string window_text(HWND window) {
+    char text[64] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+// The fault this mends: under Wine the intro's window was "Unnamed Window" without an icon.
+TEST(Win32ProgramIdentity, TopLevelWindowsWithoutATitleShowTheNameAndEveryClassTheIcon) {
+    struct Case {
+        const char* what;
+        const char* name;      // the program's name set
+        std::int32_t icon_id;  // its icon group
+        const char* title;     // asked for at creation
+        bool child;
+        const char* caption;  // the window's text
+        bool icon;            // the class has the icon, both sizes
+    };
+    const Case cases[] = {
+        {"no title", "tessora", kIconGroupId, "", false, "tessora", true},
+        {"null title", "tessora", kIconGroupId, nullptr, false, "tessora", true},
+        {"a title of its own", "tessora", kIconGroupId, "probe", false, "probe", true},
+        {"a child's text is no caption", "tessora", kIconGroupId, "", true, "", true},
+        {"no identity set", nullptr, 0, "", false, "", false},
+        {"an icon the program lacks", "tessora", 4242, "", false, "tessora", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p::set_win32_program_identity(c.name, c.icon_id);
+        p::Win32WindowSystem windows;
+        p::WindowClass window_class;
+        window_class.procedure = &default_procedure;
+        window_class.cursor = windows.load_cursor(p::ModuleHandle::none, p::kCursorArrow);
+        window_class.class_name = "identity-test";
+        ASSERT_NE(windows.register_class(window_class), 0);
+        const p::ModuleHandle module = windows.module_handle(nullptr);
+        p::WindowHandle parent = p::WindowHandle::none;
+        if (c.child) {
+            parent = windows.create_window(0, "identity-test", "parent", p::kStyleOverlappedWindow,
+                                           0, 0, 200, 200, p::WindowHandle::none, module, nullptr);
+        }
+        const std::uint32_t style = c.child ? WS_CHILD : p::kStyleOverlappedWindow;
+        const p::WindowHandle window = windows.create_window(0, "identity-test", c.title, style, 0,
+                                                             0, 100, 100, parent, module, nullptr);
+        const HWND hwnd = p::to_hwnd(window);
+        ASSERT_NE(hwnd, nullptr);
+        EXPECT_EQ(window_text(hwnd), c.caption);
+        const auto large = reinterpret_cast<HICON>(GetClassLongPtrA(hwnd, GCLP_HICON));
+        const auto small_icon = reinterpret_cast<HICON>(GetClassLongPtrA(hwnd, GCLP_HICONSM));
+        expect_program_icons(large, small_icon, c.icon);
+        windows.destroy_window(window);
+        if (parent != p::WindowHandle::none) windows.destroy_window(parent);
+        EXPECT_TRUE(windows.unregister_class("identity-test", p::ModuleHandle::none));
+    }
+    p::set_win32_program_identity(nullptr, 0);
+}
+
+TEST(Win32ProgramIdentity, DialogsGetTheIconAndTheNameOnlyWhereTheyHaveNoCaption) {
+    struct Case {
+        const char* what;
+        const char* name;
+        std::int32_t icon_id;
+        const char* before;  // the dialog's caption from its template
+        const char* after;
+        bool icon;
+    };
+    const Case cases[] = {
+        {"no caption", "tessora", kIconGroupId, "", "tessora", true},
+        {"a caption of its own stays", "tessora", kIconGroupId, "Chosen", "Chosen", true},
+        {"no identity set", nullptr, 0, "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p::set_win32_program_identity(c.name, c.icon_id);
+        const HWND dialog = CreateWindowExA(0, "STATIC", c.before, WS_POPUP, 0, 0, 50, 50, nullptr,
+                                            nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(dialog, nullptr);
+        p::give_win32_dialog_identity(dialog);
+        EXPECT_EQ(window_text(dialog), c.after);
+        const auto large = reinterpret_cast<HICON>(SendMessageA(dialog, WM_GETICON, ICON_BIG, 0));
+        const auto small_icon =
+            reinterpret_cast<HICON>(SendMessageA(dialog, WM_GETICON, ICON_SMALL, 0));
+        expect_program_icons(large, small_icon, c.icon);
+        DestroyWindow(dialog);
+    }
+    p::set_win32_program_identity(nullptr, 0);
+}
+
+// What the launcher's procedure finds on its dialog when it starts.
+struct LauncherSeen {
+    std::string caption;
+    HICON large_icon = nullptr;
+    HICON small_icon = nullptr;
+};
+LauncherSeen g_launcher_seen;
+
+BOOL CALLBACK note_dialog(HWND window, LPARAM) {
+    char class_name[16] = {};
+    GetClassNameA(window, class_name, sizeof class_name);
+    if (std::string(class_name) != "#32770") return TRUE;
+    g_launcher_seen.caption = window_text(window);
+    g_launcher_seen.large_icon =
+        reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_BIG, 0));
+    g_launcher_seen.small_icon =
+        reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_SMALL, 0));
+    return FALSE;
+}
+
+bool look_and_start(p::Dialog* dialog, std::uint32_t message, p::WParam, p::LParam) {
+    if (message != p::kMessageInitDialog) return false;
+    EnumThreadWindows(GetCurrentThreadId(), &note_dialog, 0);
+    dialog->end_dialog(1);
+    return true;
+}
+
+// The launcher from the program's own template (no caption, by design), as the intro shows it.
+TEST(Win32ProgramIdentity, TheLauncherShowsTheNameAndTheIcon) {
+    p::set_win32_program_identity("tessora", kIconGroupId);
+    p::Win32WindowSystem windows;
+    p::Win32Desktop desktop(windows);
+    g_launcher_seen = LauncherSeen{};
+    const std::intptr_t result = desktop.dialog_box(p::ModuleHandle::none, kLauncherTemplateId,
+                                                    p::WindowHandle::none, &look_and_start, 0);
+    if (result == -1) GTEST_SKIP() << "no dialog can be shown here";
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(g_launcher_seen.caption, "tessora");
+    expect_program_icons(g_launcher_seen.large_icon, g_launcher_seen.small_icon, true);
+    p::set_win32_program_identity(nullptr, 0);
 }
 
 }  // namespace
