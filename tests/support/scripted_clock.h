@@ -6,14 +6,14 @@
 
 #include "platform/frame_pacer.h"
 
-namespace tessora::testing {
+namespace tessora::platform {
 
-class ScriptedClock final : public platform::FrameClock {
+class ScriptedClock final : public FrameClock {
   public:
-    platform::SteadyTime now() override { return time; }
-    void sleep_until(platform::SteadyTime deadline) override { time = std::max(time, deadline); }
+    SteadyTime now() override { return time; }
+    void sleep_until(SteadyTime deadline) override { time = std::max(time, deadline); }
 
-    platform::SteadyTime time{};  // the clock's reading; tests add each pass's work to it
+    SteadyTime time{};  // the clock's reading; tests add each pass's work to it
 };
 
-}  // namespace tessora::testing
+}  // namespace tessora::platform
