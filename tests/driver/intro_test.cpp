@@ -56,6 +56,8 @@ TEST_F(IntroTest, StartUpRunsInItsOrderAndShutsDownAfterTheLoop) {
                                 "audio.play 7 continue",
                                 "desktop.milliseconds",
                             }));
+    EXPECT_LT(first("audio.play"), first("desktop.milliseconds"))
+        << "the start stamp is read first";
     // Presses made before the run are forgotten: one poll of each key before the first pass.
     const std::vector<std::string> before_first_pass(
         l.begin(), l.begin() + static_cast<std::ptrdiff_t>(first("audio.fetch_data")));
