@@ -6,20 +6,14 @@
 #include <vector>
 
 #include "platform/frame_pacer.h"
+#include "tests/support/scripted_clock.h"
 
 namespace tessora::test {
 namespace {
 
 using namespace std::chrono;
 
-// A clock that moves only when a test adds work or the pacer sleeps (its sleeps jump to their
-// deadlines).
-class StepClock final : public platform::FrameClock {
-  public:
-    platform::SteadyTime now() override { return time; }
-    void sleep_until(platform::SteadyTime deadline) override { time = std::max(time, deadline); }
-    platform::SteadyTime time{};
-};
+using platform::ScriptedClock;
 
 TEST(AfterFlipMinimum, IsThreeQuartersOfTheRefreshPeriod) {
     struct Case {
@@ -54,7 +48,7 @@ TEST(FramePacer, PassesPacedByTheirFlipsAreNotHeldAgain) {
         {"flips that do not wait", milliseconds(2), platform::after_flip_minimum(75)},
     };
     for (const Case& c : cases) {
-        StepClock clock;
+        ScriptedClock clock;
         platform::FramePacer pacer(clock, frame_time);
         std::vector<platform::SteadyTime> returns;
         for (int pass = 0; pass < 6; ++pass) {
@@ -69,7 +63,7 @@ TEST(FramePacer, PassesPacedByTheirFlipsAreNotHeldAgain) {
 }
 
 TEST(FramePacer, ALeastTimeForOneCallDoesNotChangeTheNext) {
-    StepClock clock;
+    ScriptedClock clock;
     platform::FramePacer pacer(clock, milliseconds(16));
     const platform::SteadyTime start = clock.time;
     pacer.pace();                  // returns at once: 0

@@ -13,6 +13,7 @@
 #include "display/vostik.h"
 #include "platform/letterbox.h"
 #include "platform/sdl/sdl_display.h"
+#include "tests/support/scripted_clock.h"
 
 namespace tessora {
 namespace {
@@ -67,18 +68,10 @@ TEST(SdlDisplay, AnInvisibleVideoDriverCountsAsNoDisplay) {
     }
 }
 
-// A clock that moves only when slept on or told to.
-class ScriptedClock final : public platform::FrameClock {
-  public:
-    platform::SteadyTime now() override { return time; }
-    void sleep_until(platform::SteadyTime deadline) override { time = std::max(time, deadline); }
-    platform::SteadyTime time{};
-};
-
 TEST(SdlDisplay, WithoutADisplayEveryPassStillTakesItsFrameTime) {
     ScopedEnv display("DISPLAY", nullptr);
     ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-    ScriptedClock clock;
+    platform::ScriptedClock clock;
     const auto frame_time = std::chrono::ceil<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(1.0 / 60));
     platform::set_sdl_display_pacing(&clock, frame_time);

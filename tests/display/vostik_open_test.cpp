@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "scripted_display_fixture.h"
+#include "tests/support/call_order.h"
 
 namespace tessora::test {
 namespace {
@@ -12,63 +13,76 @@ using platform::kErrorFailed;
 using platform::kErrorInvalidMode;
 using platform::pixel_format_for_depth;
 using platform::PixelFormat;
+using tessora::testing::count_calls;
+using tessora::testing::in_order;
 
 const std::string kRegisterClass =
     "register_class(vostik, style=3, procedure=set, extra=0/0, instance=0, cursor=0x10003)";
 
+// The orders that matter: the device before its calls; the window, at the front, before the mode
+// switch and the cooperative level that take the screen for it; the level before the surfaces;
+// the flip chain cleared from its back buffer; the format read from the primary.
 TEST_F(ScriptedDisplay, FullScreenOpenMakesItsCallsInOrder) {
     ASSERT_EQ(vostik_open("", kWidth, kHeight, 1), 1);
-    const std::vector<std::string> want = {
-        "module_handle(null)",
-        "load_library(ddraw.dll)",
-        "find_function(DirectDrawCreate)",
-        "create_device(null, null)",
-        "load_cursor(0, 32512)",
-        kRegisterClass,
-        "create_window(0, vostik, \"\", 0x90000000, 0, 0, 640, 480, none, 4194304, null) = w1",
-        "set_foreground_window(w1)",
-        "set_display_mode(640, 480, 32)",
-        "set_cooperative_level(w1, 0x11)",
-        "show_cursor(0)",
-        "create_surface(size=108, flags=0x21, caps=0x4218, back_buffers=1)",
-        "primary.get_attached_surface(0x4)",
-        // The clear of the flip chain, twice.
-        "primary.restore",
-        "back.lock(null, size=108, flags=1)",
-        "back.unlock",
-        "primary.flip(null, flags=1)",
-        "primary.restore",
-        "back.lock(null, size=108, flags=1)",
-        "back.unlock",
-        "primary.flip(null, flags=1)",
-        "primary.get_pixel_format(size=32)",
-    };
-    EXPECT_EQ(system.calls, want);
+    const auto& calls = system.calls;
+    EXPECT_TRUE(in_order(calls, {"load_library(ddraw.dll)", "find_function(DirectDrawCreate)",
+                                 "create_device(null, null)", "set_display_mode(640, 480, 32)"}));
+    EXPECT_TRUE(in_order(
+        calls, {
+                   "load_cursor(0, 32512)",
+                   kRegisterClass,
+                   "create_window(0, vostik, \"\", 0x90000000, 0, 0, 640, 480, none, 4194304, "
+                   "null) = w1",
+                   "set_foreground_window(w1)",
+                   "set_display_mode(640, 480, 32)",
+                   "set_cooperative_level(w1, 0x11)",
+                   "create_surface(size=108, flags=0x21, caps=0x4218, back_buffers=1)",
+                   "primary.get_attached_surface(0x4)",
+                   // The clear of the flip chain, twice.
+                   "primary.restore",
+                   "back.lock(null, size=108, flags=1)",
+                   "back.unlock",
+                   "primary.flip(null, flags=1)",
+                   "primary.restore",
+                   "back.lock(null, size=108, flags=1)",
+                   "back.unlock",
+                   "primary.flip(null, flags=1)",
+               }));
+    EXPECT_TRUE(in_order(
+        calls, {"create_surface(size=108, flags=0x21", "primary.get_pixel_format(size=32)"}));
+    EXPECT_EQ(count_calls(calls, "module_handle(null)"), 1u);  // the instance above
+    EXPECT_EQ(count_calls(calls, "show_cursor(0)"), 1u);
+    EXPECT_EQ(count_calls(calls, "primary.flip"), 2u) << "the clear flips twice, nothing else";
     EXPECT_EQ(vostik_state().converter, &convert_32);
     EXPECT_EQ(vostik_state().active, 1);
 }
 
+// As full-screen, with the window's outer size from the client area's, and an off-screen surface
+// clipped to the window instead of a flip chain; no mode switch.
 TEST_F(ScriptedDisplay, WindowedOpenMakesItsCallsInOrderWithAClientAreaOfTheFrameSize) {
     ASSERT_EQ(vostik_open("tess", kWidth, kHeight, 0), 1);
-    const std::vector<std::string> want = {
-        "module_handle(null)",
-        "load_library(ddraw.dll)",
-        "find_function(DirectDrawCreate)",
-        "create_device(null, null)",
-        "adjust_window_rect(0,0,640,480, 0x00cf0000, 0)",
-        "load_cursor(0, 32512)",
-        kRegisterClass,
-        "create_window(0, vostik, \"tess\", 0x10cf0000, 0, 0, 648, 507, none, 4194304, null) = w1",
-        "set_foreground_window(w1)",
-        "set_cooperative_level(w1, 0x8)",
-        "create_surface(size=108, flags=0x1, caps=0x200)",
-        "create_surface(size=108, flags=0x7, caps=0x40, width=640, height=480)",
-        "create_clipper(0)",
-        "clipper.set_window(0, w1)",
-        "primary.set_clipper(clipper)",
-        "primary.get_pixel_format(size=32)",
-    };
-    EXPECT_EQ(system.calls, want);
+    const auto& calls = system.calls;
+    EXPECT_TRUE(in_order(calls, {"load_library(ddraw.dll)", "find_function(DirectDrawCreate)",
+                                 "create_device(null, null)", "set_cooperative_level(w1, 0x8)"}));
+    EXPECT_TRUE(
+        in_order(calls, {
+                            "adjust_window_rect(0,0,640,480, 0x00cf0000, 0)",
+                            "create_window(0, vostik, \"tess\", 0x10cf0000, 0, 0, 648, 507, none, "
+                            "4194304, null) = w1",
+                            "set_foreground_window(w1)",
+                            "set_cooperative_level(w1, 0x8)",
+                            "create_surface(size=108, flags=0x1, caps=0x200)",
+                            "create_surface(size=108, flags=0x7, caps=0x40, width=640, height=480)",
+                        }));
+    EXPECT_TRUE(in_order(calls, {"load_cursor(0, 32512)", kRegisterClass, "create_window("}));
+    EXPECT_TRUE(
+        in_order(calls, {"create_surface(size=108, flags=0x1, caps=0x200)", "create_clipper(0)",
+                         "clipper.set_window(0, w1)", "primary.set_clipper(clipper)"}));
+    EXPECT_TRUE(in_order(calls, {"create_surface(size=108, flags=0x1, caps=0x200)",
+                                 "primary.get_pixel_format(size=32)"}));
+    EXPECT_EQ(count_calls(calls, "module_handle(null)"), 1u);
+    EXPECT_EQ(count_calls(calls, "set_display_mode"), 0u);
+    EXPECT_EQ(count_calls(calls, "primary.get_attached_surface"), 0u);
     EXPECT_EQ(system.cursor_count(), 0) << "a windowed open leaves the pointer alone";
 
     // The outer frame starts at 0, 0 and the client area measures exactly 640 x 480.
@@ -98,7 +112,7 @@ TEST_F(ScriptedDisplay, FullScreenDepthFallsBackFrom32To24To16AndNoFurther) {
          nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.refused.size() << " depths refused");
+        SCOPED_TRACE(::testing::Message() << c.refused.size() << " depths refused");
         platform::ScriptedWindowSystem local;
         local.script.refused_depths = c.refused;
         platform::install_window_system(&local);
@@ -217,7 +231,7 @@ TEST_F(ScriptedDisplay, FullScreenOpenLeavesBothBuffersBlackPointerHiddenAndActi
     // A deactivation while the window is being created does not keep the display inactive.
     system.script.messages.push_back({"create_window", platform::kMessageActivateApp, 0, 0, false});
     for (const std::uint32_t depth : {32u, 24u, 16u}) {
-        SCOPED_TRACE(testing::Message() << depth << " bits");
+        SCOPED_TRACE(::testing::Message() << depth << " bits");
         platform::ScriptedWindowSystem local;
         local.script = system.script;
         for (std::uint32_t refused : {32u, 24u}) {

@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "scripted_display_fixture.h"
+#include "tests/support/scripted_clock.h"
 
 namespace tessora::test {
 namespace {
 
 using platform::kMessageActivateApp;
 using platform::pixel_format_for_depth;
+using platform::ScriptedClock;
 
 // The surface bytes of one frame pixel, written from the channels (independent of the converters' shifts).
 std::vector<std::uint8_t> expected_pixel(std::uint32_t v, std::uint32_t bits) {
@@ -277,15 +279,6 @@ TEST_F(ScriptedDisplay, AFrameWhoseLockFailsIsDropped) {
     EXPECT_EQ(calls, want) << "neither unlock nor flip after a failed lock";
     EXPECT_EQ(system.back_buffer()->bytes, back_before);
 }
-
-// A clock that only moves when slept on or told to: each pass "works" for `work`, and the
-// pacer's sleeps jump to their deadlines. Records the time at which each pace returned.
-class ScriptedClock final : public platform::FrameClock {
-  public:
-    platform::SteadyTime now() override { return time; }
-    void sleep_until(platform::SteadyTime deadline) override { time = std::max(time, deadline); }
-    platform::SteadyTime time{};
-};
 
 // The fault this mends: a full-screen intro that lost the focus dropped its frames without any
 // wait, so its passes ran back to back on a pinned core and the swarm raced ahead.

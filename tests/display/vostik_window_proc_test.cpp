@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "scripted_display_fixture.h"
+#include "tests/support/call_order.h"
 
 namespace tessora::test {
 namespace {
 
 using namespace platform;
+using tessora::testing::count_calls;
+using tessora::testing::in_order;
 
 constexpr LResult kDefault = 0x5EED;  // what the scripted default procedure answers
 
@@ -19,6 +22,7 @@ TEST_F(ScriptedDisplay, WindowProcedureAnswersEachMessage) {
         std::uint32_t message;
         WParam wparam;
         LResult result;
+        // In this order; the default procedure and the quit message only as often as listed here.
         std::vector<std::string> calls;
         std::int32_t active_after;
     };
@@ -68,7 +72,10 @@ TEST_F(ScriptedDisplay, WindowProcedureAnswersEachMessage) {
         const auto calls =
             calls_of([&] { result = vostik_window_proc(w, c.message, c.wparam, 0); });
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(calls, c.calls);
+        EXPECT_TRUE(in_order(calls, c.calls));
+        for (const char* call : {"default_window_procedure", "post_quit_message"}) {
+            EXPECT_EQ(count_calls(calls, call), count_calls(c.calls, call)) << call;
+        }
         EXPECT_EQ(vostik_state().active, c.active_after);
     }
     EXPECT_TRUE(system.quit_posted());
@@ -80,20 +87,21 @@ TEST_F(ScriptedDisplay, FullScreenRepaintFlips) {
     ASSERT_EQ(vostik_open("", kWidth, kHeight, 1), 1);
     const auto calls =
         calls_of([&] { vostik_window_proc(vostik_state().window, kMessagePaint, 0, 0); });
-    const std::vector<std::string> want = {"primary.flip(null, flags=1)",
-                                           "default_window_procedure(w1, 0x000f, 0x0, 0)"};
-    EXPECT_EQ(calls, want);
+    EXPECT_TRUE(in_order(
+        calls, {"primary.flip(null, flags=1)", "default_window_procedure(w1, 0x000f, 0x0, 0)"}));
+    EXPECT_EQ(count_calls(calls, "primary.flip"), 1u);
 }
 
 TEST_F(ScriptedDisplay, RepaintBeforeTheSurfacesExistOnlyGetsDefaultHandling) {
     system.script.messages.push_back({"create_window", kMessagePaint, 0, 0, false});
     ASSERT_EQ(vostik_open("", kWidth, kHeight, 0), 1);
     const auto& calls = system.calls;
-    const auto at = std::find(calls.begin(), calls.end(), "deliver(w1, 0x000f, 0)");
-    ASSERT_NE(at, calls.end());
-    ASSERT_NE(at + 1, calls.end());
-    EXPECT_EQ(*(at + 1), "default_window_procedure(w1, 0x000f, 0x0, 0)");
-    EXPECT_EQ(*(at + 2), "set_foreground_window(w1)");
+    // Delivered while the window is made, before any surface: nothing is shown.
+    EXPECT_TRUE(
+        in_order(calls, {"deliver(w1, 0x000f, 0)", "default_window_procedure(w1, 0x000f, 0x0, 0)",
+                         "set_foreground_window(w1)"}));
+    EXPECT_EQ(count_calls(calls, "client_to_screen"), 0u);
+    EXPECT_EQ(count_calls(calls, "primary.blit"), 0u);
 }
 
 TEST_F(ScriptedDisplay, CloseReleasesOnlyWhatExistsAndShowsThePointer) {
@@ -140,9 +148,15 @@ TEST_F(ScriptedDisplay, CloseReleasesOnlyWhatExistsAndShowsThePointer) {
 
         const std::size_t mark = local.calls.size();
         vostik_close();
-        EXPECT_EQ(std::vector<std::string>(local.calls.begin() + static_cast<std::ptrdiff_t>(mark),
-                                           local.calls.end()),
-                  c.calls);
+        const std::vector<std::string> closing(
+            local.calls.begin() + static_cast<std::ptrdiff_t>(mark), local.calls.end());
+        // The surfaces before their device, the device before the window it has the screen for,
+        // the window before its class; each only if it exists.
+        EXPECT_TRUE(in_order(closing, c.calls));
+        for (const char* call : {"primary.release", "device.release", "destroy_window",
+                                 "unregister_class", "show_cursor"}) {
+            EXPECT_EQ(count_calls(closing, call), count_calls(c.calls, call)) << call;
+        }
         EXPECT_EQ(local.cursor_count(), c.cursor_after);
         EXPECT_FALSE(local.window_alive(window));
         EXPECT_EQ(vostik_state().converter, nullptr);

@@ -1,13 +1,40 @@
 // Tests of the intro's run against scripted platform services: start-up order, exits, timeline, keys.
-#include "intro_fixture.h"
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "driver/launcher.h"
+#include "driver/options.h"
 #include "platform/interrupt_flag.h"
+#include "tests/support/call_order.h"
+#include "tests/support/fake_audio.h"
+#include "tests/support/intro_fixture.h"
 
 namespace tessora::testing {
 namespace {
 
 using Input = platform::ScriptedDesktop::DialogInput;
+
+// The intro over the scripted platform with the fake audio library, whose calls join the log.
+class IntroTest : public ::testing::Test, public ScriptedIntro {
+  protected:
+    IntroTest() {
+        audio.on_record = [this](const std::string& s) { record(s); };
+    }
+
+    std::int32_t run(const std::vector<std::uint32_t>& times, std::uint32_t start = 1000,
+                     const IntroStart& from = IntroStart{}) {
+        return ScriptedIntro::run(audio, times, start, from);
+    }
+    std::size_t count(const std::string& prefix) { return count_calls(log(), prefix); }
+    std::size_t first(const std::string& prefix) { return find_call(log(), prefix); }
+
+    FakeAudio audio;
+};
 
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::size_t kTitlePixel =
@@ -15,52 +42,48 @@ constexpr std::size_t kTitlePixel =
 
 TEST_F(IntroTest, StartUpRunsInItsOrderAndShutsDownAfterTheLoop) {
     EXPECT_EQ(run({0, 118000}), 0);
-    const auto& l = full_log();
-    const std::vector<std::string> order = {
-        "audio.version_word",
-        "desktop.foreground_window",
-        "audio.init_output 1 44100 0",
-        "audio.create_file_stream tess.ogg 0 0 0",
-        "desktop.dialog_box 101 owner=0 param=0",
-        "display.load_library",
-        "display.create_window",
-        "audio.play 7 continue",
-        "desktop.milliseconds",
-        // Presses made before the run are forgotten: one poll of each key before the first pass.
-        "desktop.key_pressed down",
-        "desktop.key_pressed up",
-        "desktop.key_pressed escape",
-        "audio.fetch_data 7 2147483650",
-        "display.back.lock",
-        "desktop.key_pressed down",
-        "desktop.key_pressed up",
-        "desktop.key_pressed escape",
-        "audio.stop_output",
-        "audio.release",
-        "display.destroy_window",
-    };
-    std::size_t at = 0;
-    for (const std::string& step : order) {
-        const auto it = std::find_if(l.begin() + static_cast<std::ptrdiff_t>(at), l.end(),
-                                     [&](const std::string& s) { return s.rfind(step, 0) == 0; });
-        ASSERT_NE(it, l.end()) << "missing or out of order: " << step;
-        at = static_cast<std::size_t>(it - l.begin()) + 1;
+    const auto& l = log();
+    // Start-up: the version before all else; output, music and launcher before the display; the
+    // music starts once the display is up, and the start stamp is read after it.
+    EXPECT_TRUE(in_order(l, {
+                                "audio.version_word",
+                                "desktop.foreground_window",  // the output's window
+                                "audio.init_output 1 44100 0",
+                                "audio.create_file_stream tess.ogg 0 0 0",
+                                "desktop.dialog_box 101 owner=0 param=0",
+                                "display.load_library",
+                                "display.create_window",
+                                "audio.play 7 continue",
+                                "desktop.milliseconds",
+                            }));
+    EXPECT_LT(first("audio.play"), first("desktop.milliseconds"))
+        << "the start stamp is read first";
+    // Presses made before the run are forgotten: one poll of each key before the first pass.
+    const std::vector<std::string> before_first_pass(
+        l.begin(), l.begin() + static_cast<std::ptrdiff_t>(first("audio.fetch_data")));
+    for (const char* key : {"down", "up", "escape"}) {
+        EXPECT_EQ(count_calls(before_first_pass, std::string("desktop.key_pressed ") + key), 1u)
+            << key;
     }
+    EXPECT_LT(first("desktop.milliseconds"), first("desktop.key_pressed"));
+    // A pass: the spectrum, the frame presented, then the keys.
+    EXPECT_TRUE(in_order(
+        l, {"audio.fetch_data 7 2147483650", "display.back.lock", "desktop.key_pressed escape"}));
+    // Shutdown after the loop: the music stops and is released before the display closes.
+    EXPECT_TRUE(in_order(l, {"audio.stop_output", "audio.release", "display.destroy_window"}));
+    EXPECT_EQ(find_call(l, "audio.fetch_data", first("audio.stop_output")), l.size())
+        << "a pass ran after the shutdown began";
     EXPECT_EQ(count("audio.set_output_volume"), 0u);  // sound stays on
     // The images and the font were ready before the version check.
     EXPECT_EQ(state->font.glyph_count, 31);
-    // The start stamp is read after play and before any pass.
-    EXPECT_LT(first("audio.play"), first("desktop.milliseconds"));
     EXPECT_EQ(count("audio.fetch_data"), 2u);
 }
 
 TEST_F(IntroTest, WrongAudioVersionShowsTheBoxAndStopsWithZero) {
     for (std::uint32_t version :
          {0u, 0x00010001u, 0x00010003u, 0x00020004u, 0x01010002u, 0xFFFFFFFFu}) {
-        log.clear();
         audio.calls.clear();
         windows.calls.clear();
-        desktop.calls.clear();
         audio.version = version;
         EXPECT_EQ(run({0}), 0) << std::hex << version;
         EXPECT_EQ(count("desktop.message_box owner=0 text=\"BASS version 2.1 was not loaded\" "
@@ -90,7 +113,6 @@ TEST_F(IntroTest, ClickOnTheButtonAndAFailedDialogBothStartTheRun) {
     desktop.script.dialog_input = {{Input::Kind::click, 1}};
     EXPECT_EQ(run({0, 118000}), 0);
     EXPECT_EQ(count("audio.play"), 1u);
-    log.clear();
     desktop.script.dialog_fails = true;
     EXPECT_EQ(run({0, 118000}), 0);
     EXPECT_EQ(count("audio.play"), 1u);
@@ -122,7 +144,6 @@ TEST_F(IntroTest, InterruptsEndEveryRunAndCloseRequestsOnlyAWindowedOne) {
         {true, StopRequest::close, 0, 4},  // ignored: the run reaches 118000 ms
     };
     for (const Case& c : cases) {
-        log.clear();
         desktop.script.stop = [&c](std::uint64_t poll) {
             return poll >= 1 ? c.request : StopRequest::none;
         };
@@ -132,7 +153,6 @@ TEST_F(IntroTest, InterruptsEndEveryRunAndCloseRequestsOnlyAWindowedOne) {
         const std::string what = std::string(c.fullscreen ? "full-screen " : "windowed ") +
                                  (c.request == StopRequest::close ? "close" : "interrupt");
         EXPECT_EQ(run({0, 10, 20, 118000}, 1000, from), c.exit_code) << what;
-        full_log();  // takes in the display's last calls
         EXPECT_EQ(count("audio.fetch_data"), c.passes) << what;
         // The shutdown is Esc's: the music stops before the display closes.
         ASSERT_EQ(count("audio.stop_output"), 1u) << what;
@@ -146,21 +166,10 @@ TEST_F(IntroTest, FullScreenThatCannotBeOpenedFallsBackToAWindowWhichCloseReques
     desktop.script.stop = [](std::uint64_t poll) {
         return poll >= 1 ? platform::StopRequest::close : platform::StopRequest::none;
     };
-    std::FILE* notes = std::tmpfile();
-    ASSERT_NE(notes, nullptr);
     IntroStart from;
     from.launcher = false;
-    desktop.script.clock = [](std::uint64_t call) -> std::uint32_t {
-        return static_cast<std::uint32_t>(call * 10);
-    };
-    EXPECT_EQ(run_intro(IntroServices{desktop, audio, notes}, *state, from), 0);
-    std::rewind(notes);
-    char text[512] = {};
-    const std::size_t got = std::fread(text, 1, sizeof text - 1, notes);
-    std::fclose(notes);
-    EXPECT_EQ(std::string(text, got),
-              "tessora: full-screen could not be opened; the intro runs in a window\n");
-    full_log();
+    EXPECT_EQ(run({10, 20, 30}, 0, from), 0);
+    EXPECT_EQ(notes(), "tessora: full-screen could not be opened; the intro runs in a window\n");
     // The full-screen window went, then a window of the frame's client area came.
     const std::string full_screen = "display.create_window(0, vostik, \"\", 0x90000000";
     const std::string window = "display.create_window(0, vostik, \"\", 0x10cf0000";
@@ -192,7 +201,6 @@ TEST_F(IntroTest, ClockWrapAndBackwardJumpsAreReadAsSignedDifferences) {
     // Start stamp just below 2^32: readings wrap past zero and still count up from the stamp.
     EXPECT_EQ(run({0, 50, 117999, 118000}, 0xFFFFFF00u), 0);
     EXPECT_EQ(count("audio.fetch_data"), 4u);
-    log.clear();
     // A clock that jumps back gives negative elapsed times; the run goes on until 118000.
     EXPECT_EQ(run({0, 0xFFFFF000u, 0xFFFFFFFFu, 118000}), 0);
     EXPECT_EQ(count("audio.fetch_data"), 4u);
@@ -228,7 +236,6 @@ TEST_F(IntroTest, KeysPressedBeforeTheRunDoNotCountInItsFirstPass) {
         {platform::Key::down, true, false},
     };
     for (const Case& c : cases) {
-        log.clear();
         desktop.script.keys = [&c](platform::Key key, std::uint64_t poll) {
             return key == c.key && poll == 0;
         };
@@ -284,7 +291,6 @@ TEST_F(IntroTest, TheFlashLimiterLetsThreeSilentPassesFlashInASecondUnlessExact)
             flashed = b.source[k] == b.frame[k] << 16;
         }
         EXPECT_EQ(flashed, c.last_flashes);
-        log.clear();
     }
 }
 
@@ -314,17 +320,8 @@ TEST_F(IntroTest, SoundOffMutesAndFullScreenOffOpensAWindow) {
 TEST_F(IntroTest, MissingMusicAndDisplayAreNotedAndTheRunStillEnds) {
     audio.stream_handle = 0;
     windows.script.library_missing = true;
-    std::FILE* notes = std::tmpfile();
-    ASSERT_NE(notes, nullptr);
-    desktop.script.clock = [](std::uint64_t call) -> std::uint32_t {
-        return call == 0 ? 0 : 118000;
-    };
-    EXPECT_EQ(run_intro(IntroServices{desktop, audio, notes}, *state), 0);
-    std::rewind(notes);
-    char text[512] = {};
-    const std::size_t got = std::fread(text, 1, sizeof text - 1, notes);
-    std::fclose(notes);
-    const std::string s(text, got);
+    EXPECT_EQ(run({118000}, 0), 0);
+    const std::string s = notes();
     EXPECT_NE(s.find("tess.ogg"), std::string::npos) << s;
     EXPECT_NE(s.find("display"), std::string::npos) << s;
     EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 2);
@@ -375,18 +372,12 @@ TEST_F(IntroTest, TheNoteOnSilentMusicSaysWhereTessOggWasLookedFor) {
         {"mine.ogg", "", "tessora: mine.ogg could not be played; the intro runs silent\n"},
     };
     for (const Case& c : cases) {
-        std::FILE* notes = std::tmpfile();
-        ASSERT_NE(notes, nullptr);
         desktop.script.dialog_input = {{Input::Kind::escape, 0}};
         IntroStart from;
         from.music = c.music;
         from.music_searched = c.searched;
-        EXPECT_EQ(run_intro(IntroServices{desktop, audio, notes}, *state, from), 1);
-        std::rewind(notes);
-        char text[512] = {};
-        const std::size_t got = std::fread(text, 1, sizeof text - 1, notes);
-        std::fclose(notes);
-        EXPECT_EQ(std::string(text, got), c.note);
+        EXPECT_EQ(run({0}, 1000, from), 1);
+        EXPECT_EQ(notes(), c.note);
     }
 }
 

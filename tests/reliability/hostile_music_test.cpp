@@ -9,8 +9,10 @@
 #include "audio/sound_system.h"
 #include "audio/vorbis_decoder.h"
 #include "audio_fixtures.h"
-#include "intro_harness.h"
 #include "music_cases.h"
+#include "scoped_process_state.h"
+#include "tests/support/call_order.h"
+#include "tests/support/intro_fixture.h"
 
 namespace tessora::testing {
 namespace {
@@ -70,17 +72,15 @@ TEST_P(HostileMusic, IntroPlaysWhatItCanRunsToItsEndAndSaysSoOnce) {
     for (std::uint32_t t = 0; t < 118000; t += 10000) times.push_back(t);
     times.push_back(118000);
 
-    IntroHarness intro;
+    ScriptedIntro intro;
     auto real_audio = make_audio_library();
     WatchedLibrary audio(*real_audio);
-    std::FILE* notes = std::tmpfile();
-    ASSERT_NE(notes, nullptr);
     float tone_level = 0.0f;  // the tone's bin at its loudest over the passes
     std::int32_t code = -1;
     std::string said;
     {
         StderrCapture err;
-        code = intro.run(audio, times, 5000, notes, [&](std::size_t pass) {
+        intro.each_pass = [&](std::size_t pass) {
             tone_level = std::max(
                 tone_level, intro.state->buffers.spectrum[kToneBin]);  // the previous pass's fetch
             if (pass > 0) std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -91,16 +91,16 @@ TEST_P(HostileMusic, IntroPlaysWhatItCanRunsToItsEndAndSaysSoOnce) {
                            spectrum[kToneBin] > 0.2f;
                 });
             }
-        });
+        };
+        code = intro.run(audio, times, 5000);
         tone_level = std::max(tone_level, intro.state->buffers.spectrum[kToneBin]);
         said = err.finish();
     }
-    said += StderrCapture::read_all(notes);
-    std::fclose(notes);
+    said += intro.notes();
 
     EXPECT_EQ(code, 0);
     EXPECT_EQ(intro.passes(), times.size());
-    EXPECT_EQ(intro.count("primary.flip"),
+    EXPECT_EQ(count_calls(intro.log(), "display.primary.flip"),
               2 + times.size());  // the chain's clear, then one per pass
     const std::vector<std::string> lines = lines_of(said);
     if (!c.says) {

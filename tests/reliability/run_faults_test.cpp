@@ -3,13 +3,15 @@
 
 #include <cstring>
 
-#include "tests/support/scripted_audio_output.h"
 #include "audio/sound_system.h"
 #include "audio_fixtures.h"
 #include "driver/options.h"
-#include "fake_audio.h"
-#include "intro_harness.h"
 #include "music_cases.h"
+#include "scoped_process_state.h"
+#include "tests/support/call_order.h"
+#include "tests/support/fake_audio.h"
+#include "tests/support/intro_fixture.h"
+#include "tests/support/scripted_audio_output.h"
 
 namespace tessora::testing {
 namespace {
@@ -24,15 +26,6 @@ std::vector<std::uint32_t> timeline(std::uint32_t step) {
     for (std::uint32_t t = 0; t < 118000; t += step) times.push_back(t);
     times.push_back(118000);
     return times;
-}
-
-// Index of the first record at or after `from` that starts with `prefix`, or calls.size().
-std::size_t find_from(const std::vector<std::string>& calls, std::size_t from,
-                      const std::string& prefix) {
-    for (std::size_t i = from; i < calls.size(); ++i) {
-        if (calls[i].rfind(prefix, 0) == 0) return i;
-    }
-    return calls.size();
 }
 
 // The audio device stops pulling in the middle of the run (unplugged: no callback ever again, its
@@ -50,11 +43,11 @@ TEST(RunFaults, AudioDeviceVanishingMidRunLeavesTheClockAndTheEndAlone) {
         device = out.get();
         return out;
     });
-    IntroHarness intro;
+    ScriptedIntro intro;
     const std::vector<std::uint32_t> times = timeline(2000);
     constexpr std::size_t kGone = 12;               // the pass at which the device disappears
     std::vector<float> heard(times.size(), -1.0f);  // the tone's bin as each pass found it
-    const std::int32_t code = intro.run(audio, times, 7000, nullptr, [&](std::size_t pass) {
+    intro.each_pass = [&](std::size_t pass) {
         heard[pass] = intro.state->buffers.spectrum[kToneBin];
         ASSERT_NE(device, nullptr);
         if (pass < kGone) {
@@ -63,10 +56,11 @@ TEST(RunFaults, AudioDeviceVanishingMidRunLeavesTheClockAndTheEndAlone) {
         } else if (pass == kGone) {
             device->close();  // gone: render is never called again, whatever the library asks
         }
-    });
+    };
+    const std::int32_t code = intro.run(audio, times, 7000);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(intro.passes(), times.size());
-    EXPECT_EQ(intro.count("primary.flip"), 2 + times.size());
+    EXPECT_EQ(count_calls(intro.log(), "display.primary.flip"), 2 + times.size());
     EXPECT_EQ(intro.state->buffers.frame[kTitlePixel], kRed);  // the clock went on past 98000
     EXPECT_GT(heard[kGone - 1], 0.3f);                         // it played while it could
     for (std::size_t pass = kGone + 1; pass < times.size(); ++pass) {
@@ -77,27 +71,29 @@ TEST(RunFaults, AudioDeviceVanishingMidRunLeavesTheClockAndTheEndAlone) {
 // Every third pass all surfaces are lost (a mode switch, another program taking the screen): each
 // such pass restores the primary before it locks, and every pass still presents its frame.
 TEST(RunFaults, SurfacesLostEveryFewFramesAreRestoredAndEveryFrameIsPresented) {
-    IntroHarness intro;
+    ScriptedIntro intro;
     FakeAudio audio;
     const std::vector<std::uint32_t> times = timeline(3000);
     std::size_t losses = 0;
-    const std::int32_t code = intro.run(audio, times, 1000, nullptr, [&](std::size_t pass) {
+    intro.each_pass = [&](std::size_t pass) {
         if (pass % 3 == 1) {
             intro.windows.lose_surfaces();
             intro.windows.calls.push_back("test.lost");
             ++losses;
         }
-    });
+    };
+    const std::int32_t code = intro.run(audio, times, 1000);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(intro.passes(), times.size());
-    EXPECT_EQ(intro.count("primary.flip"), 2 + times.size());
-    EXPECT_EQ(intro.count("primary.restore"), 2 + losses);  // two in the open's clear of the chain
+    EXPECT_EQ(count_calls(intro.log(), "display.primary.flip"), 2 + times.size());
+    // Two restores come from the open's clear of the chain.
+    EXPECT_EQ(count_calls(intro.log(), "display.primary.restore"), 2 + losses);
     const auto& calls = intro.windows.calls;
-    for (std::size_t at = find_from(calls, 0, "test.lost"); at < calls.size();
-         at = find_from(calls, at + 1, "test.lost")) {
-        const std::size_t restore = find_from(calls, at, "primary.restore");
-        const std::size_t lock = find_from(calls, at, "back.lock");
-        const std::size_t flip = find_from(calls, at, "primary.flip");
+    for (std::size_t at = find_call(calls, "test.lost"); at < calls.size();
+         at = find_call(calls, "test.lost", at + 1)) {
+        const std::size_t restore = find_call(calls, "primary.restore", at);
+        const std::size_t lock = find_call(calls, "back.lock", at);
+        const std::size_t flip = find_call(calls, "primary.flip", at);
         EXPECT_LT(restore, lock) << "a lost pass locked before restoring (record " << at << ")";
         EXPECT_LT(lock, flip);
         EXPECT_LT(flip, calls.size());
@@ -115,22 +111,23 @@ TEST(RunFaults, SurfacesLostEveryFewFramesAreRestoredAndEveryFrameIsPresented) {
 // while inactive are dropped (nothing locked or flipped), the others presented, and the run still
 // ends with the pass that reads 118000.
 TEST(RunFaults, ActivationTogglingEveryFrameDropsInactiveFramesAndEndsOnTime) {
-    IntroHarness intro;
+    ScriptedIntro intro;
     FakeAudio audio;
     const std::vector<std::uint32_t> times = timeline(1000);
     bool active = true;  // as the display library sees it when the next pass presents
     std::size_t expected_presents = 0;
-    const std::int32_t code = intro.run(audio, times, 1000, nullptr, [&](std::size_t pass) {
+    intro.each_pass = [&](std::size_t pass) {
         if (active) ++expected_presents;  // this pass presents as the state stands now
         // Delivered at this pass's first key poll, after its presentation.
         active = pass % 2 == 1;
         intro.windows.script.messages.push_back(
             {"pump_events", platform::kMessageActivateApp, active ? 1u : 0u, 0, false});
-    });
+    };
+    const std::int32_t code = intro.run(audio, times, 1000);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(intro.passes(), times.size());
-    EXPECT_EQ(intro.count("primary.flip"), 2 + expected_presents);
-    EXPECT_EQ(intro.count("back.lock"), 2 + expected_presents);
+    EXPECT_EQ(count_calls(intro.log(), "display.primary.flip"), 2 + expected_presents);
+    EXPECT_EQ(count_calls(intro.log(), "display.back.lock"), 2 + expected_presents);
     EXPECT_EQ(expected_presents, (times.size() + 1) / 2);
 }
 
@@ -147,11 +144,11 @@ class ClockFaults : public ::testing::TestWithParam<ClockCase> {};
 
 TEST_P(ClockFaults, ElapsedTimeIsTheSignedWrappingDifference) {
     const ClockCase& c = GetParam();
-    IntroHarness intro;
+    ScriptedIntro intro;
     FakeAudio audio;
     EXPECT_EQ(intro.run(audio, c.offsets, c.start), 0);
     EXPECT_EQ(intro.passes(), c.passes);
-    EXPECT_EQ(intro.count("primary.flip"), 2 + c.passes);
+    EXPECT_EQ(count_calls(intro.log(), "display.primary.flip"), 2 + c.passes);
     EXPECT_EQ(intro.state->buffers.frame[kTitlePixel], kRed);  // the last pass drew the title
 }
 
@@ -180,16 +177,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Up and Down held for the whole run: both bars flip in every pass. Esc held: one pass only.
 TEST(RunFaults, UpAndDownHeldFlipBothBarsInEveryPass) {
-    IntroHarness intro;
+    ScriptedIntro intro;
     FakeAudio audio;
     intro.desktop.script.keys = [](platform::Key key, std::uint64_t) {
         return key != platform::Key::escape;
     };
     const std::vector<std::uint32_t> times = timeline(5000);
     std::vector<BarFlags> seen;  // the flags as each pass starts
-    EXPECT_EQ(intro.run(audio, times, 1000, nullptr,
-                        [&](std::size_t) { seen.push_back(intro_options().bars); }),
-              0);
+    intro.each_pass = [&](std::size_t) { seen.push_back(intro_options().bars); };
+    EXPECT_EQ(intro.run(audio, times), 0);
     ASSERT_EQ(seen.size(), times.size());
     for (std::size_t pass = 0; pass < seen.size(); ++pass) {
         EXPECT_EQ(seen[pass].top, pass % 2 == 0) << pass;
@@ -200,14 +196,14 @@ TEST(RunFaults, UpAndDownHeldFlipBothBarsInEveryPass) {
 }
 
 TEST(RunFaults, EscHeldForTheWholeRunEndsAfterOnePass) {
-    IntroHarness intro;
+    ScriptedIntro intro;
     FakeAudio audio;
     intro.desktop.script.keys = [](platform::Key, std::uint64_t) {
         return true;
     };  // every key, always
     EXPECT_EQ(intro.run(audio, timeline(1000)), 0);
     EXPECT_EQ(intro.passes(), 1u);
-    EXPECT_EQ(intro.count("primary.flip"), 3u);
+    EXPECT_EQ(count_calls(intro.log(), "display.primary.flip"), 3u);
     EXPECT_FALSE(intro_options().bars.top);  // Up and Down were polled before Esc in that pass
     EXPECT_TRUE(intro_options().bars.bottom);
 }

@@ -1,8 +1,10 @@
 // Tests of tessora-render's contact sheet (render/contact_sheet.h): which passes it shows, where, and how shrunk.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "audio_fixtures.h"
@@ -26,58 +28,80 @@ TEST(ContactSheet, TilesSpreadFromTheFirstPassToTheLast) {
     }
 }
 
-// 39 passes: tile i shows pass 2i. Every frame is one colour that names its pass; the top byte
-// is set and must not show.
-TEST(ContactSheet, EachTileIsItsPassShrunkOnABlackGround) {
-    testing::ScratchDir dir;
-    std::string error;
-    auto sheet = ContactSheetOutput::open(dir.file("sheet.png"), 39, error);
-    ASSERT_TRUE(sheet) << error;
-    std::vector<uint32_t> frame(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
-    for (int64_t pass = 0; pass < 39; ++pass) {
-        const auto v = static_cast<uint32_t>(pass * 6);
-        std::fill(frame.begin(), frame.end(), 0xAB000000u | v << 16 | (255 - v) << 8 | 7u);
-        ASSERT_TRUE(sheet->write(pass, frame.data(), error));
-    }
-    const std::vector<uint8_t>& rgb = sheet->pixels();
-    const int width = ContactSheetOutput::sheet_width();
-    auto at = [&](int x, int y, int c) {
-        return rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                    static_cast<std::size_t>(x)) *
-                       3 +
-                   static_cast<std::size_t>(c)];
-    };
-    for (int tile = 0; tile < kSheetColumns * kSheetRows; ++tile) {
-        const int x = kSheetGap + (tile % kSheetColumns) * (160 + kSheetGap) + 80;
-        const int y = kSheetGap + (tile / kSheetColumns) * (120 + kSheetGap) + 60;
-        const int v = 2 * tile * 6;
-        EXPECT_EQ(at(x, y, 0), v) << "tile " << tile;
-        EXPECT_EQ(at(x, y, 1), 255 - v) << "tile " << tile;
-        EXPECT_EQ(at(x, y, 2), 7) << "tile " << tile;
-    }
-    EXPECT_EQ(at(0, 0, 0) + at(0, 0, 1) + at(0, 0, 2), 0);  // the ground
-    EXPECT_EQ(at(kSheetGap + 160, 50, 1), 0);               // the gap between two tiles
-    ASSERT_TRUE(sheet->finish(error)) << error;
-    EXPECT_TRUE(std::filesystem::exists(dir.file("sheet.png")));
+// A place on the sheet and the colour it must have there.
+struct Probe {
+    std::string what;
+    int x, y;
+    std::array<int, 3> rgb;
+};
+
+// A sheet made of `passes` frames, each pixel given by `pixel`, and what it must show.
+struct SheetCase {
+    const char* name;
+    int64_t passes;
+    std::function<uint32_t(int64_t pass, int x, int y)> pixel;
+    std::vector<Probe> probes;
+};
+
+// One colour per pass that names it, with a top byte that must not show.
+uint32_t colour_of_pass(int64_t pass) {
+    const auto v = static_cast<uint32_t>(pass * 6);
+    return 0xAB000000u | v << 16 | (255 - v) << 8 | 7u;
 }
 
-TEST(ContactSheet, AveragesEachFourByFourBlock) {
-    testing::ScratchDir dir;
-    std::string error;
-    auto sheet = ContactSheetOutput::open(dir.file("sheet.png"), 1, error);
-    ASSERT_TRUE(sheet) << error;
-    std::vector<uint32_t> frame(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
-    for (int y = 0; y < kFrameHeight; ++y) {
-        for (int x = 0; x < kFrameWidth; ++x) {
-            frame[static_cast<std::size_t>(y * kFrameWidth + x)] = (x + y) % 2 ? 0xFFFFFF : 0;
-        }
+// 39 passes: tile i shows pass 2i, shrunk; the ground and the gaps between tiles are black.
+std::vector<Probe> tiles_of_39_passes() {
+    std::vector<Probe> probes;
+    for (int tile = 0; tile < kSheetColumns * kSheetRows; ++tile) {
+        const int v = 2 * tile * 6;
+        probes.push_back({"tile " + std::to_string(tile),
+                          kSheetGap + (tile % kSheetColumns) * (160 + kSheetGap) + 80,
+                          kSheetGap + (tile / kSheetColumns) * (120 + kSheetGap) + 60,
+                          {v, 255 - v, 7}});
     }
-    ASSERT_TRUE(sheet->write(0, frame.data(), error));
-    const std::size_t first = (static_cast<std::size_t>(kSheetGap) *
-                                   static_cast<std::size_t>(ContactSheetOutput::sheet_width()) +
-                               kSheetGap) *
-                              3;
-    EXPECT_EQ(sheet->pixels()[first], 127);  // 8 of 16 pixels at 255
+    probes.push_back({"the ground", 0, 0, {0, 0, 0}});
+    probes.push_back({"the gap between two tiles", kSheetGap + 160, 50, {0, 0, 0}});
+    return probes;
+}
+
+TEST(ContactSheet, EachTileIsItsPassAveragedDownOnABlackGround) {
+    const SheetCase cases[] = {
+        {"one colour per pass", 39, [](int64_t pass, int, int) { return colour_of_pass(pass); },
+         tiles_of_39_passes()},
+        // Each sheet pixel is the average of a four-by-four block: 8 of 16 pixels at 255.
+        {"a checkerboard",
+         1,
+         [](int64_t, int x, int y) { return (x + y) % 2 ? 0xFFFFFFu : 0u; },
+         {{"the first pixel of tile 0", kSheetGap, kSheetGap, {127, 127, 127}}}},
+    };
+    for (const SheetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::ScratchDir dir;
+        std::string error;
+        auto sheet = ContactSheetOutput::open(dir.file("sheet.png"), c.passes, error);
+        ASSERT_TRUE(sheet) << error;
+        std::vector<uint32_t> frame(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
+        for (int64_t pass = 0; pass < c.passes; ++pass) {
+            for (int y = 0; y < kFrameHeight; ++y) {
+                for (int x = 0; x < kFrameWidth; ++x) {
+                    frame[static_cast<std::size_t>(y * kFrameWidth + x)] = c.pixel(pass, x, y);
+                }
+            }
+            ASSERT_TRUE(sheet->write(pass, frame.data(), error));
+        }
+        const std::vector<uint8_t>& rgb = sheet->pixels();
+        const auto width = static_cast<std::size_t>(ContactSheetOutput::sheet_width());
+        for (const Probe& p : c.probes) {
+            const std::size_t at =
+                (static_cast<std::size_t>(p.y) * width + static_cast<std::size_t>(p.x)) * 3;
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(rgb[at + static_cast<std::size_t>(k)], p.rgb[static_cast<std::size_t>(k)])
+                    << p.what << ", channel " << k;
+            }
+        }
+        ASSERT_TRUE(sheet->finish(error)) << error;
+        EXPECT_TRUE(std::filesystem::exists(dir.file("sheet.png")));
+    }
 }
 
 TEST(ContactSheet, RefusesAFileItCannotWrite) {

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "audio/vorbis_writer.h"
@@ -51,26 +55,14 @@ TEST(FlashSummary, CountsTheWorstSecondAndTheSharePerSection) {
     }
 }
 
-// Files that break the rule or the ceiling fail the check; the shipped track passes it.
-TEST(TrackCheck, FailsOnSilenceWhichFlashesInEveryPass) {
-    testing::ScratchDir dir;
-    const std::string path = dir.file("silence.ogg");
-    const std::vector<float> silence(2 * 44100 * 2, 0.0f);
-    ASSERT_TRUE(write_ogg_vorbis(path, silence.data(), 44100 * 2, VorbisWriteOptions{}));
-    std::FILE* sink = std::tmpfile();
-    const CheckResult r = check_music_file(path, sink);
-    std::fclose(sink);
-    EXPECT_TRUE(r.decoded);
-    EXPECT_FALSE(r.flashes_ok);
-    EXPECT_TRUE(r.ceiling_ok);
-    EXPECT_EQ(r.exit_status(), 1);
+// Two seconds of digital silence: the trigger fires in every pass.
+std::vector<float> silence() {
+    return std::vector<float>(2 * 44100 * 2, 0.0f);
 }
 
-TEST(TrackCheck, FailsOnAPeakOverTheCeiling) {
-    // A faint band on bin 20 keeps the trigger quiet; a full-scale sine at a quarter of the rate
-    // with samples at 45 degrees reads 0.707 in the samples and 1.0 between them.
-    testing::ScratchDir dir;
-    const std::string path = dir.file("loud.ogg");
+// A faint band on bin 20 keeps the trigger quiet; a full-scale sine at a quarter of the rate with
+// samples at 45 degrees reads 0.707 in the samples and 1.0 between them, for the first second.
+std::vector<float> peak_over_the_ceiling() {
     const int frames = 44100 * 3;
     std::vector<float> loud(2 * static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i) {
@@ -81,12 +73,7 @@ TEST(TrackCheck, FailsOnAPeakOverTheCeiling) {
             static_cast<float>(band + quarter * (i < 44100 ? 1 : 0));
         loud[2 * static_cast<std::size_t>(i) + 1] = loud[2 * static_cast<std::size_t>(i)];
     }
-    ASSERT_TRUE(write_ogg_vorbis(path, loud.data(), frames, VorbisWriteOptions{}));
-    std::FILE* sink = std::tmpfile();
-    const CheckResult r = check_music_file(path, sink);
-    std::fclose(sink);
-    EXPECT_FALSE(r.ceiling_ok);
-    EXPECT_EQ(r.exit_status(), 1);
+    return loud;
 }
 
 // `seconds` of stereo "music" for the check: the faint band that holds bin 20, and a quiet sine
@@ -115,47 +102,72 @@ std::vector<float> music_in_every_band(int seconds, std::initializer_list<int> l
     return v;
 }
 
-TEST(TrackCheck, PassesQuietMusicWithTheBand) {
-    // The faint band and the music for the whole run: no flash, no peak, no band missing.
+// One file given to the check, and what the check must find; an unset finding is not looked at.
+struct FileCase {
+    const char* name;
+    std::function<std::vector<float>()> music;  // interleaved stereo at 44100 Hz; empty: no file
+    float quality;                              // the encoder's
+    std::optional<bool> decoded, flashes_ok, ceiling_ok, bands_ok;
+    int exit_status;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TrackCheck : public ::testing::TestWithParam<FileCase> {};
+
+// Files that break the rule, the ceiling or the bands fail the check; quiet music with every band
+// passes it; a file that does not decode cannot be checked. (The shipped track is checked in
+// tests/render.)
+TEST_P(TrackCheck, FindsWhatTheFileBreaks) {
+    const FileCase& c = GetParam();
     testing::ScratchDir dir;
-    const std::string path = dir.file("quiet.ogg");
-    const std::vector<float> quiet = music_in_every_band(119, {});
-    VorbisWriteOptions options;
-    options.quality = 1.0f;
-    ASSERT_TRUE(
-        write_ogg_vorbis(path, quiet.data(), static_cast<std::int64_t>(quiet.size() / 2), options));
+    std::string path = "/nonexistent/tess.ogg";
+    if (c.music) {
+        path = dir.file(std::string(c.name) + ".ogg");
+        const std::vector<float> music = c.music();
+        VorbisWriteOptions options;
+        options.quality = c.quality;
+        ASSERT_TRUE(write_ogg_vorbis(path, music.data(),
+                                     static_cast<std::int64_t>(music.size() / 2), options));
+    }
     std::FILE* sink = std::tmpfile();
     const CheckResult r = check_music_file(path, sink);
     std::fclose(sink);
-    EXPECT_TRUE(r.ceiling_ok);
-    EXPECT_TRUE(r.flashes_ok);
-    EXPECT_TRUE(r.bands_ok);
-    EXPECT_EQ(r.exit_status(), 0);
+    const auto finds = [](const char* what, bool found, std::optional<bool> want) {
+        if (want) {
+            EXPECT_EQ(found, *want) << what;
+        }
+    };
+    finds("decoded", r.decoded, c.decoded);
+    finds("flashes_ok", r.flashes_ok, c.flashes_ok);
+    finds("ceiling_ok", r.ceiling_ok, c.ceiling_ok);
+    finds("bands_ok", r.bands_ok, c.bands_ok);
+    EXPECT_EQ(r.exit_status(), c.exit_status);
 }
 
-TEST(TrackCheck, FailsOnAMissingBand) {
-    // The lower mids left out; a few seconds are enough to read the spectrum.
-    testing::ScratchDir dir;
-    const std::string path = dir.file("hollow.ogg");
-    const std::vector<float> hollow = music_in_every_band(4, {315, 630});
-    VorbisWriteOptions options;
-    options.quality = 1.0f;
-    ASSERT_TRUE(write_ogg_vorbis(path, hollow.data(), static_cast<std::int64_t>(hollow.size() / 2),
-                                 options));
-    std::FILE* sink = std::tmpfile();
-    const CheckResult r = check_music_file(path, sink);
-    std::fclose(sink);
-    EXPECT_TRUE(r.decoded);
-    EXPECT_TRUE(r.ceiling_ok);
-    EXPECT_FALSE(r.bands_ok);
-    EXPECT_EQ(r.exit_status(), 1);
-}
+constexpr float kDefaultQuality = VorbisWriteOptions{}.quality;
+constexpr std::nullopt_t kAny = std::nullopt;
 
-TEST(TrackCheck, CannotCheckAFileThatDoesNotDecode) {
-    std::FILE* sink = std::tmpfile();
-    EXPECT_EQ(check_music_file("/nonexistent/tess.ogg", sink).exit_status(), 2);
-    std::fclose(sink);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Files, TrackCheck,
+    ::testing::Values(
+        // Silence flashes in every pass.
+        FileCase{"silence", silence, kDefaultQuality, true, false, true, kAny, 1},
+        FileCase{"peak_over_the_ceiling", peak_over_the_ceiling, kDefaultQuality, kAny, kAny, false,
+                 kAny, 1},
+        // The faint band and the music for the whole run: no flash, no peak, no band missing.
+        FileCase{"quiet_music_with_the_band", [] { return music_in_every_band(119, {}); }, 1.0f,
+                 kAny, true, true, true, 0},
+        // The lower mids left out; a few seconds are enough to read the spectrum.
+        FileCase{"missing_band",
+                 [] {
+                     return music_in_every_band(4, {315, 630});
+                 },
+                 1.0f, true, kAny, true, false, 1},
+        FileCase{"no_such_file", {}, kDefaultQuality, kAny, kAny, kAny, kAny, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tessora::track

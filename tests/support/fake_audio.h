@@ -1,4 +1,4 @@
-// A recording stand-in for the audio library, for the driver tests.
+// A recording stand-in for the audio library, for the driver and reliability tests.
 #pragma once
 
 #include <cstdint>
