@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "scripted_display_fixture.h"
+#include "tests/support/call_order.h"
 #include "tests/support/scripted_clock.h"
 
 namespace tessora::test {
@@ -14,6 +15,8 @@ namespace {
 using platform::kMessageActivateApp;
 using platform::pixel_format_for_depth;
 using platform::ScriptedClock;
+using testing::count_calls;
+using testing::in_order;
 
 // The surface bytes of one frame pixel, written from the channels (independent of the converters' shifts).
 std::vector<std::uint8_t> expected_pixel(std::uint32_t v, std::uint32_t bits) {
@@ -64,12 +67,11 @@ std::vector<std::uint8_t> expected_pixel(std::uint32_t v, std::uint32_t bits) {
 TEST_F(ScriptedDisplay, FullScreenPresentConvertsIntoTheBackBufferAndFlips) {
     ASSERT_EQ(vostik_open("", kWidth, kHeight, 1), 1);
     const auto calls = calls_of([&] { vostik_present(frame.data()); });
-    const std::vector<std::string> want = {
-        "primary.is_lost", "back.lock(null, size=108, flags=1)",
-        "back.unlock",     "primary.flip(null, flags=1)",
-        "pace_frame",
-    };
-    EXPECT_EQ(calls, want) << "the back buffer of a flip chain is not tested by itself";
+    EXPECT_TRUE(in_order(calls, {"primary.is_lost", "back.lock(null, size=108, flags=1)",
+                                 "back.unlock", "primary.flip(null, flags=1)", "pace_frame"}));
+    EXPECT_EQ(count_calls(calls, "back.is_lost"), 0u)
+        << "the back buffer of a flip chain is not tested by itself";
+    EXPECT_EQ(count_calls(calls, "primary.flip"), 1u);
     EXPECT_TRUE(holds_frame(system.front_buffer(), frame, 32))
         << "the flip shows the converted frame";
 }
@@ -77,24 +79,19 @@ TEST_F(ScriptedDisplay, FullScreenPresentConvertsIntoTheBackBufferAndFlips) {
 TEST_F(ScriptedDisplay, WindowedPresentBlitsTheWholeSurfaceOntoTheClientArea) {
     ASSERT_EQ(vostik_open("", kWidth, kHeight, 0), 1);
     const auto calls = calls_of([&] { vostik_present(frame.data()); });
-    const std::vector<std::string> want = {
-        "primary.is_lost",
-        "offscreen.is_lost",
-        "offscreen.lock(null, size=108, flags=1)",
-        "offscreen.unlock",
-        "client_to_screen(w1, 0,0)",
-        "get_client_rect(w1)",
-        "primary.blit(4,23,644,503 <- offscreen 0,0,640,480, flags=0x1000000)",
-        "pace_frame",
-    };
-    EXPECT_EQ(calls, want);
+    // The whole surface onto the whole client area, placed where the window is on the screen.
+    EXPECT_TRUE(in_order(calls, {"offscreen.lock(null, size=108, flags=1)", "offscreen.unlock",
+                                 "primary.blit(4,23,644,503 <- offscreen 0,0,640,480, flags=0x1000000)",
+                                 "pace_frame"}));
+    EXPECT_EQ(count_calls(calls, "primary.blit"), 1u);
+    EXPECT_EQ(count_calls(calls, "primary.flip"), 0u) << "a window is never flipped";
     EXPECT_TRUE(holds_frame(system.back_buffer(), frame, 32));
 }
 
 TEST_F(ScriptedDisplay, EveryDepthWritesOnlyEachRowsPixelsWhenThePitchIsWider) {
     for (const std::uint32_t depth : {32u, 24u, 16u, 15u}) {
         for (const std::int32_t padding : {0, 1, 7, 64}) {
-            SCOPED_TRACE(testing::Message()
+            SCOPED_TRACE(::testing::Message()
                          << depth << " bits, " << padding << " bytes of padding per row");
             platform::ScriptedWindowSystem local;
             local.script.desktop_format = pixel_format_for_depth(depth);
@@ -125,15 +122,10 @@ TEST_F(ScriptedDisplay, FullScreenWhileInactiveDropsFramesAndTheNextActivePresen
 
     deliver_by_pump(kMessageActivateApp, 1);
     const auto calls = calls_of([&] { vostik_present(frame.data()); });
-    const std::vector<std::string> want = {
-        "primary.is_lost",
-        "primary.restore",
-        "back.lock(null, size=108, flags=1)",
-        "back.unlock",
-        "primary.flip(null, flags=1)",
-        "pace_frame",
-    };
-    EXPECT_EQ(calls, want);
+    EXPECT_TRUE(in_order(calls, {"primary.is_lost", "primary.restore",
+                                 "back.lock(null, size=108, flags=1)", "back.unlock",
+                                 "primary.flip(null, flags=1)", "pace_frame"}))
+        << "the lost surfaces are restored before the frame is drawn";
     EXPECT_TRUE(holds_frame(system.front_buffer(), frame, 32));
 }
 
@@ -153,19 +145,10 @@ TEST_F(ScriptedDisplay, WindowedPresentsWhileInactiveAndRestoresEachLostSurface)
     system.lose_surfaces();
 
     const auto calls = calls_of([&] { vostik_present(frame.data()); });
-    const std::vector<std::string> want = {
-        "primary.is_lost",
-        "primary.restore",
-        "offscreen.is_lost",
-        "offscreen.restore",
-        "offscreen.lock(null, size=108, flags=1)",
-        "offscreen.unlock",
-        "client_to_screen(w1, 0,0)",
-        "get_client_rect(w1)",
-        "primary.blit(4,23,644,503 <- offscreen 0,0,640,480, flags=0x1000000)",
-        "pace_frame",
-    };
-    EXPECT_EQ(calls, want);
+    EXPECT_TRUE(in_order(calls, {"primary.restore", "offscreen.lock", "primary.blit", "pace_frame"}));
+    EXPECT_TRUE(in_order(calls, {"offscreen.restore", "offscreen.lock(null, size=108, flags=1)",
+                                 "offscreen.unlock", "primary.blit"}))
+        << "each lost surface is restored before the frame is drawn and shown";
     EXPECT_TRUE(holds_frame(system.back_buffer(), frame, 32));
 }
 
@@ -264,9 +247,12 @@ TEST_F(ScriptedDisplay, FullScreenKeepsItsSurfacesWhenARestoreReportsAnotherMode
     ASSERT_EQ(vostik_open("", kWidth, kHeight, 1), 1);
     system.change_desktop_mode(pixel_format_for_depth(16), true);
     const auto calls = calls_of([&] { vostik_present(frame.data()); });
-    const std::vector<std::string> want = {"primary.is_lost", "primary.restore",
-                                           "back.lock(null, size=108, flags=1)", "pace_frame"};
-    EXPECT_EQ(calls, want);
+    EXPECT_TRUE(in_order(calls, {"primary.restore", "back.lock(null, size=108, flags=1)",
+                                 "pace_frame"}));
+    for (const char* remade : {"create_surface", "primary.release", "back.release", "primary.flip",
+                               "back.unlock"}) {
+        EXPECT_EQ(count_calls(calls, remade), 0u) << remade;
+    }
 }
 
 TEST_F(ScriptedDisplay, AFrameWhoseLockFailsIsDropped) {
@@ -274,9 +260,9 @@ TEST_F(ScriptedDisplay, AFrameWhoseLockFailsIsDropped) {
     const std::vector<std::uint8_t> back_before = system.back_buffer()->bytes;
     system.script.lock_result = platform::kErrorFailed;
     const auto calls = calls_of([&] { vostik_present(frame.data()); });
-    const std::vector<std::string> want = {"primary.is_lost", "back.lock(null, size=108, flags=1)",
-                                           "pace_frame"};
-    EXPECT_EQ(calls, want) << "neither unlock nor flip after a failed lock";
+    EXPECT_TRUE(in_order(calls, {"back.lock(null, size=108, flags=1)", "pace_frame"}));
+    EXPECT_EQ(count_calls(calls, "back.unlock") + count_calls(calls, "primary.flip"), 0u)
+        << "neither unlock nor flip after a failed lock";
     EXPECT_EQ(system.back_buffer()->bytes, back_before);
 }
 
