@@ -11,6 +11,7 @@
 #include "driver/command_line.h"
 #include "driver/music_search.h"
 #include "driver/program_start.h"
+#include "tests/support/intro_fixture.h"
 #include "platform/executable_path.h"
 
 namespace tessora {
@@ -114,16 +115,6 @@ TEST(CommandLine, HelpNamesEveryOption) {
     EXPECT_EQ(parse({"--version"}).text.rfind("tessora ", 0), 0u);
 }
 
-// Reads back what was written to a temporary stream.
-std::string contents(std::FILE* stream) {
-    std::rewind(stream);
-    std::string text;
-    char buffer[256];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, got);
-    return text;
-}
-
 TEST(ProgramStart, AnswersWithoutARunOnlyForHelpVersionAndErrors) {
     struct Case {
         std::vector<std::string> words;
@@ -145,8 +136,8 @@ TEST(ProgramStart, AnswersWithoutARunOnlyForHelpVersionAndErrors) {
         EXPECT_EQ(answer_without_running(line, out, err), c.answer);
         const std::string expected_out = c.to_out ? line.text : "";
         const std::string expected_err = !c.to_out && c.answer >= 0 ? line.text : "";
-        EXPECT_EQ(contents(out), expected_out);
-        EXPECT_EQ(contents(err), expected_err);
+        EXPECT_EQ(testing::text_of(out), expected_out);
+        EXPECT_EQ(testing::text_of(err), expected_err);
         if (c.answer >= 0) {
             EXPECT_FALSE(line.text.empty());
         }
