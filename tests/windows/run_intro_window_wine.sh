@@ -66,13 +66,6 @@ named_window() {
   done
 }
 
-# Polls (up to $hang_limit s) until named_window $1 has one, sets $window to it.
-wait_named_window() {
-  window=""
-  _found() { window=$(named_window "$1"); [ -n "$window" ] || ! kill -0 "$intro_pid" 2>/dev/null; }
-  poll_until _found "$1" && [ -n "$window" ]
-}
-
 # "WIDTHxHEIGHT OPAQUE" of window $1's _NET_WM_ICON (its first image), or "none".
 icon_of() {
   xprop -id "$1" -notype 32c _NET_WM_ICON 2>/dev/null | $python -c '
@@ -109,10 +102,19 @@ xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 press Return
 
 # The display's window: full-screen was asked for (no --windowed), the screen cannot take 640x480.
-wait_named_window 640 || fail "no 640-pixel window titled 'tessora' (the intro's window)"
-title=$(xdotool getwindowname "$window")
-wm_name=$(xprop -id "$window" WM_NAME 2>/dev/null | sed 's/^[^=]*= //')
-window_icon=$(icon_of "$window")
+# The full-screen attempt makes a window of that size too and closes it before falling back, so
+# the window is read only once it has stayed a second (every read may meet a closed window).
+_settled_window() {
+  window=$(named_window 640)
+  [ -n "$window" ] || { ! kill -0 "$intro_pid" 2>/dev/null; return; }
+  sleep 1
+  title=$(xdotool getwindowname "$window" 2>/dev/null) || { window=""; return 1; }
+  wm_name=$(xprop -id "$window" WM_NAME 2>/dev/null | sed 's/^[^=]*= //') || { window=""; return 1; }
+  window_icon=$(icon_of "$window")
+  xdotool getwindowgeometry "$window" >/dev/null 2>&1 || { window=""; return 1; }
+}
+poll_until _settled_window && [ -n "$window" ] ||
+  fail "no 640-pixel window titled 'tessora' (the intro's window)"
 echo "the intro's window: title '$title' (WM_NAME $wm_name), icon $window_icon"
 [ "$title" = tessora ] || fail "the intro's window is titled '$title'"
 [ "$window_icon" != none ] || fail "the intro's window has no icon"
