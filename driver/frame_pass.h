@@ -9,7 +9,7 @@
 
 #include "driver/flash_limiter.h"
 #include "effect/cpu_features.h"
-#include "effect/intro_sizes.h"
+#include "base/intro_sizes.h"
 #include "effect/line_swarm.h"
 #include "font/bitmap_font.h"
 
