@@ -7,17 +7,14 @@
 
 #include <cstdint>
 
+#include "base/intro_sizes.h"
+#include "base/run_timeline.h"
 #include "driver/flash_limiter.h"
 #include "effect/cpu_features.h"
-#include "base/intro_sizes.h"
 #include "effect/line_swarm.h"
 #include "font/bitmap_font.h"
 
 namespace tessora {
-
-inline constexpr int32_t title_after_ms = 98000;  // the title is drawn when elapsed > this
-inline constexpr int32_t run_length_ms =
-    118000;  // the run ends after the first pass reading >= this
 
 // The intro's shared buffers; all zero when value-initialised, as the program's static buffers are.
 struct IntroBuffers {

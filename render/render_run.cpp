@@ -82,16 +82,11 @@ std::string music_of_run(const RenderOptions& options) {
 
 }  // namespace
 
-int32_t elapsed_of_pass(int64_t pass, int32_t fps) {
-    return static_cast<int32_t>(static_cast<uint32_t>(pass * 1000 / fps));
-}
-
 int64_t passes_of_run(const RenderOptions& options) {
     if (options.frames >= 0) {
         return options.frames;
     }
-    // The first n with n * 1000 / fps >= 118000 is n = 118 * fps.
-    return static_cast<int64_t>(run_length_ms / 1000) * options.fps + 1;
+    return passes_of_whole_run(options.fps);
 }
 
 int run_render(const RenderOptions& options) {
