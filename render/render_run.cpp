@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "audio/decoded_music.h"
-#include "driver/frame_pass.h"
-#include "driver/intro_setup.h"
+#include "driver/intro_run.h"
 #include "render/contact_sheet.h"
 #include "render/ffmpeg_command.h"
 #include "render/frame_outputs.h"
@@ -23,13 +22,6 @@
 
 namespace tessora {
 namespace {
-
-// Everything the intro keeps for a run (about 2.5 MiB, so it lives on the heap).
-struct IntroState {
-    IntroBuffers buffers{};
-    BitmapFont font;
-    LineSwarm swarm;
-};
 
 void report(const std::string& message) {
     std::fprintf(stderr, "tessora-render: %s\n", message.c_str());
@@ -184,10 +176,9 @@ int run_render(const RenderOptions& options) {
     }
 
     // Start-up, as the intro makes it: options at their defaults (bars as given), the images
-    // decoded, the font prepared, the swarm initialised.
-    auto intro = std::make_unique<IntroState>();
-    prepare_intro_assets(intro->buffers, intro->font);
-    start_swarm(intro->swarm);
+    // decoded, the font prepared, the swarm initialised. About 2.5 MiB, so on the heap.
+    auto intro = std::make_unique<IntroRun>();
+    intro->start();
 
     // Where someone will watch the frames, at most three flashes in any second (flash_limiter.h).
     FlashLimiter limiter;
@@ -208,8 +199,7 @@ int run_render(const RenderOptions& options) {
             return fail(error);
         }
         const auto start = std::chrono::steady_clock::now();
-        run_frame_pass(intro->swarm, intro->font, intro->buffers, options.bars, elapsed,
-                       flash_limiter);
+        intro->pass(elapsed, options.bars, flash_limiter);
         busy_ms +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();

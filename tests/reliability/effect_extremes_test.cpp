@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "driver/frame_pass.h"
-#include "driver/intro_setup.h"
+#include "driver/intro_run.h"
 #include "effect/line_swarm_impl.h"
 #include "effect/source_feedback.h"
 #include "tests/support/reference_frame_pass.h"
@@ -65,7 +65,9 @@ class GuardedLayer {
     std::vector<std::uint32_t> words_;
 };
 
-// The intro's buffers with guard zones before the frame and after the spectrum.
+// The intro's buffers with guard zones before the frame and after the spectrum. (An IntroRun
+// holds its font and swarm beside its buffers, where no guard zone fits, so the passes here run
+// on these.)
 struct GuardedBuffers {
     std::uint32_t before[kGuard];
     IntroBuffers buffers;
@@ -240,16 +242,19 @@ class SpectrumExtremes : public ::testing::TestWithParam<SpectrumCase> {};
 TEST_P(SpectrumExtremes, FramePassesStayInsideAndMatchTheReference) {
     static auto fast = std::make_unique<GuardedBuffers>();
     static auto reference = std::make_unique<GuardedBuffers>();
-    static BitmapFont font;
+    static const auto started = [] {
+        auto run = std::make_unique<IntroRun>();
+        run->start();
+        return run;
+    }();
+    const BitmapFont& font = started->font;
     static LineSwarm fast_swarm;
     static ReferenceLineSwarm reference_swarm;
-    prepare_intro_assets(fast->buffers, font);
-    prepare_intro_assets(reference->buffers, font);
-    std::fill(std::begin(fast->buffers.frame), std::end(fast->buffers.frame), 0u);
-    std::fill(std::begin(reference->buffers.frame), std::end(reference->buffers.frame), 0u);
-    fast_swarm = LineSwarm{};
+    // Both start where the intro does after start-up: the started run's buffers and swarm.
+    std::memcpy(&fast->buffers, &started->buffers, sizeof started->buffers);
+    std::memcpy(&reference->buffers, &started->buffers, sizeof started->buffers);
+    fast_swarm = started->swarm;
     reference_swarm = ReferenceLineSwarm{};
-    start_swarm(fast_swarm);
     reference_swarm.init(640, 480);
     fill_spectrum(fast->buffers.spectrum, GetParam());
     fill_spectrum(reference->buffers.spectrum, GetParam());
