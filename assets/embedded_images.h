@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "effect/intro_sizes.h"
+#include "base/intro_sizes.h"
 
 namespace tessora {
 
@@ -18,6 +18,6 @@ inline constexpr int32_t embedded_picture_size = 139367;   // bytes
 inline constexpr int32_t embedded_font_strip_size = 4021;  // bytes
 
 // Their sizes: the picture is kFrameWidth x kFrameHeight (it is decoded straight into the source
-// layer), the font strip kStripWidth x kStripHeight (effect/intro_sizes.h).
+// layer), the font strip kStripWidth x kStripHeight (base/intro_sizes.h).
 
 }  // namespace tessora

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "effect/intro_sizes.h"
+#include "base/intro_sizes.h"
 
 namespace tessora {
 
@@ -30,7 +30,7 @@ inline constexpr int kDefaultDevice = 1;  // the system's default output (-1 mea
 // Request words for `fetch_data`.
 inline constexpr std::uint32_t kDataFft2048 = 0x80000002u;  // 1024 floats: spectrum of 2048 samples
 inline constexpr int kFftSize = 2048;                       // samples per transform
-// kDataFft2048 writes kSpectrumBins floats (effect/intro_sizes.h).
+// kDataFft2048 writes kSpectrumBins floats (base/intro_sizes.h).
 
 class AudioLibrary {
   public:

@@ -15,7 +15,7 @@
 
 #include <array>
 
-#include "effect/intro_sizes.h"
+#include "base/intro_sizes.h"
 
 namespace tessora {
 

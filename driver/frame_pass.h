@@ -1,4 +1,5 @@
-// One pass of the intro's frame loop, without clock, display or keys; used by the intro and tessora-render.
+// One pass of the intro's frame loop, without clock, display or keys; used through IntroRun
+// (intro_run.h) by everything that renders, and alone by tests that hold it to its reference.
 //
 // The caller owns every buffer and object (IntroBuffers is 2.4 MiB: static storage or the heap),
 // reads its clock and fills the spectrum before the call, and presents the frame and polls its
@@ -7,17 +8,14 @@
 
 #include <cstdint>
 
+#include "base/intro_sizes.h"
+#include "base/run_timeline.h"
 #include "driver/flash_limiter.h"
 #include "effect/cpu_features.h"
-#include "effect/intro_sizes.h"
 #include "effect/line_swarm.h"
 #include "font/bitmap_font.h"
 
 namespace tessora {
-
-inline constexpr int32_t title_after_ms = 98000;  // the title is drawn when elapsed > this
-inline constexpr int32_t run_length_ms =
-    118000;  // the run ends after the first pass reading >= this
 
 // The intro's shared buffers; all zero when value-initialised, as the program's static buffers are.
 struct IntroBuffers {
@@ -47,7 +45,7 @@ void draw_title(const BitmapFont& font, const int32_t* strip, uint32_t* frame);
 // One pass, in this order: swarm.update(frame, source, spectrum, elapsed_ms, 0); flash_source when
 // flash_triggered(spectrum) and the limiter, if any, allows it at elapsed_ms; update_letterbox_bars
 // with `bars`; the title "tess" at x = 280, 300, 320, 340, y = 230 when elapsed_ms > 98000. The
-// font must be prepared (intro_setup.h). The first three steps run fused in one sweep
+// font must be prepared (IntroRun::prepare_assets, intro_run.h). The first three steps run fused in one sweep
 // (LineSwarm::update_and_feed_source), with exactly the result of running them one after the other.
 // limiter: null for the exact run (every firing pass flashes); else the run's own limiter, owned by
 // the caller, which lives as long as the run (where a person watches: the intro, the page, videos).

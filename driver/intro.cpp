@@ -2,7 +2,6 @@
 #include "driver/intro.h"
 
 #include "display/vostik.h"
-#include "driver/intro_setup.h"
 #include "driver/launcher.h"
 #include "driver/options.h"
 #include "platform/interrupt_flag.h"
@@ -47,7 +46,7 @@ void forget_earlier_key_presses(platform::Desktop& desktop) {
 // also, as Esc, on an interrupt (Ctrl-C) and, in a windowed run, on a request to close the window.
 // Returns true when an interrupt ended it. `windowed`: the display is a window (asked for, or the
 // fallback of a full-screen display that could not be opened).
-bool run_frame_loop(const IntroServices& services, IntroState& state, std::uint32_t stream,
+bool run_frame_loop(const IntroServices& services, IntroRun& state, std::uint32_t stream,
                     std::uint32_t start_stamp, bool limit_flashes, bool windowed) {
     IntroOptions& options = intro_options();
     platform::Desktop& desktop = services.desktop;
@@ -57,8 +56,7 @@ bool run_frame_loop(const IntroServices& services, IntroState& state, std::uint3
         // A 32-bit wrap-around difference read as a signed number.
         const auto elapsed = static_cast<std::int32_t>(desktop.milliseconds() - start_stamp);
         services.audio.fetch_data(stream, state.buffers.spectrum, kDataFft2048);
-        run_frame_pass(state.swarm, state.font, state.buffers, options.bars, elapsed,
-                       flash_limiter);
+        state.pass(elapsed, options.bars, flash_limiter);
         vostik_present(state.buffers.frame);
         if (desktop.key_pressed(platform::Key::down)) options.bars.bottom = !options.bars.bottom;
         if (desktop.key_pressed(platform::Key::up)) options.bars.top = !options.bars.top;
@@ -75,7 +73,7 @@ bool run_frame_loop(const IntroServices& services, IntroState& state, std::uint3
 
 }  // namespace
 
-std::int32_t run_intro(const IntroServices& services, IntroState& state, const IntroStart& start) {
+std::int32_t run_intro(const IntroServices& services, IntroRun& state, const IntroStart& start) {
     platform::Desktop& desktop = services.desktop;
     AudioLibrary& audio = services.audio;
     IntroOptions& options = intro_options();
@@ -83,7 +81,7 @@ std::int32_t run_intro(const IntroServices& services, IntroState& state, const I
     options = IntroOptions{};  // 1. option defaults, then the command line's choices
     options.fullscreen = start.fullscreen;
     options.sound = start.sound;
-    prepare_intro_assets(state.buffers, state.font);  // 2-4. picture, font strip, font
+    state.prepare_assets();  // 2-4. picture, font strip, font
 
     if (audio.version_word() != kAudioLibraryVersion) {  // 5. the audio library's version
         desktop.message_box(platform::WindowHandle::none, kVersionMessage, kVersionCaption,
@@ -124,7 +122,7 @@ std::int32_t run_intro(const IntroServices& services, IntroState& state, const I
     }
     audio.play(stream, false);                                 // 11. music
     const std::uint32_t start_stamp = desktop.milliseconds();  // 12. start stamp
-    start_swarm(state.swarm);                                  // 13. the swarm
+    state.start_swarm();                                       // 13. the swarm
     forget_earlier_key_presses(desktop);
 
     const bool interrupted =

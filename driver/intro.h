@@ -6,20 +6,14 @@
 #include <string>
 
 #include "audio/audio_library.h"
-#include "driver/frame_pass.h"
-#include "effect/line_swarm.h"
-#include "font/bitmap_font.h"
+#include "driver/intro_run.h"
 #include "platform/desktop.h"
 
 namespace tessora {
 
-// Everything a run owns besides the options: the buffers, the font and the swarm. About 2.5 MiB:
-// give it static storage or put it on the heap. Value-initialise it so the buffers start at zero.
-struct IntroState {
-    IntroBuffers buffers{};
-    BitmapFont font;
-    LineSwarm swarm;
-};
+// Everything a run owns besides the options: the buffers, the font and the swarm (intro_run.h).
+// About 2.5 MiB: give it static storage or put it on the heap.
+using IntroState = IntroRun;
 
 // The services a run uses. All borrowed for the call. The display library uses the window system
 // installed with platform::install_window_system(), which the caller installs beforehand.
@@ -58,7 +52,7 @@ inline constexpr std::uint32_t kOutputRate = 44100;  // Hz
 // Sets intro_options() first: the defaults, with the full-screen and sound options taken from
 // `start` (which the launcher may still change, as it would change the defaults).
 // Allocates nothing inside the frame loop.
-std::int32_t run_intro(const IntroServices& services, IntroState& state,
+std::int32_t run_intro(const IntroServices& services, IntroRun& state,
                        const IntroStart& start = IntroStart{});
 
 }  // namespace tessora

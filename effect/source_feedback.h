@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "effect/intro_sizes.h"
+#include "base/intro_sizes.h"
 
 namespace tessora {
 

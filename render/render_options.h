@@ -28,7 +28,7 @@ enum class FlashChoice {
 };
 
 struct RenderOptions {
-    int32_t fps = 60;     // passes per second of the timeline, >= 1: elapsed = n * 1000 / fps
+    int32_t fps = default_passes_per_second;  // passes per second, >= 1: elapsed_of_pass(n, fps)
     int64_t frames = -1;  // passes to render, >= 0; -1: until elapsed reaches 118000 ms
     SpectrumKind spectrum = SpectrumKind::automatic;
     std::string spectrum_path;  // with SpectrumKind::file

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "audio/decoded_music.h"
-#include "driver/frame_pass.h"
-#include "driver/intro_setup.h"
+#include "driver/intro_run.h"
 #include "render/contact_sheet.h"
 #include "render/ffmpeg_command.h"
 #include "render/frame_outputs.h"
@@ -23,13 +22,6 @@
 
 namespace tessora {
 namespace {
-
-// Everything the intro keeps for a run (about 2.5 MiB, so it lives on the heap).
-struct IntroState {
-    IntroBuffers buffers{};
-    BitmapFont font;
-    LineSwarm swarm;
-};
 
 void report(const std::string& message) {
     std::fprintf(stderr, "tessora-render: %s\n", message.c_str());
@@ -82,16 +74,11 @@ std::string music_of_run(const RenderOptions& options) {
 
 }  // namespace
 
-int32_t elapsed_of_pass(int64_t pass, int32_t fps) {
-    return static_cast<int32_t>(static_cast<uint32_t>(pass * 1000 / fps));
-}
-
 int64_t passes_of_run(const RenderOptions& options) {
     if (options.frames >= 0) {
         return options.frames;
     }
-    // The first n with n * 1000 / fps >= 118000 is n = 118 * fps.
-    return static_cast<int64_t>(run_length_ms / 1000) * options.fps + 1;
+    return passes_of_whole_run(options.fps);
 }
 
 int run_render(const RenderOptions& options) {
@@ -189,10 +176,9 @@ int run_render(const RenderOptions& options) {
     }
 
     // Start-up, as the intro makes it: options at their defaults (bars as given), the images
-    // decoded, the font prepared, the swarm initialised.
-    auto intro = std::make_unique<IntroState>();
-    prepare_intro_assets(intro->buffers, intro->font);
-    start_swarm(intro->swarm);
+    // decoded, the font prepared, the swarm initialised. About 2.5 MiB, so on the heap.
+    auto intro = std::make_unique<IntroRun>();
+    intro->start();
 
     // Where someone will watch the frames, at most three flashes in any second (flash_limiter.h).
     FlashLimiter limiter;
@@ -213,8 +199,7 @@ int run_render(const RenderOptions& options) {
             return fail(error);
         }
         const auto start = std::chrono::steady_clock::now();
-        run_frame_pass(intro->swarm, intro->font, intro->buffers, options.bars, elapsed,
-                       flash_limiter);
+        intro->pass(elapsed, options.bars, flash_limiter);
         busy_ms +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();

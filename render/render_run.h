@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/run_timeline.h"
 #include "render/render_options.h"
 
 namespace tessora {
@@ -18,12 +19,8 @@ enum ExitCode : int {
 // working directory; without it the run is silent and says so in one line.
 inline constexpr const char* default_music_file = "tess.ogg";
 
-// Elapsed time of pass n: n * 1000 / fps (integer division), as the intro's signed 32-bit clock
-// reads it (wrapping modulo 2^32 far beyond any real run).
-int32_t elapsed_of_pass(int64_t pass, int32_t fps);
-
-// Passes of a run with these options: frames when given, else up to and including the first pass
-// whose elapsed time reaches 118000 ms (7081 passes at 60 fps).
+// Passes of a run with these options: frames when given, else passes_of_whole_run(fps)
+// (base/run_timeline.h): up to and including the first pass whose elapsed time reaches 118000 ms.
 int64_t passes_of_run(const RenderOptions& options);
 
 // Performs the intro's start-up and the run; reports failures as one line on stderr (and, at

@@ -6,8 +6,9 @@
 #include <memory>
 #include <type_traits>
 
+#include "base/run_timeline.h"
 #include "driver/frame_pass.h"
-#include "driver/intro_setup.h"
+#include "driver/intro_run.h"
 #include "effect/blur_passes.h"
 #include "effect/blur_passes_fast.h"
 #include "effect/cpu_features.h"
@@ -22,31 +23,43 @@ namespace {
 constexpr int32_t warm_up_passes = 300;
 
 int32_t elapsed_of(int32_t pass) {
-    return pass * 1000 / 60;
+    return elapsed_of_pass(pass, default_passes_per_second);
 }
 
 // The intro after start-up and a warm-up of silent passes at 60 passes per second, with the fast
-// swarm (LineSwarm) or the straightforward one (ReferenceLineSwarm). Silent passes flash every time.
+// swarm (LineSwarm, the IntroRun's own) or the straightforward one (ReferenceLineSwarm, over the
+// IntroRun's buffers and font). Silent passes flash every time.
 template <class Swarm>
 struct WarmIntro {
-    IntroBuffers buffers{};
-    BitmapFont font;
-    Swarm swarm;
+    IntroRun intro;
+    ReferenceLineSwarm reference;  // started and used only when Swarm is ReferenceLineSwarm
+    IntroBuffers& buffers = intro.buffers;
     int32_t pass = 0;
 
     WarmIntro() {
-        prepare_intro_assets(buffers, font);
-        swarm.init(kFrameWidth, kFrameHeight);
+        intro.prepare_assets();
+        swarm().init(kFrameWidth, kFrameHeight);
         for (; pass < warm_up_passes; ++pass) {
             run(elapsed_of(pass));
+        }
+    }
+    WarmIntro(const WarmIntro&) = delete;
+    WarmIntro& operator=(const WarmIntro&) = delete;
+
+    Swarm& swarm() {
+        if constexpr (std::is_same_v<Swarm, LineSwarm>) {
+            return intro.swarm;
+        } else {
+            return reference;
         }
     }
 
     void run(int32_t elapsed_ms) {
         if constexpr (std::is_same_v<Swarm, LineSwarm>) {
-            run_frame_pass(swarm, font, buffers, BarFlags{}, elapsed_ms);
+            intro.pass(elapsed_ms);
         } else {
-            testing::run_reference_frame_pass(swarm, font, buffers, BarFlags{}, elapsed_ms);
+            testing::run_reference_frame_pass(reference, intro.font, buffers, BarFlags{},
+                                              elapsed_ms);
         }
     }
 };
@@ -81,20 +94,13 @@ void BM_SilentRun(benchmark::State& state) {
         return;
     }
     state.SetLabel(vector_path_name(path));
-    struct Run {
-        IntroBuffers buffers{};
-        BitmapFont font;
-        LineSwarm swarm;
-    };
     for (auto _ : state) {
         state.PauseTiming();
-        auto run = std::make_unique<Run>();
-        prepare_intro_assets(run->buffers, run->font);
-        start_swarm(run->swarm);
+        auto run = std::make_unique<IntroRun>();
+        run->start();
         state.ResumeTiming();
         for (int32_t pass = 0; pass < passes; ++pass) {
-            run_frame_pass_on(path, run->swarm, run->font, run->buffers, BarFlags{},
-                              elapsed_of(pass));
+            run->pass_on(path, elapsed_of(pass));
         }
         benchmark::DoNotOptimize(run->buffers.frame[0]);
     }
@@ -125,8 +131,8 @@ template <class Intro>
 void BM_SwarmUpdate(benchmark::State& state) {
     auto intro = std::make_unique<Intro>();
     for (auto _ : state) {
-        intro->swarm.update(intro->buffers.frame, intro->buffers.source, intro->buffers.spectrum, 0,
-                            0);
+        intro->swarm().update(intro->buffers.frame, intro->buffers.source, intro->buffers.spectrum,
+                              0, 0);
         benchmark::DoNotOptimize(intro->buffers.frame[0]);
     }
 }

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "driver/frame_pass.h"
-#include "driver/intro_setup.h"
+#include "base/run_timeline.h"
+#include "driver/intro_run.h"
 #include "effect/cpu_features.h"
 
 namespace tessora {
@@ -20,19 +20,12 @@ namespace {
 constexpr int32_t passes = 600;
 constexpr int32_t rounds = 1;  // the caller repeats the program for more
 
-struct Run {
-    IntroBuffers buffers{};
-    BitmapFont font;
-    LineSwarm swarm;
-};
-
 double ms_per_pass(VectorPath path) {
-    auto run = std::make_unique<Run>();
-    prepare_intro_assets(run->buffers, run->font);
-    start_swarm(run->swarm);
+    auto run = std::make_unique<IntroRun>();
+    run->start();
     const auto start = std::chrono::steady_clock::now();
     for (int32_t pass = 0; pass < passes; ++pass) {
-        run_frame_pass_on(path, run->swarm, run->font, run->buffers, BarFlags{}, pass * 1000 / 60);
+        run->pass_on(path, elapsed_of_pass(pass, default_passes_per_second));
     }
     const auto end = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(end - start).count() / passes;

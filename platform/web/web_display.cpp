@@ -4,7 +4,7 @@
 #include <array>
 
 #include "display/vostik.h"
-#include "effect/intro_sizes.h"
+#include "base/intro_sizes.h"
 #include "platform/web/web_page.h"
 
 namespace tessora {

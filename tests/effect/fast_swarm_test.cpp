@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "driver/frame_pass.h"
-#include "driver/intro_setup.h"
+#include "driver/intro_run.h"
 #include "effect/lcg_jump.h"
 #include "effect/line_swarm.h"
 #include "effect/segment_kernels.h"
@@ -48,20 +48,22 @@ template <class A, class B>
     return ::testing::AssertionSuccess();
 }
 
-// The intro after start-up, once with the fast swarm and once with the straightforward one.
+// The intro after start-up, once with the fast swarm (the IntroRun's own) and once with the
+// straightforward one over buffers of its own that start as the run's.
 struct TwinIntros {
-    IntroBuffers fast_buffers{};
+    IntroRun run;
+    IntroBuffers& fast_buffers = run.buffers;
+    LineSwarm& fast = run.swarm;
     IntroBuffers reference_buffers{};
-    BitmapFont font;
-    LineSwarm fast;
     ReferenceLineSwarm reference;
 
     TwinIntros() {
-        prepare_intro_assets(fast_buffers, font);
+        run.start();
         std::memcpy(&reference_buffers, &fast_buffers, sizeof fast_buffers);
-        start_swarm(fast);
         reference.init(kFrameWidth, kFrameHeight);
     }
+    TwinIntros(const TwinIntros&) = delete;
+    TwinIntros& operator=(const TwinIntros&) = delete;
 
     void set_spectrum(int32_t bin, float value) {
         fast_buffers.spectrum[bin] = value;
@@ -102,9 +104,9 @@ TEST(FastFramePass, MatchesTheStraightforwardPassForThousandsOfPasses) {
             const int32_t elapsed = run.first_ms + n * 16;
             flashes += flash_triggered(twins->fast_buffers.spectrum);
             const double threshold_before = twins->fast.threshold;
-            run_frame_pass(twins->fast, twins->font, twins->fast_buffers, bars, elapsed);
-            run_reference_frame_pass(twins->reference, twins->font, twins->reference_buffers, bars,
-                                     elapsed);
+            twins->run.pass(elapsed, bars);
+            run_reference_frame_pass(twins->reference, twins->run.font, twins->reference_buffers,
+                                     bars, elapsed);
             bursts += twins->fast.threshold != threshold_before;
             ASSERT_EQ(std::memcmp(twins->fast_buffers.frame, twins->reference_buffers.frame,
                                   sizeof twins->fast_buffers.frame),

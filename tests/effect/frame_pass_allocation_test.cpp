@@ -10,7 +10,7 @@
 #include <new>
 
 #include "driver/frame_pass.h"
-#include "driver/intro_setup.h"
+#include "driver/intro_run.h"
 
 namespace {
 
@@ -56,12 +56,6 @@ void operator delete[](void* p, std::size_t) noexcept {
 namespace tessora {
 namespace {
 
-struct Intro {
-    IntroBuffers buffers{};
-    BitmapFont font;
-    LineSwarm swarm;
-};
-
 TEST(FrameLoopAllocations, TheCounterSeesAnAllocation) {
     const int64_t before = allocations.load();
     auto probe = std::make_unique<int>(5);
@@ -70,17 +64,15 @@ TEST(FrameLoopAllocations, TheCounterSeesAnAllocation) {
 }
 
 TEST(FrameLoopAllocations, NoneInHundredsOfFramePasses) {
-    auto intro = std::make_unique<Intro>();
-    prepare_intro_assets(intro->buffers, intro->font);
-    start_swarm(intro->swarm);
+    auto intro = std::make_unique<IntroRun>();
+    intro->start();
     int32_t n = 0;
     const auto pass = [&] {
         // Silence and beats in turn, both bars, and the title in the second half.
         intro->buffers.spectrum[12] = n % 7 == 0 ? 0.3f : 0.0f;
         intro->buffers.spectrum[20] = n % 3 == 0 ? 0.0f : 0.001f;
         const BarFlags bars{n % 2 == 0, n % 5 == 0};
-        run_frame_pass(intro->swarm, intro->font, intro->buffers, bars,
-                       n < 150 ? n * 16 : 98001 + n);
+        intro->pass(n < 150 ? n * 16 : 98001 + n, bars);
         ++n;
     };
     for (int i = 0; i < 20;

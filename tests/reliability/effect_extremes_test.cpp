@@ -12,12 +12,15 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "driver/frame_pass.h"
-#include "driver/intro_setup.h"
+#include "driver/intro_run.h"
 #include "effect/line_swarm_impl.h"
 #include "effect/source_feedback.h"
 #include "tests/support/reference_frame_pass.h"
@@ -65,7 +68,9 @@ class GuardedLayer {
     std::vector<std::uint32_t> words_;
 };
 
-// The intro's buffers with guard zones before the frame and after the spectrum.
+// The intro's buffers with guard zones before the frame and after the spectrum. (An IntroRun
+// holds its font and swarm beside its buffers, where no guard zone fits, so the passes here run
+// on these.)
 struct GuardedBuffers {
     std::uint32_t before[kGuard];
     IntroBuffers buffers;
@@ -91,19 +96,42 @@ const std::vector<float>& extreme_coordinates() {
     return values;
 }
 
-// Scatters the extreme values over the swarm: every pair of values meets in some segment, and some
+// The extreme values scattered over the swarm: every pair of values meets in some segment, and some
 // segments keep an end inside the frame so that their lines start in it and run off to the limits.
-template <class Swarm>
-void drift(Swarm& swarm) {
+Segment drifted_segment(std::size_t i) {
     const auto& v = extreme_coordinates();
     const std::size_t n = v.size();
-    for (std::size_t i = 0; i < static_cast<std::size_t>(swarm_segments); ++i) {
-        Segment& s = swarm.segments[i];
-        s.x1 = v[i % n];
-        s.y1 = v[(i / n) % n];
-        s.x2 = i % 3 == 0 ? 320.5f : v[(i / 7) % n];
-        s.y2 = i % 5 == 0 ? 240.5f : v[(i / 11) % n];
+    return Segment{v[i % n], v[(i / n) % n], i % 3 == 0 ? 320.5f : v[(i / 7) % n],
+                   i % 5 == 0 ? 240.5f : v[(i / 11) % n]};
+}
+
+// Swarms whose segments a run could never reach, updated in turn.
+struct SegmentCase {
+    std::string name;
+    std::function<Segment(std::size_t)> segment;  // segment i of the swarm, after init
+    std::vector<std::int32_t> modes;              // the updates, by mode, in order
+    float bin12;   // spectrum[12] (the rest zero): 0.3 is loud, so bursts kick the segments too
+    bool picture;  // the source layer holds picture(), else zeros
+};
+
+// The drifted swarm in every mode, loud; then each extreme coordinate alone as both ends of every
+// segment (the other end at x = 100 in every second one), silent, in mode 0.
+std::vector<SegmentCase> segment_cases() {
+    std::vector<SegmentCase> cases = {
+        {"drifted", drifted_segment, {0, 0, 1, 2, 3, -1, 0}, 0.3f, true},
+    };
+    for (const float value : extreme_coordinates()) {
+        std::ostringstream name;
+        name << value << " alone";
+        cases.push_back({name.str(),
+                         [value](std::size_t i) {
+                             return Segment{value, value, i % 2 == 0 ? 100.0f : value, value};
+                         },
+                         {0, 0},
+                         0.0f,
+                         false});
     }
+    return cases;
 }
 
 std::uint32_t draw_state(const LcgRandom& d) {
@@ -160,76 +188,53 @@ void fill_spectrum(float* spectrum, const SpectrumCase& c) {
     spectrum[500] = c.bin500;
 }
 
-// Swarm updates over drifted segments, in every mode: the guard zones hold, and the fast swarm,
-// the reference swarm and the swarm compiled here agree.
-TEST(EffectExtremes, DriftedSegmentsDrawOnlyInsideTheFrameAndAgree) {
-    auto fast_holder = std::make_unique<Owned<LineSwarm>>();
-    LineSwarm* fast = &fast_holder->swarm;
-    auto reference_holder = std::make_unique<Owned<ReferenceLineSwarm>>();
-    ReferenceLineSwarm* reference = &reference_holder->swarm;
-    auto local_holder = std::make_unique<Owned<LocalSwarm>>();
-    LocalSwarm* local = &local_holder->swarm;
-    fast->init(640, 480);
-    reference->init(640, 480);
-    local->init(640, 480);
-    drift(*fast);
-    drift(*reference);
-    drift(*local);
-    GuardedLayer frames[3], sources[3];
+// Swarm updates over extreme segments: the guard zones hold, the rasteriser skips what lies
+// outside, and the fast swarm, the reference swarm and the swarm compiled here agree; then the
+// blur passes by themselves, at factors no run uses, over the fast swarm's guarded frame.
+TEST(EffectExtremes, ExtremeSegmentsDrawOnlyInsideTheFrameAndAgree) {
     const std::vector<std::uint32_t> pic = picture();
-    for (auto& s : sources) std::copy(pic.begin(), pic.end(), s.data());
-    float spectrum[1024] = {};
-    spectrum[12] = 0.3f;  // loud: bursts kick the drifted segments too
-    for (const std::int32_t mode : {0, 0, 1, 2, 3, -1, 0}) {
-        fast->update(frames[0].data(), sources[0].data(), spectrum, 0, mode);
-        reference->update(frames[1].data(), sources[1].data(), spectrum, 0, mode);
-        local->update(frames[2].data(), sources[2].data(), spectrum, 0, mode);
-        for (int k = 0; k < 3; ++k) {
-            ASSERT_TRUE(frames[k].guards_intact()) << "mode " << mode << ", swarm " << k;
-            ASSERT_TRUE(sources[k].guards_intact()) << "mode " << mode << ", swarm " << k;
-        }
-        ASSERT_EQ(std::memcmp(frames[0].data(), frames[1].data(), kPixels * 4), 0)
-            << "mode " << mode;
-        ASSERT_EQ(std::memcmp(frames[1].data(), frames[2].data(), kPixels * 4), 0)
-            << "mode " << mode;
-        expect_same_swarm(*fast, *reference);
-        expect_same_swarm(*reference, *local);
-    }
-    // The blur passes by themselves over the guarded frame.
-    for (auto* swarm : {fast}) {
-        swarm->blur_overlay(frames[0].data(), sources[0].data(), kInf);
-        swarm->blur_overlay(frames[0].data(), sources[0].data(), kNaN);
-        swarm->blur_accumulate(frames[0].data(), sources[0].data(), -FLT_MAX);
-        swarm->blur_feedback(frames[0].data(), sources[0].data(), kNaN);
-    }
-    EXPECT_TRUE(frames[0].guards_intact());
-    EXPECT_TRUE(sources[0].guards_intact());
-}
-
-// Every extreme coordinate alone, as both ends of every segment: the rasteriser skips what lies
-// outside, and the swarm's state stays the same as the reference's.
-TEST(EffectExtremes, EachExtremeCoordinateAloneIsHandled) {
-    for (const float value : extreme_coordinates()) {
+    for (const SegmentCase& c : segment_cases()) {
+        SCOPED_TRACE(c.name);
         auto fast_holder = std::make_unique<Owned<LineSwarm>>();
         LineSwarm* fast = &fast_holder->swarm;
+        auto reference_holder = std::make_unique<Owned<ReferenceLineSwarm>>();
+        ReferenceLineSwarm* reference = &reference_holder->swarm;
         auto local_holder = std::make_unique<Owned<LocalSwarm>>();
         LocalSwarm* local = &local_holder->swarm;
         fast->init(640, 480);
+        reference->init(640, 480);
         local->init(640, 480);
         for (int i = 0; i < swarm_segments; ++i) {
-            fast->segments[i] = local->segments[i] =
-                Segment{value, value, i % 2 == 0 ? 100.0f : value, value};
+            fast->segments[i] = reference->segments[i] = local->segments[i] =
+                c.segment(static_cast<std::size_t>(i));
         }
-        GuardedLayer frame_a, frame_b, source;
+        GuardedLayer frames[3], sources[3];
+        if (c.picture) {
+            for (auto& s : sources) std::copy(pic.begin(), pic.end(), s.data());
+        }
         float spectrum[1024] = {};
-        for (int pass = 0; pass < 2; ++pass) {
-            fast->update(frame_a.data(), source.data(), spectrum, 0, 0);
-            local->update(frame_b.data(), source.data(), spectrum, 0, 0);
+        spectrum[12] = c.bin12;
+        for (const std::int32_t mode : c.modes) {
+            fast->update(frames[0].data(), sources[0].data(), spectrum, 0, mode);
+            reference->update(frames[1].data(), sources[1].data(), spectrum, 0, mode);
+            local->update(frames[2].data(), sources[2].data(), spectrum, 0, mode);
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_TRUE(frames[k].guards_intact()) << "mode " << mode << ", swarm " << k;
+                ASSERT_TRUE(sources[k].guards_intact()) << "mode " << mode << ", swarm " << k;
+            }
+            ASSERT_EQ(std::memcmp(frames[0].data(), frames[1].data(), kPixels * 4), 0)
+                << "mode " << mode;
+            ASSERT_EQ(std::memcmp(frames[1].data(), frames[2].data(), kPixels * 4), 0)
+                << "mode " << mode;
+            expect_same_swarm(*fast, *reference);
+            expect_same_swarm(*reference, *local);
         }
-        EXPECT_TRUE(frame_a.guards_intact()) << value;
-        EXPECT_TRUE(frame_b.guards_intact()) << value;
-        EXPECT_EQ(std::memcmp(frame_a.data(), frame_b.data(), kPixels * 4), 0) << value;
-        expect_same_swarm(*fast, *local);
+        fast->blur_overlay(frames[0].data(), sources[0].data(), kInf);
+        fast->blur_overlay(frames[0].data(), sources[0].data(), kNaN);
+        fast->blur_accumulate(frames[0].data(), sources[0].data(), -FLT_MAX);
+        fast->blur_feedback(frames[0].data(), sources[0].data(), kNaN);
+        EXPECT_TRUE(frames[0].guards_intact());
+        EXPECT_TRUE(sources[0].guards_intact());
     }
 }
 
@@ -240,16 +245,19 @@ class SpectrumExtremes : public ::testing::TestWithParam<SpectrumCase> {};
 TEST_P(SpectrumExtremes, FramePassesStayInsideAndMatchTheReference) {
     static auto fast = std::make_unique<GuardedBuffers>();
     static auto reference = std::make_unique<GuardedBuffers>();
-    static BitmapFont font;
+    static const auto started = [] {
+        auto run = std::make_unique<IntroRun>();
+        run->start();
+        return run;
+    }();
+    const BitmapFont& font = started->font;
     static LineSwarm fast_swarm;
     static ReferenceLineSwarm reference_swarm;
-    prepare_intro_assets(fast->buffers, font);
-    prepare_intro_assets(reference->buffers, font);
-    std::fill(std::begin(fast->buffers.frame), std::end(fast->buffers.frame), 0u);
-    std::fill(std::begin(reference->buffers.frame), std::end(reference->buffers.frame), 0u);
-    fast_swarm = LineSwarm{};
+    // Both start where the intro does after start-up: the started run's buffers and swarm.
+    std::memcpy(&fast->buffers, &started->buffers, sizeof started->buffers);
+    std::memcpy(&reference->buffers, &started->buffers, sizeof started->buffers);
+    fast_swarm = started->swarm;
     reference_swarm = ReferenceLineSwarm{};
-    start_swarm(fast_swarm);
     reference_swarm.init(640, 480);
     fill_spectrum(fast->buffers.spectrum, GetParam());
     fill_spectrum(reference->buffers.spectrum, GetParam());

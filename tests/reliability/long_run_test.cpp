@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "audio/decoded_music.h"
+#include "base/run_timeline.h"
 #include "driver/frame_pass.h"
-#include "driver/intro_setup.h"
+#include "driver/intro_run.h"
 
 namespace tessora::testing {
 namespace {
 
-constexpr std::int64_t kFps = 60;
+constexpr std::int32_t kFps = 60;
 constexpr std::int64_t kFullPasses =
     7081;  // the first pass at 60 fps that reads >= 118000 ms is the 7081st
 
@@ -38,13 +39,6 @@ std::int64_t resident_bytes() {
     return got == 2 ? static_cast<std::int64_t>(resident) * ::sysconf(_SC_PAGESIZE) : -1;
 }
 
-// Everything one render owns, made fresh for it as the renderer does.
-struct Render {
-    IntroBuffers buffers{};
-    BitmapFont font;
-    LineSwarm swarm;
-};
-
 struct RenderResult {
     std::int64_t passes = 0;
     std::int32_t last_elapsed = 0;
@@ -55,16 +49,15 @@ struct RenderResult {
 // One render: the intro's start-up, then passes at 60 fps until the first that reads 118000 ms
 // (or `limit` passes), the spectrum of each pass taken from the music as the renderer takes it.
 RenderResult render(DecodedMusic& music, std::int64_t limit) {
-    auto r = std::make_unique<Render>();
-    prepare_intro_assets(r->buffers, r->font);
-    start_swarm(r->swarm);
+    auto r = std::make_unique<IntroRun>();  // made fresh for each render, as the renderer does
+    r->start();
     const BarFlags bars;
     RenderResult result;
     for (std::int64_t pass = 0; pass < limit; ++pass) {
-        const auto elapsed = static_cast<std::int32_t>(pass * 1000 / kFps);
+        const std::int32_t elapsed = elapsed_of_pass(pass, kFps);
         music.spectrum_at(elapsed, r->buffers.spectrum);
         if (flash_triggered(r->buffers.spectrum)) ++result.flashes;
-        run_frame_pass(r->swarm, r->font, r->buffers, bars, elapsed);
+        r->pass(elapsed, bars);
         result.passes = pass + 1;
         result.last_elapsed = elapsed;
         if (elapsed >= run_length_ms) break;

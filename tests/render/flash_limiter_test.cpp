@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "driver/flash_limiter.h"
+#include "base/run_timeline.h"
 #include "driver/frame_pass.h"
-#include "driver/intro_setup.h"
+#include "driver/intro_run.h"
 
 namespace tessora {
 namespace {
@@ -56,19 +57,14 @@ TEST(FlashLimiter, CountsWhatItRefused) {
     EXPECT_EQ(limiter.refused(), 194);
 }
 
-// The intro's state after start-up, on the heap (the buffers are 2.4 MiB).
-struct Intro {
-    IntroBuffers buffers{};
-    BitmapFont font;
-    LineSwarm swarm;
+// The intro's run after start-up, on the heap (the buffers are 2.4 MiB).
+std::unique_ptr<IntroRun> started_run() {
+    auto run = std::make_unique<IntroRun>();
+    run->start();
+    return run;
+}
 
-    Intro() {
-        prepare_intro_assets(buffers, font);
-        start_swarm(swarm);
-    }
-};
-
-bool same_picture(const Intro& a, const Intro& b) {
+bool same_picture(const IntroRun& a, const IntroRun& b) {
     for (int32_t k = 0; k < kFramePixels; ++k) {
         if (a.buffers.frame[k] != b.buffers.frame[k] || a.buffers.source[k] != b.buffers.source[k])
             return false;
@@ -80,14 +76,13 @@ bool same_picture(const Intro& a, const Intro& b) {
 // again from pass 60 (1000 ms) on; it is the exact run until the first refused flash, then not;
 // a pass that does not fire never reaches the limiter.
 TEST(FlashLimiter, TheFramePassAsksItOnlyWhenTheTriggerFires) {
-    auto exact = std::make_unique<Intro>();
-    auto limited = std::make_unique<Intro>();
+    auto exact = started_run();
+    auto limited = started_run();
     FlashLimiter limiter;
     for (int n = 0; n < 120; ++n) {
-        const int32_t elapsed = n * 1000 / 60;
-        run_frame_pass(exact->swarm, exact->font, exact->buffers, BarFlags{}, elapsed);
-        run_frame_pass(limited->swarm, limited->font, limited->buffers, BarFlags{}, elapsed,
-                       &limiter);
+        const int32_t elapsed = elapsed_of_pass(n, 60);
+        exact->pass(elapsed);
+        limited->pass(elapsed, BarFlags{}, &limiter);
         if (n < 3) {
             ASSERT_TRUE(same_picture(*exact, *limited)) << n;
         } else if (n == 3) {
@@ -100,8 +95,7 @@ TEST(FlashLimiter, TheFramePassAsksItOnlyWhenTheTriggerFires) {
     FlashLimiter quiet;
     limited->buffers.spectrum[20] = 0.0001f;  // above the quiet threshold, below the loud one
     for (int n = 120; n < 130; ++n) {
-        run_frame_pass(limited->swarm, limited->font, limited->buffers, BarFlags{}, n * 1000 / 60,
-                       &quiet);
+        limited->pass(elapsed_of_pass(n, 60), BarFlags{}, &quiet);
     }
     EXPECT_EQ(quiet.refused(), 0);
     // Still three to give at once: nothing was recorded.

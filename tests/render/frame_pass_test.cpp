@@ -9,8 +9,9 @@
 #include <limits>
 #include <memory>
 
+#include "base/run_timeline.h"
 #include "driver/frame_pass.h"
-#include "driver/intro_setup.h"
+#include "driver/intro_run.h"
 #include "effect/number_rules.h"
 #include "effect/source_feedback.h"
 
@@ -59,20 +60,15 @@ TEST(FlashTrigger, StrictSinglePrecisionThresholds) {
     }
 }
 
-// The intro's state after start-up, held on the heap (the buffers are 2.4 MiB).
-struct Intro {
-    IntroBuffers buffers{};
-    BitmapFont font;
-    LineSwarm swarm;
-
-    Intro() {
-        prepare_intro_assets(buffers, font);
-        start_swarm(swarm);
-    }
-};
+// The intro's run after start-up, held on the heap (the buffers are 2.4 MiB).
+std::unique_ptr<IntroRun> started_run() {
+    auto run = std::make_unique<IntroRun>();
+    run->start();
+    return run;
+}
 
 TEST(IntroSetup, DecodesThePictureAndTheFontAndPlacesTheSwarm) {
-    auto intro = std::make_unique<Intro>();
+    auto intro = started_run();
     uint32_t highest = 0;
     int32_t whites = 0;
     for (uint32_t v : intro->buffers.source) {
@@ -101,16 +97,16 @@ TEST(IntroSetup, DecodesThePictureAndTheFontAndPlacesTheSwarm) {
 class FramePass : public ::testing::Test {
   protected:
     void SetUp() override {
-        intro = std::make_unique<Intro>();
+        intro = started_run();
         // Some passes first, so frame and source hold a real picture.
         for (int32_t n = 0; n < 40; ++n) {
-            run_frame_pass(intro->swarm, intro->font, intro->buffers, BarFlags{}, n * 1000 / 60);
+            intro->pass(elapsed_of_pass(n, 60));
         }
-        twin = std::make_unique<Intro>(*intro);
+        twin = std::make_unique<IntroRun>(*intro);
     }
 
-    std::unique_ptr<Intro> intro;
-    std::unique_ptr<Intro> twin;
+    std::unique_ptr<IntroRun> intro;
+    std::unique_ptr<IntroRun> twin;
 };
 
 TEST_F(FramePass, StepsRunInTheIntrosOrder) {
@@ -133,7 +129,7 @@ TEST_F(FramePass, StepsRunInTheIntrosOrder) {
         intro->buffers.spectrum[20] = c.bin20;
         twin->buffers.spectrum[20] = c.bin20;
 
-        run_frame_pass(intro->swarm, intro->font, intro->buffers, c.bars, c.elapsed);
+        intro->pass(c.elapsed, c.bars);
 
         // The same steps, written out: update (mode 0), flash, bars, title.
         IntroBuffers& b = twin->buffers;
@@ -159,8 +155,8 @@ TEST_F(FramePass, StepsRunInTheIntrosOrder) {
 TEST_F(FramePass, FlashTakesTheFrameBeforeTheTitleAndBarsFollowTheFlags) {
     intro->buffers.spectrum[20] = 0.0f;  // flash
     twin->buffers.spectrum[20] = 0.0f;
-    run_frame_pass(intro->swarm, intro->font, intro->buffers, BarFlags{false, true}, 98000);
-    run_frame_pass(twin->swarm, twin->font, twin->buffers, BarFlags{false, true}, 98001);
+    intro->pass(98000, BarFlags{false, true});
+    twin->pass(98001, BarFlags{false, true});
 
     const uint32_t* untitled = intro->buffers.frame;
     const uint32_t* titled = twin->buffers.frame;
@@ -193,11 +189,11 @@ TEST_F(FramePass, FlashTakesTheFrameBeforeTheTitleAndBarsFollowTheFlags) {
 }
 
 TEST_F(FramePass, WithoutATriggerTheMiddleRowsKeepTheirValues) {
-    std::unique_ptr<Intro> before = std::make_unique<Intro>(*intro);
+    std::unique_ptr<IntroRun> before = std::make_unique<IntroRun>(*intro);
     intro->buffers.spectrum[20] = 0.5f;
     intro->buffers.spectrum[300] = -0.4999f;  // sum 0.0001: quiet enough, not silent
     for (int32_t n = 0; n < 5; ++n) {
-        run_frame_pass(intro->swarm, intro->font, intro->buffers, BarFlags{}, 5000 + n);
+        intro->pass(5000 + n);
     }
     EXPECT_TRUE(std::equal(before->buffers.source + bar_pixels,
                            before->buffers.source + bottom_bar_first,

@@ -19,7 +19,6 @@
 #include <png.h>
 
 #include "driver/frame_pass.h"
-#include "driver/intro_setup.h"
 #include "render_test_support.h"
 #include "render/render_run.h"
 
@@ -90,7 +89,7 @@ TEST_F(RenderCli, RawFramesMatchInProcessPassesSilentAndWithASpectrumFile) {
                 const bool present = c.with_file && (n < 2 || (n == 2 && bin < 512));
                 ref->buffers.spectrum[bin] = present ? test_bin(n, bin) : 0.0f;
             }
-            run_frame_pass(ref->swarm, ref->font, ref->buffers, c.bars, n * 1000 / c.fps);
+            ref->pass(n * 1000 / c.fps, c.bars);
             EXPECT_TRUE(
                 raw.compare(n * kFrameBytes, kFrameBytes, frame_bytes(ref->buffers.frame)) == 0)
                 << "pass " << n;
@@ -105,7 +104,7 @@ TEST_F(RenderCli, RawToStandardOutput) {
     ASSERT_EQ(o.out.size(), 2 * kFrameBytes);
     auto ref = std::make_unique<Reference>();
     for (int32_t n = 0; n < 2; ++n) {
-        run_frame_pass(ref->swarm, ref->font, ref->buffers, BarFlags{}, n * 1000 / 60);
+        ref->pass(n * 1000 / 60);
         EXPECT_TRUE(o.out.compare(n * kFrameBytes, kFrameBytes, frame_bytes(ref->buffers.frame)) ==
                     0)
             << n;
@@ -120,7 +119,7 @@ TEST_F(RenderCli, TheTitleAppearsAfter98Seconds) {
     ASSERT_EQ(last_two.size(), 2 * kFrameBytes);
     auto ref = std::make_unique<Reference>();
     for (int32_t n = 0; n < 100; ++n) {
-        run_frame_pass(ref->swarm, ref->font, ref->buffers, BarFlags{}, n * 1000);
+        ref->pass(n * 1000);
         if (n == 98) {
             EXPECT_TRUE(last_two.compare(0, kFrameBytes, frame_bytes(ref->buffers.frame)) == 0);
         }

@@ -84,8 +84,7 @@ std::vector<std::string> RenderCli::stray_files(const std::vector<std::string>& 
 }
 
 Reference::Reference() {
-    prepare_intro_assets(buffers, font);
-    start_swarm(swarm);
+    start();
 }
 
 std::string frame_bytes(const uint32_t* frame) {

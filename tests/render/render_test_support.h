@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/frame_pass.h"
-#include "driver/intro_setup.h"
+#include "driver/intro_run.h"
 
 namespace tessora::render_test {
 
@@ -49,10 +49,7 @@ class RenderCli : public ::testing::Test {
 };
 
 // The intro after start-up, stepped in this process.
-struct Reference {
-    IntroBuffers buffers{};
-    BitmapFont font;
-    LineSwarm swarm;
+struct Reference : IntroRun {
     Reference();
 };
 

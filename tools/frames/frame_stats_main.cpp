@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/frame_pass.h"
-#include "driver/intro_setup.h"
+#include "base/run_timeline.h"
+#include "driver/intro_run.h"
 #include "tools/frames/frame_stats.h"
 
 namespace {
@@ -24,18 +24,17 @@ constexpr std::size_t kPixels =
 
 // The title's pixels, found by drawing it with the intro's own font into an empty frame.
 tessora::TitleArea intro_title_area() {
-    auto buffers = std::make_unique<tessora::IntroBuffers>();
-    tessora::BitmapFont font;
-    tessora::prepare_intro_assets(*buffers, font);
+    auto intro = std::make_unique<tessora::IntroRun>();
+    intro->prepare_assets();
     std::vector<uint32_t> drawn(kPixels, 0u);
-    tessora::draw_title(font, buffers->font_strip, drawn.data());
+    tessora::draw_title(intro->font, intro->buffers.font_strip, drawn.data());
     return tessora::find_title_area(drawn, tessora::kFrameWidth, tessora::kFrameHeight);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int fps = 60;
+    int fps = tessora::default_passes_per_second;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--fps" && i + 1 < argc) {
@@ -70,7 +69,7 @@ int main(int argc, char** argv) {
         if (n > 0 && std::fabs(y - last) >= tessora::kTransitionStep) ++per_second[second];
         last = y;
         transitions.add(y);
-        if (n * 1000 / fps > tessora::title_after_ms) {
+        if (tessora::elapsed_of_pass(n, fps) > tessora::title_after_ms) {
             const double c = tessora::title_contrast(frame.data(), title);
             contrasts.push_back(c);
             ++title_frames;

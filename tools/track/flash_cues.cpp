@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "base/run_timeline.h"
+
 namespace tessora::track {
 namespace {
 
@@ -24,7 +26,7 @@ void hold_faint_band(Bus& bus, double reading) {
 }
 
 std::int64_t window_centre_of_pass(std::int64_t pass, int fps) {
-    const std::int64_t elapsed_ms = pass * 1000 / fps;
+    const std::int64_t elapsed_ms = elapsed_of_pass(pass, fps);
     return elapsed_ms * kRate / 1000 - kWindow / 2;
 }
 

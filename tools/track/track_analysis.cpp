@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/run_timeline.h"
+
 namespace tessora::track {
 namespace {
 
@@ -36,7 +38,7 @@ void print_analysis(DecodedMusic& music, int fps, std::FILE* out) {
     std::vector<Frame> f(static_cast<std::size_t>(frames));
     float s[1024];
     for (std::int64_t i = 0; i < frames; ++i) {
-        music.spectrum_at(i * 1000 / fps, s);
+        music.spectrum_at(elapsed_of_pass(i, fps), s);
         Frame& x = f[static_cast<std::size_t>(i)];
         x.flash_quiet = s[20] < 0.00001f;
         x.flash_loud = !x.flash_quiet && s[20] + s[300] > 0.0003f;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/decoded_music.h"
+#include "base/run_timeline.h"
 #include "driver/frame_pass.h"
 #include "flash_cues.h"
 #include "band_spectrum.h"
@@ -51,11 +52,11 @@ CheckResult check_music_file(const std::string& path, std::FILE* out) {
     }
     result.decoded = true;
     // The passes of a run: up to and including the first whose clock reads 118000 ms.
-    const std::int64_t passes = static_cast<std::int64_t>(run_length_ms / 1000) * kCheckFps + 1;
+    const std::int64_t passes = passes_of_whole_run(kCheckFps);
     std::vector<bool> fired(static_cast<std::size_t>(passes));
     float spectrum[kSpectrumBins];
     for (std::int64_t n = 0; n < passes; ++n) {
-        music.spectrum_at(n * 1000 / kCheckFps, spectrum);
+        music.spectrum_at(elapsed_of_pass(n, kCheckFps), spectrum);
         fired[static_cast<std::size_t>(n)] = flash_triggered(spectrum);
     }
     const FlashSummary s = summarise_flashes(fired, kCheckFps, sections());

@@ -8,8 +8,8 @@
 #include <emscripten.h>
 
 #include "audio/decoded_music.h"
-#include "driver/frame_pass.h"
-#include "driver/intro_setup.h"
+#include "base/run_timeline.h"
+#include "driver/intro_run.h"
 #include "platform/web/web_display.h"
 #include "platform/web/web_page.h"
 
@@ -17,14 +17,8 @@ namespace tessora {
 
 namespace {
 
-constexpr int kFps = 60;
+constexpr std::int32_t kFps = default_passes_per_second;
 constexpr int kRate = 44100;  // Hz, the rate tessora-render analyses the music at
-
-struct CheckState {
-    IntroBuffers buffers{};
-    BitmapFont font;
-    LineSwarm swarm;
-};
 
 }  // namespace
 
@@ -38,16 +32,15 @@ int run_page_check(int passes, bool music) {
             return 1;
         }
     }
-    auto state = std::make_unique<CheckState>();
-    prepare_intro_assets(state->buffers, state->font);
-    start_swarm(state->swarm);
+    auto state = std::make_unique<IntroRun>();  // 2.5 MiB: on the heap
+    state->start();
     const BarFlags bars;
     double busy_ms = 0.0;
     for (int n = 0; n < passes; ++n) {
-        const auto elapsed = static_cast<std::int32_t>(static_cast<std::int64_t>(n) * 1000 / kFps);
+        const std::int32_t elapsed = elapsed_of_pass(n, kFps);
         if (decoded) decoded->spectrum_at(elapsed, state->buffers.spectrum);
         const double start = emscripten_get_now();
-        run_frame_pass(state->swarm, state->font, state->buffers, bars, elapsed);
+        state->pass(elapsed, bars);
         busy_ms += emscripten_get_now() - start;
         tessora_page_check_frame(n, reinterpret_cast<const std::uint8_t*>(state->buffers.frame),
                                  static_cast<int>(sizeof state->buffers.frame));

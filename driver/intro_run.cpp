@@ -1,13 +1,14 @@
-// The intro's portable start-up steps (see intro_setup.h).
-#include "driver/intro_setup.h"
+// One run of the intro without clock, display or keys (see intro_run.h).
+#include "driver/intro_run.h"
 
 #include "assets/embedded_images.h"
 #include "assets/pcx.h"
 #include "assets/stream.h"
+#include "base/intro_sizes.h"
 
 namespace tessora {
 
-void prepare_intro_assets(IntroBuffers& buffers, BitmapFont& font) {
+void IntroRun::prepare_assets() {
     Stream* picture = open_memory_stream(embedded_picture, embedded_picture_size);
     if (picture != nullptr) {
         decode_pcx(picture, kFrameWidth, kFrameHeight, buffers.source);
@@ -22,8 +23,22 @@ void prepare_intro_assets(IntroBuffers& buffers, BitmapFont& font) {
     font.init(buffers.font_strip);
 }
 
-void start_swarm(LineSwarm& swarm) {
+void IntroRun::start_swarm() {
     swarm.init(kFrameWidth, kFrameHeight);
+}
+
+void IntroRun::start() {
+    prepare_assets();
+    start_swarm();
+}
+
+void IntroRun::pass(int32_t elapsed_ms, const BarFlags& bars, FlashLimiter* limiter) {
+    run_frame_pass(swarm, font, buffers, bars, elapsed_ms, limiter);
+}
+
+void IntroRun::pass_on(VectorPath path, int32_t elapsed_ms, const BarFlags& bars,
+                       FlashLimiter* limiter) {
+    run_frame_pass_on(path, swarm, font, buffers, bars, elapsed_ms, limiter);
 }
 
 }  // namespace tessora
