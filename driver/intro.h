@@ -11,10 +11,6 @@
 
 namespace tessora {
 
-// Everything a run owns besides the options: the buffers, the font and the swarm (intro_run.h).
-// About 2.5 MiB: give it static storage or put it on the heap.
-using IntroState = IntroRun;
-
 // The services a run uses. All borrowed for the call. The display library uses the window system
 // installed with platform::install_window_system(), which the caller installs beforehand.
 struct IntroServices {

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     install_interrupt_handler();
 
     // The run's buffers and objects live for the whole process, zero at start.
-    static IntroState state{};
+    static IntroRun state{};
 
     platform::set_sdl_process_hints();
     platform::set_sdl_program_identity("tessora", program_icon());

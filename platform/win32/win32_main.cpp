@@ -54,7 +54,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     install_interrupt_handler();
 
     // The run's buffers and objects live for the whole process, zero at start.
-    static IntroState state{};
+    static IntroRun state{};
 
     // The name and icon of the launcher and the display's window, as on Linux.
     platform::set_win32_program_identity("tessora", kIconGroupId);

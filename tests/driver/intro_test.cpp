@@ -185,7 +185,7 @@ TEST_F(IntroTest, TitleAppearsOnlyAfter98000) {
     };
     run({98000});
     EXPECT_NE(state->buffers.frame[kTitlePixel], kRed);
-    state = std::make_unique<IntroState>();
+    state = std::make_unique<IntroRun>();
     run({98001});
     EXPECT_EQ(state->buffers.frame[kTitlePixel], kRed);
 }
@@ -282,7 +282,7 @@ TEST_F(IntroTest, TheFlashLimiterLetsThreeSilentPassesFlashInASecondUnlessExact)
         };
         IntroStart start;
         start.limit_flashes = c.limit_flashes;
-        state = std::make_unique<IntroState>();
+        state = std::make_unique<IntroRun>();
         run(c.times, 1000, start);
         ASSERT_EQ(count("audio.fetch_data"), c.times.size());
         const IntroBuffers& b = state->buffers;

@@ -48,7 +48,7 @@ class ScriptedIntro {
 
     platform::ScriptedWindowSystem windows;
     platform::ScriptedDesktop desktop;
-    std::unique_ptr<IntroState> state = std::make_unique<IntroState>();
+    std::unique_ptr<IntroRun> state = std::make_unique<IntroRun>();
     // Called when pass n reads the clock, before the pass's work; empty: nothing.
     std::function<void(std::size_t pass)> each_pass;
 

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     start.limit_flashes = !(argc == 2 && std::strcmp(argv[1], "--exact-flashes") == 0);
     // Each run starts afresh, as a new process would; the page stays open between runs.
     for (;;) {
-        auto state = std::make_unique<IntroState>();
+        auto state = std::make_unique<IntroRun>();
         run_intro(services, *state, start);
     }
 }
