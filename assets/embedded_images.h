@@ -10,12 +10,13 @@
 
 namespace tessora {
 
-extern const uint8_t embedded_picture[];  // the picture, a PCX file of embedded_picture_size bytes
-extern const uint8_t
-    embedded_font_strip[];  // the font strip, a PCX file of embedded_font_strip_size bytes
+// the picture, a PCX file of kEmbeddedPictureSize bytes
+extern const std::uint8_t embedded_picture[];
+extern const std::uint8_t
+    embedded_font_strip[];  // the font strip, a PCX file of kEmbeddedFontStripSize bytes
 
-inline constexpr int32_t embedded_picture_size = 139367;   // bytes
-inline constexpr int32_t embedded_font_strip_size = 4021;  // bytes
+inline constexpr std::int32_t kEmbeddedPictureSize = 139367;  // bytes
+inline constexpr std::int32_t kEmbeddedFontStripSize = 4021;  // bytes
 
 // Their sizes: the picture is kFrameWidth x kFrameHeight (it is decoded straight into the source
 // layer), the font strip kStripWidth x kStripHeight (base/intro_sizes.h).

@@ -6,9 +6,9 @@
 
 namespace tessora {
 
-void MemoryStream::seek(int32_t offset, int32_t origin) {
+void MemoryStream::seek(std::int32_t offset, std::int32_t origin) {
     // 64-bit arithmetic: position/size + offset can leave the int32 range before clamping.
-    int64_t target = offset;
+    std::int64_t target = offset;
     if (origin == 1) {
         target += position;
     } else if (origin == 2) {
@@ -18,32 +18,34 @@ void MemoryStream::seek(int32_t offset, int32_t origin) {
         target = 0;
     }
     if (target >= size) {
-        target = static_cast<int64_t>(size) - 1;
+        target = static_cast<std::int64_t>(size) - 1;
     }
-    position = static_cast<int32_t>(target);
+    position = static_cast<std::int32_t>(target);
 }
 
-uint32_t MemoryStream::read(void* destination, uint32_t element_size, uint32_t count) {
+std::uint32_t MemoryStream::read(void* destination, std::uint32_t element_size,
+                                 std::uint32_t count) {
     if (element_size == 0) {
-        return 0;  // outside the contract (element size >= 1); answer "nothing copied" rather than divide by 0
+        // outside the contract (element size >= 1); answer "nothing copied" rather than divide by 0
+        return 0;
     }
-    const uint32_t wanted = element_size * count;  // wraps modulo 2^32, as documented
-    const uint32_t available = static_cast<uint32_t>(size - position);
-    const uint32_t bytes = wanted < available ? wanted : available;
-    const uint32_t elements = bytes / element_size;
-    const uint32_t copied = elements * element_size;
+    const std::uint32_t wanted = element_size * count;  // wraps modulo 2^32, as documented
+    const std::uint32_t available = static_cast<std::uint32_t>(size - position);
+    const std::uint32_t bytes = wanted < available ? wanted : available;
+    const std::uint32_t elements = bytes / element_size;
+    const std::uint32_t copied = elements * element_size;
     if (copied > 0) {
         std::memcpy(destination, data + position, copied);
-        position += static_cast<int32_t>(copied);
+        position += static_cast<std::int32_t>(copied);
     }
     return elements;
 }
 
-int32_t MemoryStream::close() {
+std::int32_t MemoryStream::close() {
     return 0;
 }
 
-Stream* open_memory_stream(const uint8_t* data, int32_t length) {
+Stream* open_memory_stream(const std::uint8_t* data, std::int32_t length) {
     if (data == nullptr || length <= 0) {
         return nullptr;
     }

@@ -18,9 +18,9 @@ namespace tessora {
 // (row-major, row stride = width). `out` is owned by the caller and holds at least width x height
 // values. The stream must not be null; it is closed exactly once before the call returns and is
 // not freed.
-void decode_pcx(Stream* stream, int32_t width, int32_t height, uint32_t* out);
+void decode_pcx(Stream* stream, std::int32_t width, std::int32_t height, std::uint32_t* out);
 
 // Same, for signed storage such as the font strip (values are 0..255 either way).
-void decode_pcx(Stream* stream, int32_t width, int32_t height, int32_t* out);
+void decode_pcx(Stream* stream, std::int32_t width, std::int32_t height, std::int32_t* out);
 
 }  // namespace tessora

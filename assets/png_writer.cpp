@@ -15,14 +15,14 @@ std::string png_partial_path(const std::string& path) {
     return path + ".partial";
 }
 
-bool write_png(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height,
-               PngFormat format) {
+bool write_png(const std::string& path, const std::uint8_t* pixels, std::int32_t width,
+               std::int32_t height, PngFormat format) {
     if (pixels == nullptr || width <= 0 || height <= 0) {
         return false;
     }
     const int channels = format == PngFormat::rgba ? 4 : format == PngFormat::rgb ? 3 : 1;
-    const int64_t row_bytes = int64_t{width} * channels;
-    if (row_bytes > std::numeric_limits<int32_t>::max()) {
+    const std::int64_t row_bytes = std::int64_t{width} * channels;
+    if (row_bytes > std::numeric_limits<std::int32_t>::max()) {
         return false;
     }
     png_image image{};

@@ -1,4 +1,5 @@
-// PNG writer for 8-bit grey, RGB or RGBA images in memory, over libpng; used by the image viewer, the icon converter and the renderer.
+// PNG writer for 8-bit grey, RGB or RGBA images in memory, over libpng; used by the image viewer,
+// the icon converter and the renderer.
 //
 // Writes through libpng's simplified interface (its default filtering and compression level).
 // The file is written under a temporary name beside `path` and renamed over it only when
@@ -19,7 +20,7 @@ std::string png_partial_path(const std::string& path);
 // no padding; borrowed for the call) to the file at `path`, replacing it. Returns false when the
 // arguments are unusable (null pixels, width or height <= 0, rows above 2^31 bytes) or the file
 // cannot be written; a failed write leaves no file behind, not even the temporary one.
-bool write_png(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height,
-               PngFormat format);
+bool write_png(const std::string& path, const std::uint8_t* pixels, std::int32_t width,
+               std::int32_t height, PngFormat format);
 
 }  // namespace tessora

@@ -1,12 +1,13 @@
-// The intro's audio library: version, output, music stream, volume, play, spectrum, stop, release; used by the driver.
+// The intro's audio library: version, output, music stream, volume, play, spectrum, stop, release;
+// used by the driver.
 //
 // The operations are listed in the order the intro calls them. The driver holds an
 // `AudioLibrary&` so that its tests can substitute a fake; `make_audio_library()` builds the
 // real one (the platform's output, Ogg Vorbis streams, kissfft spectrum).
 //
 // Threading: every operation is called from one thread (the intro's main thread). The real
-// library plays on a thread of its own (SDL's audio thread, its waveOut feeder, or its own timer thread for the
-// silent output) and guards everything the two threads share.
+// library plays on a thread of its own (SDL's audio thread, its waveOut feeder, or its own timer
+// thread for the silent output) and guards everything the two threads share.
 //
 // Failures are results, never exceptions or crashes: a bad stream handle, a missing or broken
 // file or a missing output device make the calls return 0 / false / -1 and leave buffers

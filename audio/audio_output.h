@@ -1,4 +1,5 @@
-// Interfaces between the sound system and an output device backend (SDL, silent clock, scripted test device).
+// Interfaces between the sound system and an output device backend (SDL, silent clock, scripted
+// test device).
 //
 // An output pulls interleaved stereo float frames from its AudioSource on a thread of its choice
 // (SDL's audio thread, a timer thread, or the test's own thread for the scripted device) and

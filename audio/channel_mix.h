@@ -1,10 +1,12 @@
-// Down-mix of Vorbis channel layouts (1 to 255 channels) to stereo; used by the decoder for playback and analysis.
+// Down-mix of Vorbis channel layouts (1 to 255 channels) to stereo; used by the decoder for
+// playback and analysis.
 //
 // Layouts 1 to 8 follow the Vorbis channel order (mono; L R; L C R; FL FR RL RR; FL C FR RL RR;
-// + LFE; 7.1 and 6.1 variants). Front channels go to their side, centres to both at -3 dB, surrounds
-// to their side at -3 dB, a rear centre to both at -6 dB; the LFE channel is dropped. Each side is
-// then divided by the sum of its gains so that full-scale input never exceeds full scale. Counts
-// above 8 have no defined order: every channel goes equally to both sides (their mean).
+// + LFE; 7.1 and 6.1 variants). Front channels go to their side, centres to both at -3 dB,
+// surrounds to their side at -3 dB, a rear centre to both at -6 dB; the LFE channel is dropped.
+// Each side is then divided by the sum of its gains so that full-scale input never exceeds full
+// scale. Counts above 8 have no defined order: every channel goes equally to both sides (their
+// mean).
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
-// A whole music file decoded into memory, with the same spectrum the live intro fetches; used by the offline renderer and tests.
+// A whole music file decoded into memory, with the same spectrum the live intro fetches; used by
+// the offline renderer and tests.
 //
 // load() decodes every frame (stereo down-mix, channel_mix.h) at the file's own rate or at a
 // rate given (the same rate converter as live playback, so load(path, 44100) yields exactly

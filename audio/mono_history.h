@@ -1,4 +1,5 @@
-// Ring of the most recent mono samples a stream produced, indexed by absolute frame number; used by MusicStream.
+// Ring of the most recent mono samples a stream produced, indexed by absolute frame number; used by
+// MusicStream.
 #pragma once
 
 #include <cstdint>

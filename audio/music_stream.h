@@ -1,4 +1,5 @@
-// One playing music file: decoder, rate converter and the history the spectrum is read from; owned by SoundSystem.
+// One playing music file: decoder, rate converter and the history the spectrum is read from; owned
+// by SoundSystem.
 //
 // Not thread-safe by itself: SoundSystem calls render_add() on the output thread and every other
 // member on the main thread, always under its own lock.

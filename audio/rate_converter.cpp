@@ -1,4 +1,5 @@
-// Sample-rate converter over libsamplerate, with a bit-exact pass-through at equal rates; see rate_converter.h.
+// Sample-rate converter over libsamplerate, with a bit-exact pass-through at equal rates; see
+// rate_converter.h.
 #include "audio/rate_converter.h"
 
 #include <samplerate.h>

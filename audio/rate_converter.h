@@ -1,4 +1,5 @@
-// Sample-rate converter from a StereoSource to a fixed output rate, over libsamplerate; used by MusicStream and DecodedMusic.
+// Sample-rate converter from a StereoSource to a fixed output rate, over libsamplerate; used by
+// MusicStream and DecodedMusic.
 //
 // When the source's rate equals the output rate the frames pass through bit for bit (the intro's
 // own tess.ogg is at 44.1 kHz, so its samples are exact on every system). Other rates go through

@@ -1,4 +1,5 @@
-// Output without a device: a timer thread pulls frames at the output rate and discards them; used when no device opens.
+// Output without a device: a timer thread pulls frames at the output rate and discards them; used
+// when no device opens.
 //
 // The position follows the steady clock while running, so the music's timing and spectrum behave
 // as on a real device with a short buffer (kLeadFrames ahead of what is "heard").

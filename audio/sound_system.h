@@ -1,4 +1,5 @@
-// The real AudioLibrary: music streams mixed into one output device, with the live spectrum; built by make_audio_library().
+// The real AudioLibrary: music streams mixed into one output device, with the live spectrum; built
+// by make_audio_library().
 //
 // Threads: every public operation runs on the caller's (main) thread; render() runs on the
 // output's playback thread. mutex_ guards the streams, the volume and the output's frame
@@ -74,8 +75,9 @@ class SoundSystem final : public AudioLibrary, public AudioSource {
 };
 
 // The opener used by make_audio_library(): device 0 the silent output; 1 or -1 the system's
-// default device; n >= 2 its (n-1)-th listed device (open_system_output, system_output.h). When 1/-1 or a listed device cannot be opened, one
-// line on stderr and the silent output at the same rate.
+// default device; n >= 2 its (n-1)-th listed device (open_system_output, system_output.h). When
+// 1/-1 or a listed device cannot be opened, one line on stderr and the silent output at the same
+// rate.
 std::unique_ptr<AudioOutput> default_output_opener(int device, int rate, AudioSource& source);
 
 }  // namespace tessora

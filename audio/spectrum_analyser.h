@@ -1,7 +1,9 @@
-// Spectrum of a 2048-sample mono window (Hann, kissfft); used live by SoundSystem and offline by DecodedMusic.
+// Spectrum of a 2048-sample mono window (Hann, kissfft); used live by SoundSystem and offline by
+// DecodedMusic.
 //
-// Scaling. With x[n] the window's samples (n = 0..2047, oldest first), w[n] = 0.5 - 0.5 cos(2 pi n / 2048)
-// the periodic Hann window (sum of w = 1024) and X[k] = sum x[n] w[n] e^(-2 pi i k n / 2048):
+// Scaling. With x[n] the window's samples (n = 0..2047, oldest first), w[n] = 0.5 - 0.5 cos(2 pi n
+// / 2048) the periodic Hann window (sum of w = 1024) and X[k] = sum x[n] w[n] e^(-2 pi i k n /
+// 2048):
 //   out[0] = |X[0]| / 1024          (the DC part)
 //   out[k] = |X[k]| * 2 / 1024      for k = 1..1023 (bin k is centred on k * rate / 2048 Hz)
 // so every bin reads the amplitude of what it holds: a sine of amplitude A centred on bin k reads A
@@ -21,7 +23,7 @@ namespace tessora {
 
 class SpectrumAnalyser {
   public:
-    static constexpr int kWindow = 2048;  // samples per transform
+    static constexpr int kWindow = 2048;         // samples per transform
     static constexpr int kBins = kSpectrumBins;  // magnitudes produced
 
     SpectrumAnalyser();

@@ -110,7 +110,8 @@ constexpr std::uint64_t kLargestPageBytes = 27 + 255 + 255 * 255;
 
 bool shows_ogg_page(std::FILE* file, std::uint64_t begin, std::uint64_t end) {
     if (fseeko(file, static_cast<off_t>(begin), SEEK_SET) != 0) return false;
-    std::uint64_t left = std::min<std::uint64_t>(end - begin, kOggPageSearchBytes + kLargestPageBytes);
+    std::uint64_t left =
+        std::min<std::uint64_t>(end - begin, kOggPageSearchBytes + kLargestPageBytes);
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     bool found = false;
@@ -124,7 +125,8 @@ bool shows_ogg_page(std::FILE* file, std::uint64_t begin, std::uint64_t end) {
             searched += static_cast<std::uint64_t>(-result);
         } else {
             constexpr long kChunk = 65536;
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
             char* buffer = want > 0 ? ogg_sync_buffer(&sync, kChunk) : nullptr;
             const std::size_t got = buffer != nullptr ? std::fread(buffer, 1, want, file) : 0;
             if (got == 0) break;

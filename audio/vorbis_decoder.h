@@ -1,4 +1,5 @@
-// Ogg Vorbis file decoder (libvorbisfile) delivering stereo frames; used by MusicStream (live) and DecodedMusic (offline).
+// Ogg Vorbis file decoder (libvorbisfile) delivering stereo frames; used by MusicStream (live) and
+// DecodedMusic (offline).
 //
 // Opens a file, or a byte range inside it, and decodes it link by link, mixing any channel
 // layout down to stereo (channel_mix.h). Damage is survived, never fatal: a gap in the data is
@@ -46,7 +47,8 @@ class VorbisDecoder final : public StereoSource {
     // or the last page is not marked as the stream's end. What comes before the cut still plays.
     bool cut_short() const;
 
-    // Back to the first frame. False when the file cannot seek; the decoder then stays where it was.
+    // Back to the first frame. False when the file cannot seek; the decoder then stays where it
+    // was.
     bool rewind();
 
     int read_stereo(float* out, int max_frames, int* rate) override;

@@ -188,8 +188,8 @@ bool vorbis_setup_headers_safe(std::FILE* file, std::uint64_t begin, std::uint64
                 break;
             }
         }
-        // A first page begins a stream, unless one of that serial is still taking its headers: libogg
-        // and libvorbisfile feed a page to the stream of its serial whatever its flags say.
+        // A first page begins a stream, unless one of that serial is still taking its headers:
+        // libogg and libvorbisfile feed a page to the stream of its serial whatever its flags say.
         if (ogg_page_bos(&page) != 0 && (stream == nullptr || stream->done)) {
             streams.push_back(std::make_unique<StreamHeaders>(serial));
             stream = streams.back().get();

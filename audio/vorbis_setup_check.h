@@ -1,4 +1,5 @@
-// Screens the Vorbis setup headers of an Ogg file for what crashes the system's libvorbis; used by VorbisDecoder::open.
+// Screens the Vorbis setup headers of an Ogg file for what crashes the system's libvorbis; used by
+// VorbisDecoder::open.
 //
 // libvorbis 1.3.7 divides by a codebook's dimension while decoding a residue, and a crafted or
 // damaged setup header can leave that dimension 0: directly (a zero-dimension codebook), or through

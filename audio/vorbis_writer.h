@@ -1,4 +1,5 @@
-// Ogg Vorbis encoder (libvorbisenc) for float samples; used by the track generator and by tests to make fixtures.
+// Ogg Vorbis encoder (libvorbisenc) for float samples; used by the track generator and by tests to
+// make fixtures.
 #pragma once
 
 #include <cstdint>

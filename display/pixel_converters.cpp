@@ -1,4 +1,5 @@
-// Row converters from the 32-bit frame to 32, 24, 16 (5-6-5) and 15 (5-5-5) bit surfaces, and their selection.
+// Row converters from the 32-bit frame to 32, 24, 16 (5-6-5) and 15 (5-5-5) bit surfaces, and their
+// selection.
 #include "display/pixel_converters.h"
 
 #include <cstring>

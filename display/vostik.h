@@ -1,4 +1,5 @@
-// vostik, the program's frame-buffer display library: puts a 32-bit frame on the whole screen or in a window; used by the driver.
+// vostik, the program's frame-buffer display library: puts a 32-bit frame on the whole screen or in
+// a window; used by the driver.
 //
 // One implementation per platform, each written directly on it, behind these three functions:
 // - Windows: DirectDraw and the Win32 window functions (display/vostik_*.cpp, over the window
@@ -9,8 +10,9 @@
 // One display per process, kept in process-wide state; single-threaded. Failures are reported only
 // by vostik_open's result; nothing is logged.
 //
-// Use: vostik_open once; vostik_present once per frame; vostik_close once at the end. After a failed
-// open, vostik_present shows nothing (it still paces) and vostik_close releases what the open made.
+// Use: vostik_open once; vostik_present once per frame; vostik_close once at the end. After a
+// failed open, vostik_present shows nothing (it still paces) and vostik_close releases what the
+// open made.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// vostik_close: releases the display system's objects, destroys the window, unregisters the class, shows the pointer.
+// vostik_close: releases the display system's objects, destroys the window, unregisters the class,
+// shows the pointer.
 #include "display/vostik.h"
 #include "display/vostik_state.h"
 
@@ -10,8 +11,8 @@ void vostik_close() {
     VostikState& s = vostik_state();
     if (s.system != nullptr) {
         p::WindowSystem& ws = *s.system;
-        // The primary heads the flip chain in full-screen mode; the back surface and the clipper go with
-        // the device. Only what exists is released.
+        // The primary heads the flip chain in full-screen mode; the back surface and the clipper go
+        // with the device. Only what exists is released.
         if (s.primary != nullptr) s.primary->release();
         if (s.direct_draw != nullptr) {
             s.direct_draw->release();

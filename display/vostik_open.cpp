@@ -1,4 +1,5 @@
-// vostik_open over DirectDraw: display system, window class and window, display mode, surfaces, pixel-format test and converter choice.
+// vostik_open over DirectDraw: display system, window class and window, display mode, surfaces,
+// pixel-format test and converter choice.
 #include <cstring>
 
 #include "display/vostik.h"

@@ -1,4 +1,5 @@
-// The display library's process-wide state and its shared show step; internal to display/, read by its tests.
+// The display library's process-wide state and its shared show step; internal to display/, read by
+// its tests.
 #pragma once
 
 #include <cstdint>
@@ -36,9 +37,10 @@ struct VostikState {
 // The one instance.
 VostikState& vostik_state();
 
-// The show step: full-screen, flip the chain; windowed, blit the whole back surface onto the client area
-// of `window`. Does nothing while the surfaces it needs are missing. A windowed blit that reports
-// kErrorWrongMode after a successful open sets `remake_surfaces`; no other result is acted on.
+// The show step: full-screen, flip the chain; windowed, blit the whole back surface onto the client
+// area of `window`. Does nothing while the surfaces it needs are missing. A windowed blit that
+// reports kErrorWrongMode after a successful open sets `remake_surfaces`; no other result is acted
+// on.
 void vostik_show(platform::WindowHandle window);
 
 }  // namespace tessora

@@ -1,4 +1,5 @@
-// The windowed display's surfaces and the converter for their format, made at open and made anew after a change of the desktop's mode; used by vostik_open and vostik_present.
+// The windowed display's surfaces and the converter for their format, made at open and made anew
+// after a change of the desktop's mode; used by vostik_open and vostik_present.
 #pragma once
 
 #include "display/vostik_state.h"

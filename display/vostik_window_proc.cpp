@@ -1,4 +1,5 @@
-// vostik_window_proc: the window procedure of the class "vostik" (repaint, close, activation, screen saver).
+// vostik_window_proc: the window procedure of the class "vostik" (repaint, close, activation,
+// screen saver).
 #include "display/vostik.h"
 #include "display/vostik_window_proc.h"
 #include "display/vostik_state.h"

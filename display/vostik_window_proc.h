@@ -1,4 +1,5 @@
-// The window procedure of the DirectDraw display's window class "vostik"; internal to display/ (Windows), read by its tests.
+// The window procedure of the DirectDraw display's window class "vostik"; internal to display/
+// (Windows), read by its tests.
 #pragma once
 
 #include <cstdint>

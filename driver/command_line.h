@@ -1,8 +1,10 @@
-// The intro's command-line options and their parser (CLI11); used by the entry point and the driver tests.
+// The intro's command-line options and their parser (CLI11); used by the entry point and the driver
+// tests.
 //
 // Every option only changes where the run starts from; without options the run is the designed one:
 //   --windowed     the full-screen option starts off (a 640 x 480 window)
-//   --mute         the sound option starts off (nothing heard; the spectrum still follows the music)
+//   --mute         the sound option starts off (nothing heard; the spectrum still follows the
+//   music)
 //   --music FILE   play FILE in place of tess.ogg (no search for tess.ogg then)
 //   --no-launcher  start at once, as if the launcher's button had been clicked
 //   --exact-flashes  no flash limiter (flash_limiter.h): every flash the trigger fires

@@ -3,10 +3,10 @@
 
 namespace tessora {
 
-bool FlashLimiter::allow(int32_t elapsed_ms) {
+bool FlashLimiter::allow(std::int32_t elapsed_ms) {
     if (count_ == kFlashesPerSecond) {
         // In 64 bits: any two 32-bit times have a difference that fits.
-        const int64_t age = static_cast<int64_t>(elapsed_ms) - times_[next_];
+        const std::int64_t age = static_cast<std::int64_t>(elapsed_ms) - times_[next_];
         if (age < kFlashWindowMs) {
             ++refused_;
             return false;

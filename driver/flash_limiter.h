@@ -1,4 +1,5 @@
-// The flash limiter: refuses a flash when three have already happened in the last second; used by the frame pass when a person watches.
+// The flash limiter: refuses a flash when three have already happened in the last second; used by
+// the frame pass when a person watches.
 //
 // A firing trigger rewrites the whole colour source, a change of the whole picture. Music that
 // fires in nearly every pass (most music not written for the intro, and silence: an all-zero
@@ -21,23 +22,23 @@
 
 namespace tessora {
 
-inline constexpr int kFlashesPerSecond = 3;      // flashes allowed in any kFlashWindowMs
-inline constexpr int32_t kFlashWindowMs = 1000;  // ms
+inline constexpr int kFlashesPerSecond = 3;           // flashes allowed in any kFlashWindowMs
+inline constexpr std::int32_t kFlashWindowMs = 1000;  // ms
 
 class FlashLimiter {
   public:
     // Whether a flash may happen at `elapsed_ms` (signed 32-bit ms of the run's clock, any
     // value); when it may, it is recorded as having happened.
-    bool allow(int32_t elapsed_ms);
+    bool allow(std::int32_t elapsed_ms);
 
     // Flashes refused so far (for reports and tests).
-    int64_t refused() const { return refused_; }
+    std::int64_t refused() const { return refused_; }
 
   private:
-    int32_t times_[kFlashesPerSecond] = {};  // elapsed ms of the last flashes, oldest at next_
-    int count_ = 0;                          // flashes kept in times_, 0..kFlashesPerSecond
-    int next_ = 0;                           // slot of the oldest (and of the next), 0..2
-    int64_t refused_ = 0;                    // flashes refused, >= 0
+    std::int32_t times_[kFlashesPerSecond] = {};  // elapsed ms of the last flashes, oldest at next_
+    int count_ = 0;                               // flashes kept in times_, 0..kFlashesPerSecond
+    int next_ = 0;                                // slot of the oldest (and of the next), 0..2
+    std::int64_t refused_ = 0;                    // flashes refused, >= 0
 };
 
 }  // namespace tessora

@@ -1,4 +1,5 @@
-// Draws dialog text with the intro's bitmap font; the entry point hands one to the desktop for the launcher.
+// Draws dialog text with the intro's bitmap font; the entry point hands one to the desktop for the
+// launcher.
 #pragma once
 
 #include "font/bitmap_font.h"

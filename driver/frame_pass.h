@@ -19,11 +19,12 @@ namespace tessora {
 
 // The intro's shared buffers; all zero when value-initialised, as the program's static buffers are.
 struct IntroBuffers {
-    uint32_t frame[kFrameWidth * kFrameHeight];  // the picture, 0x00RRGGBB (top byte may be set)
-    uint32_t source[kFrameWidth *
-                    kFrameHeight];  // source layer: the picture's grey levels, then feedback
-    int32_t font_strip[kStripWidth * kStripHeight];  // decoded font strip, 0..255, 0 = ink
-    float spectrum[kSpectrumBins];                   // this pass's spectrum magnitudes
+    // the picture, 0x00RRGGBB (top byte may be set)
+    std::uint32_t frame[kFrameWidth * kFrameHeight];
+    std::uint32_t source[kFrameWidth *
+                         kFrameHeight];  // source layer: the picture's grey levels, then feedback
+    std::int32_t font_strip[kStripWidth * kStripHeight];  // decoded font strip, 0..255, 0 = ink
+    float spectrum[kSpectrumBins];                        // this pass's spectrum magnitudes
 };
 
 // The two letterbox flags of the driver's options; the Up and Down keys flip them between passes.
@@ -40,23 +41,24 @@ bool flash_triggered(const float* spectrum);
 // Draws the end title "tess" in red into `frame` at x = 280, 300, 320, 340, y = 230 (the font
 // prepared, `strip` its decoded font strip). Used by run_frame_pass and by tools that need to know
 // which pixels the title covers.
-void draw_title(const BitmapFont& font, const int32_t* strip, uint32_t* frame);
+void draw_title(const BitmapFont& font, const std::int32_t* strip, std::uint32_t* frame);
 
 // One pass, in this order: swarm.update(frame, source, spectrum, elapsed_ms, 0); flash_source when
 // flash_triggered(spectrum) and the limiter, if any, allows it at elapsed_ms; update_letterbox_bars
 // with `bars`; the title "tess" at x = 280, 300, 320, 340, y = 230 when elapsed_ms > 98000. The
-// font must be prepared (IntroRun::prepare_assets, intro_run.h). The first three steps run fused in one sweep
-// (LineSwarm::update_and_feed_source), with exactly the result of running them one after the other.
-// limiter: null for the exact run (every firing pass flashes); else the run's own limiter, owned by
-// the caller, which lives as long as the run (where a person watches: the intro, the page, videos).
+// font must be prepared (IntroRun::prepare_assets, intro_run.h). The first three steps run fused in
+// one sweep (LineSwarm::update_and_feed_source), with exactly the result of running them one after
+// the other. limiter: null for the exact run (every firing pass flashes); else the run's own
+// limiter, owned by the caller, which lives as long as the run (where a person watches: the intro,
+// the page, videos).
 void run_frame_pass(LineSwarm& swarm, const BitmapFont& font, IntroBuffers& buffers,
-                    const BarFlags& bars, int32_t elapsed_ms, FlashLimiter* limiter = nullptr);
+                    const BarFlags& bars, std::int32_t elapsed_ms, FlashLimiter* limiter = nullptr);
 
 // The same pass with the effect's vector kernels of `path` (which must be supported,
 // vector_path_supported) instead of the widest; the same frame on every path. For benchmarks
 // that time the pass per path; run_frame_pass is this on best_vector_path().
 void run_frame_pass_on(VectorPath path, LineSwarm& swarm, const BitmapFont& font,
-                       IntroBuffers& buffers, const BarFlags& bars, int32_t elapsed_ms,
+                       IntroBuffers& buffers, const BarFlags& bars, std::int32_t elapsed_ms,
                        FlashLimiter* limiter = nullptr);
 
 }  // namespace tessora

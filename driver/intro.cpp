@@ -66,7 +66,7 @@ bool run_frame_loop(const IntroServices& services, IntroRun& state, std::uint32_
         const platform::StopRequest stop = desktop.stop_request();
         if (stop == platform::StopRequest::interrupt) return true;
         if (stop == platform::StopRequest::close && windowed) break;
-        if (elapsed >= run_length_ms) break;
+        if (elapsed >= kRunLengthMs) break;
     }
     return false;
 }
@@ -113,7 +113,8 @@ std::int32_t run_intro(const IntroServices& services, IntroRun& state, const Int
             windowed = true;
             shown = vostik_open("", kFrameWidth, kFrameHeight, 0) != 0;
             if (shown)
-                note(services, "tessora: full-screen could not be opened; the intro runs in a window");
+                note(services,
+                     "tessora: full-screen could not be opened; the intro runs in a window");
         }
         if (!shown) {
             note(services,

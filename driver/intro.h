@@ -1,4 +1,5 @@
-// The intro's whole run: start-up, launcher, frame loop and shutdown; called by the entry point (main.cpp) and the driver tests.
+// The intro's whole run: start-up, launcher, frame loop and shutdown; called by the entry point
+// (main.cpp) and the driver tests.
 #pragma once
 
 #include <cstdint>

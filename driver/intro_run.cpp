@@ -9,12 +9,12 @@
 namespace tessora {
 
 void IntroRun::prepare_assets() {
-    Stream* picture = open_memory_stream(embedded_picture, embedded_picture_size);
+    Stream* picture = open_memory_stream(embedded_picture, kEmbeddedPictureSize);
     if (picture != nullptr) {
         decode_pcx(picture, kFrameWidth, kFrameHeight, buffers.source);
         delete picture;
     }
-    Stream* strip = open_memory_stream(embedded_font_strip, embedded_font_strip_size);
+    Stream* strip = open_memory_stream(embedded_font_strip, kEmbeddedFontStripSize);
     if (strip != nullptr) {
         decode_pcx(strip, kStripWidth, kStripHeight, buffers.font_strip);
         delete strip;
@@ -32,11 +32,11 @@ void IntroRun::start() {
     start_swarm();
 }
 
-void IntroRun::pass(int32_t elapsed_ms, const BarFlags& bars, FlashLimiter* limiter) {
+void IntroRun::pass(std::int32_t elapsed_ms, const BarFlags& bars, FlashLimiter* limiter) {
     run_frame_pass(swarm, font, buffers, bars, elapsed_ms, limiter);
 }
 
-void IntroRun::pass_on(VectorPath path, int32_t elapsed_ms, const BarFlags& bars,
+void IntroRun::pass_on(VectorPath path, std::int32_t elapsed_ms, const BarFlags& bars,
                        FlashLimiter* limiter) {
     run_frame_pass_on(path, swarm, font, buffers, bars, elapsed_ms, limiter);
 }

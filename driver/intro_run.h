@@ -44,12 +44,12 @@ class IntroRun {
     // One frame pass (run_frame_pass, frame_pass.h) over this run's buffers at `elapsed_ms`, with
     // the letterbox flags `bars` and the caller's flash limiter (null: every firing pass
     // flashes), on the widest vector path of this processor.
-    void pass(int32_t elapsed_ms, const BarFlags& bars = BarFlags{},
+    void pass(std::int32_t elapsed_ms, const BarFlags& bars = BarFlags{},
               FlashLimiter* limiter = nullptr);
 
     // The same pass on the vector path `path` (which must be supported): for benchmarks that
     // time each path. The frame is the same on every path.
-    void pass_on(VectorPath path, int32_t elapsed_ms, const BarFlags& bars = BarFlags{},
+    void pass_on(VectorPath path, std::int32_t elapsed_ms, const BarFlags& bars = BarFlags{},
                  FlashLimiter* limiter = nullptr);
 };
 

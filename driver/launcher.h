@@ -1,4 +1,5 @@
-// The launcher's dialog procedure and identifiers; the driver shows the launcher with it before the run.
+// The launcher's dialog procedure and identifiers; the driver shows the launcher with it before the
+// run.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// Where the intro finds tess.ogg: the working directory, else beside the program, else the installed data directory; used by the entry point.
+// Where the intro finds tess.ogg: the working directory, else beside the program, else the
+// installed data directory; used by the entry point.
 #pragma once
 
 #include <functional>

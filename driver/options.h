@@ -1,4 +1,5 @@
-// The intro's four option flags, owned by the driver; read and written by the launcher's dialog procedure and the frame loop.
+// The intro's four option flags, owned by the driver; read and written by the launcher's dialog
+// procedure and the frame loop.
 #pragma once
 
 #include "driver/frame_pass.h"

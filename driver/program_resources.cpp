@@ -6,13 +6,13 @@
 namespace tessora {
 
 platform::IconImage program_icon() {
-    return platform::IconImage{program_icon_rgba, program_icon_side, program_icon_side};
+    return platform::IconImage{program_icon_rgba, kProgramIconSide, kProgramIconSide};
 }
 
 bool find_program_resource(std::int32_t id, const std::uint8_t** data, std::size_t* size) {
     if (id != kLauncherTemplateId || data == nullptr || size == nullptr) return false;
     *data = launcher_dialog;
-    *size = static_cast<std::size_t>(launcher_dialog_size);
+    *size = static_cast<std::size_t>(kLauncherDialogSize);
     return true;
 }
 

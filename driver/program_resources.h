@@ -1,4 +1,5 @@
-// The program's built-in resources (the launcher's dialog template, the icon); looked up by the desktop when it shows a dialog, and by the entry point.
+// The program's built-in resources (the launcher's dialog template, the icon); looked up by the
+// desktop when it shows a dialog, and by the entry point.
 #pragma once
 
 #include <cstddef>
@@ -10,19 +11,20 @@ namespace tessora {
 
 // The launcher's template in the extended dialog layout, embedded from resources/launcher.dlg.
 extern const std::uint8_t launcher_dialog[];
-inline constexpr std::int32_t launcher_dialog_size =
+inline constexpr std::int32_t kLauncherDialogSize =
     110;  // bytes; the build checks it against the file
 
 // The program icon, 32 x 32 RGBA, converted at build time from resources/tessora.ico.
 extern const std::uint8_t program_icon_rgba[];
-inline constexpr std::int32_t program_icon_side = 32;  // pixels
-inline constexpr std::int32_t program_icon_rgba_size =
-    program_icon_side * program_icon_side * 4;  // bytes; the build checks it against the file
+inline constexpr std::int32_t kProgramIconSide = 32;  // pixels
+inline constexpr std::int32_t kProgramIconRgbaSize =
+    kProgramIconSide * kProgramIconSide * 4;  // bytes; the build checks it against the file
 
 // The program icon for the window system: the embedded pixels above.
 platform::IconImage program_icon();
 
-// Finds resource `id` (only kLauncherTemplateId exists): sets data and size, returns true; else false.
+// Finds resource `id` (only kLauncherTemplateId exists): sets data and size, returns true; else
+// false.
 bool find_program_resource(std::int32_t id, const std::uint8_t** data, std::size_t* size);
 
 }  // namespace tessora

@@ -1,4 +1,5 @@
-// The entry points' first steps: answers that need no run, and where the music is; see program_start.h.
+// The entry points' first steps: answers that need no run, and where the music is; see
+// program_start.h.
 #include "driver/program_start.h"
 
 #include "driver/music_search.h"

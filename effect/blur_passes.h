@@ -1,4 +1,5 @@
-// The swarm's three in-place blur passes over the frame; called by LineSwarm and by tests/benchmarks.
+// The swarm's three in-place blur passes over the frame; called by LineSwarm and by
+// tests/benchmarks.
 //
 // All three walk the interior of a width x height frame (rows 1 .. height-2 from the top, columns
 // 1 .. width-2 from the left) and rewrite each pixel in place from p, the average of its four
@@ -6,7 +7,8 @@
 // the pass is in place, the two upper neighbours already hold this pass's results and the two
 // lower ones the values from before it; this is part of the picture, not an accident. Border rows
 // and columns are read but never written; a frame of height or width 2 or less is not changed.
-// All pixel arithmetic is unsigned 32-bit and wraps; the top byte is written and read like the rest.
+// All pixel arithmetic is unsigned 32-bit and wraps; the top byte is written and read like the
+// rest.
 //
 // frame and source are borrowed, each width x height words, row-major (stride = width).
 // `cursor` is the caller's scan-position field: it points at the pixel being rewritten while the
@@ -20,16 +22,17 @@
 
 namespace tessora {
 
-// Below T = factor * 255 (double; b compared as an exact real): replicate(p + 2b); else replicate(b).
-void blur_feedback_pass(uint32_t* frame, const uint32_t* source, int32_t width, int32_t height,
-                        float factor, uint32_t*& cursor);
+// Below T = factor * 255 (double; b compared as an exact real): replicate(p + 2b); else
+// replicate(b).
+void blur_feedback_pass(std::uint32_t* frame, const std::uint32_t* source, std::int32_t width,
+                        std::int32_t height, float factor, std::uint32_t*& cursor);
 
 // Below T = factor * 112 (double; b compared as an exact real): (p XOR b) + b; else replicate(b).
-void blur_overlay_pass(uint32_t* frame, const uint32_t* source, int32_t width, int32_t height,
-                       float factor, uint32_t*& cursor);
+void blur_overlay_pass(std::uint32_t* frame, const std::uint32_t* source, std::int32_t width,
+                       std::int32_t height, float factor, std::uint32_t*& cursor);
 
 // Below 112 (b as an unsigned integer, factor not used): ((p + b) XOR b) + b; else replicate(b).
-void blur_accumulate_pass(uint32_t* frame, const uint32_t* source, int32_t width, int32_t height,
-                          uint32_t*& cursor);
+void blur_accumulate_pass(std::uint32_t* frame, const std::uint32_t* source, std::int32_t width,
+                          std::int32_t height, std::uint32_t*& cursor);
 
 }  // namespace tessora

@@ -1,4 +1,5 @@
-// The row-at-a-time blur passes (see blur_passes_fast.h and, for why they are exact, pixel_kernels_body.h).
+// The row-at-a-time blur passes (see blur_passes_fast.h and, for why they are exact,
+// pixel_kernels_body.h).
 #include "effect/blur_passes_fast.h"
 
 #include <cmath>
@@ -20,15 +21,16 @@ void set_blur_threshold(BlurJob& job, double t) {
         job.max_below = 0xFFFFFFFFu;
     } else {
         job.never_below = false;
-        job.max_below = static_cast<uint32_t>(std::ceil(t) - 1.0);  // ceil(t) in 1 .. 2^32 - 1
+        job.max_below = static_cast<std::uint32_t>(std::ceil(t) - 1.0);  // ceil(t) in 1 .. 2^32 - 1
     }
 }
 
 namespace {
 
 // The traversal and cursor of the straightforward walk; the rows themselves go to the kernels.
-void run(VectorPath path, BlurJob job, int32_t width, int32_t height, uint32_t*& cursor) {
-    if (static_cast<int64_t>(height) - 1 <= 1 || static_cast<int64_t>(width) - 1 <= 1) {
+void run(VectorPath path, BlurJob job, std::int32_t width, std::int32_t height,
+         std::uint32_t*& cursor) {
+    if (static_cast<std::int64_t>(height) - 1 <= 1 || static_cast<std::int64_t>(width) - 1 <= 1) {
         return;
     }
     job.width = width;
@@ -40,7 +42,7 @@ void run(VectorPath path, BlurJob job, int32_t width, int32_t height, uint32_t*&
     cursor = job.frame + (static_cast<ptrdiff_t>(height) - 2) * width + (width - 2);
 }
 
-BlurJob job_for(uint32_t* frame, const uint32_t* source, BlurRule rule) {
+BlurJob job_for(std::uint32_t* frame, const std::uint32_t* source, BlurRule rule) {
     BlurJob job{};
     job.frame = frame;
     job.source = source;
@@ -50,42 +52,44 @@ BlurJob job_for(uint32_t* frame, const uint32_t* source, BlurRule rule) {
 
 }  // namespace
 
-void blur_feedback_pass_on(VectorPath path, uint32_t* frame, const uint32_t* source, int32_t width,
-                           int32_t height, float factor, uint32_t*& cursor) {
+void blur_feedback_pass_on(VectorPath path, std::uint32_t* frame, const std::uint32_t* source,
+                           std::int32_t width, std::int32_t height, float factor,
+                           std::uint32_t*& cursor) {
     BlurJob job = job_for(frame, source, BlurRule::feedback);
     set_blur_threshold(job,
                        static_cast<double>(factor) * 255.0);  // the same T as blur_feedback_pass
     run(path, job, width, height, cursor);
 }
 
-void blur_overlay_pass_on(VectorPath path, uint32_t* frame, const uint32_t* source, int32_t width,
-                          int32_t height, float factor, uint32_t*& cursor) {
+void blur_overlay_pass_on(VectorPath path, std::uint32_t* frame, const std::uint32_t* source,
+                          std::int32_t width, std::int32_t height, float factor,
+                          std::uint32_t*& cursor) {
     BlurJob job = job_for(frame, source, BlurRule::overlay);
     set_blur_threshold(job,
                        static_cast<double>(factor) * 112.0);  // the same T as blur_overlay_pass
     run(path, job, width, height, cursor);
 }
 
-void blur_accumulate_pass_on(VectorPath path, uint32_t* frame, const uint32_t* source,
-                             int32_t width, int32_t height, uint32_t*& cursor) {
+void blur_accumulate_pass_on(VectorPath path, std::uint32_t* frame, const std::uint32_t* source,
+                             std::int32_t width, std::int32_t height, std::uint32_t*& cursor) {
     BlurJob job = job_for(frame, source, BlurRule::accumulate);
     job.never_below = false;
     job.max_below = 111u;  // b < 112
     run(path, job, width, height, cursor);
 }
 
-void blur_feedback_pass_fast(uint32_t* frame, const uint32_t* source, int32_t width, int32_t height,
-                             float factor, uint32_t*& cursor) {
+void blur_feedback_pass_fast(std::uint32_t* frame, const std::uint32_t* source, std::int32_t width,
+                             std::int32_t height, float factor, std::uint32_t*& cursor) {
     blur_feedback_pass_on(best_vector_path(), frame, source, width, height, factor, cursor);
 }
 
-void blur_overlay_pass_fast(uint32_t* frame, const uint32_t* source, int32_t width, int32_t height,
-                            float factor, uint32_t*& cursor) {
+void blur_overlay_pass_fast(std::uint32_t* frame, const std::uint32_t* source, std::int32_t width,
+                            std::int32_t height, float factor, std::uint32_t*& cursor) {
     blur_overlay_pass_on(best_vector_path(), frame, source, width, height, factor, cursor);
 }
 
-void blur_accumulate_pass_fast(uint32_t* frame, const uint32_t* source, int32_t width,
-                               int32_t height, uint32_t*& cursor) {
+void blur_accumulate_pass_fast(std::uint32_t* frame, const std::uint32_t* source,
+                               std::int32_t width, std::int32_t height, std::uint32_t*& cursor) {
     blur_accumulate_pass_on(best_vector_path(), frame, source, width, height, cursor);
 }
 

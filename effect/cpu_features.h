@@ -1,4 +1,5 @@
-// Which vector instruction set the effect's pixel loops use; asked by the fast passes, tests and benchmarks.
+// Which vector instruction set the effect's pixel loops use; asked by the fast passes, tests and
+// benchmarks.
 //
 // Every path computes exactly the same words; they differ only in speed. `portable` is plain C++
 // and builds everywhere; `sse2` is the baseline of x86-64 (and is used on 32-bit x86 only when

@@ -3,11 +3,12 @@
 
 namespace tessora {
 
-void fade_frame(uint32_t* frame, int32_t width, int32_t height, uint32_t*& cursor) {
-    const int64_t pixels = static_cast<int64_t>(width) * height;
-    for (int64_t k = pixels - 1; k >= 0; --k) {
+void fade_frame(std::uint32_t* frame, std::int32_t width, std::int32_t height,
+                std::uint32_t*& cursor) {
+    const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
+    for (std::int64_t k = pixels - 1; k >= 0; --k) {
         cursor = frame + k;
-        *cursor = *cursor / fade_divisor;
+        *cursor = *cursor / kFadeDivisor;
     }
 }
 

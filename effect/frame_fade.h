@@ -11,8 +11,9 @@
 
 namespace tessora {
 
-inline constexpr uint32_t fade_divisor = 131586u;  // 0x20202
+inline constexpr std::uint32_t kFadeDivisor = 131586u;  // 0x20202
 
-void fade_frame(uint32_t* frame, int32_t width, int32_t height, uint32_t*& cursor);
+void fade_frame(std::uint32_t* frame, std::int32_t width, std::int32_t height,
+                std::uint32_t*& cursor);
 
 }  // namespace tessora

@@ -13,40 +13,42 @@
 namespace tessora {
 
 struct LcgJump {
-    uint32_t multiplier;  // a_k
-    uint32_t increment;   // c_k
+    std::uint32_t multiplier;  // a_k
+    std::uint32_t increment;   // c_k
 
-    constexpr uint32_t apply(uint32_t state) const { return multiplier * state + increment; }
+    constexpr std::uint32_t apply(std::uint32_t state) const {
+        return multiplier * state + increment;
+    }
 };
 
-constexpr LcgJump lcg_jump(int32_t steps) {
+constexpr LcgJump lcg_jump(std::int32_t steps) {
     LcgJump j{1u, 0u};
-    for (int32_t i = 0; i < steps; ++i) {
+    for (std::int32_t i = 0; i < steps; ++i) {
         j.multiplier = j.multiplier * 214013u;
         j.increment = j.increment * 214013u + 2531011u;
     }
     return j;
 }
 
-// lcg_jumps[k] jumps k draws, for k = 0 .. 16.
+// kLcgJumps[k] jumps k draws, for k = 0 .. 16.
 struct LcgJumpTable {
     LcgJump jumps[17];
-    constexpr const LcgJump& operator[](int32_t k) const { return jumps[k]; }
+    constexpr const LcgJump& operator[](std::int32_t k) const { return jumps[k]; }
 };
 
 constexpr LcgJumpTable make_lcg_jumps() {
     LcgJumpTable t{};
-    for (int32_t k = 0; k <= 16; ++k) {
+    for (std::int32_t k = 0; k <= 16; ++k) {
         t.jumps[k] = lcg_jump(k);
     }
     return t;
 }
 
-inline constexpr LcgJumpTable lcg_jumps = make_lcg_jumps();
+inline constexpr LcgJumpTable kLcgJumps = make_lcg_jumps();
 
 // The draw LcgRandom returns on reaching `state`: bits 16..30, 0 .. 32767.
-constexpr int32_t lcg_draw(uint32_t state) {
-    return static_cast<int32_t>((state >> 16) & 0x7FFFu);
+constexpr std::int32_t lcg_draw(std::uint32_t state) {
+    return static_cast<std::int32_t>((state >> 16) & 0x7FFFu);
 }
 
 }  // namespace tessora

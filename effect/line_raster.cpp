@@ -7,25 +7,26 @@
 
 namespace tessora {
 
-void rasterise_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int32_t height,
-                    uint32_t* frame, const uint32_t* source) {
+void rasterise_line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                    std::int32_t width, std::int32_t height, std::uint32_t* frame,
+                    const std::uint32_t* source) {
     // 0 <= v <= size - 1, written without computing size - 1.
-    const auto inside = [](int32_t v, int32_t size) { return v >= 0 && v < size; };
+    const auto inside = [](std::int32_t v, std::int32_t size) { return v >= 0 && v < size; };
     if (!inside(x1, width) || !inside(y1, height) || !inside(x2, width) || !inside(y2, height)) {
         return;
     }
     const ptrdiff_t w = width;
     ptrdiff_t at = static_cast<ptrdiff_t>(y1) * w + x1;  // element index of the current pixel
-    const uint32_t colour = replicate(source[at]);
+    const std::uint32_t colour = replicate(source[at]);
 
     // Endpoints are inside the frame, so these differences cannot overflow.
-    const int64_t dx = static_cast<int64_t>(x2) - x1;
-    const int64_t dy = static_cast<int64_t>(y2) - y1;
-    const int32_t column_step = dx < 0 ? -1 : 1;
-    const int32_t row_sign = dy < 0 ? -1 : 1;
+    const std::int64_t dx = static_cast<std::int64_t>(x2) - x1;
+    const std::int64_t dy = static_cast<std::int64_t>(y2) - y1;
+    const std::int32_t column_step = dx < 0 ? -1 : 1;
+    const std::int32_t row_sign = dy < 0 ? -1 : 1;
     const ptrdiff_t row_step = dy < 0 ? -w : w;
-    const int64_t adx = dx < 0 ? -dx : dx;
-    const int64_t ady = dy < 0 ? -dy : dy;
+    const std::int64_t adx = dx < 0 ? -dx : dx;
+    const std::int64_t ady = dy < 0 ? -dy : dy;
 
     if (frame[at] == colour) {
         return;
@@ -33,8 +34,8 @@ void rasterise_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t widt
     frame[at] = colour;
 
     if (2 * adx > 2 * ady) {  // x-major: one column per step
-        int64_t e = 2 * ady - adx;
-        for (int32_t column = x1; column != x2;) {
+        std::int64_t e = 2 * ady - adx;
+        for (std::int32_t column = x1; column != x2;) {
             if (e >= 0) {
                 at += row_step;
                 e -= 2 * adx;
@@ -48,8 +49,8 @@ void rasterise_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t widt
             frame[at] = colour;
         }
     } else {  // y-major, adx == ady included: one row per step
-        int64_t e = 2 * adx - ady;
-        for (int32_t row = y1; row != y2;) {
+        std::int64_t e = 2 * adx - ady;
+        for (std::int32_t row = y1; row != y2;) {
             if (e >= 0) {
                 at += column_step;
                 e -= 2 * ady;

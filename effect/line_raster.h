@@ -14,7 +14,8 @@
 
 namespace tessora {
 
-void rasterise_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int32_t height,
-                    uint32_t* frame, const uint32_t* source);
+void rasterise_line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                    std::int32_t width, std::int32_t height, std::uint32_t* frame,
+                    const std::uint32_t* source);
 
 }  // namespace tessora

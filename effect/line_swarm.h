@@ -1,4 +1,5 @@
-// The line swarm: 3000 jittering segments painted into the frame once per pass; driven by the driver.
+// The line swarm: 3000 jittering segments painted into the frame once per pass; driven by the
+// driver.
 //
 // One LineSwarm lives for the whole run (the object is about 48 KiB: keep it in static storage or
 // inside a heap object, not on a small stack). The driver calls init(640, 480) once and then
@@ -16,12 +17,14 @@
 // passes (blur_passes_fast.h) and a tighter mode-0 segment loop (line_swarm_fast.cpp);
 // BasicLineSwarm over any other Draws, ReferenceLineSwarm (tests/support/reference_line_swarm.h)
 // included, runs the straightforward code throughout. Both give the same frame, segments and draws
-// bit for bit; the straightforward one is the oracle that tests and benchmarks hold the fast one to.
+// bit for bit; the straightforward one is the oracle that tests and benchmarks hold the fast one
+// to.
 //
 // Numbers: doubles throughout, rounded to float only when stored into a coordinate or `level`;
 // reals become integers by trunc_to_int32 (effect/number_rules.h). Pixels are unsigned 32-bit.
 // Buffers passed to any operation are borrowed: frame (read and written) and source (read only)
-// hold width x height words, row-major; spectrum holds 1024 floats, of which bins 12 and 500 are read.
+// hold width x height words, row-major; spectrum holds 1024 floats, of which bins 12 and 500 are
+// read.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +36,7 @@
 
 namespace tessora {
 
-inline constexpr int32_t swarm_segments = 3000;  // segments per swarm
+inline constexpr std::int32_t kSwarmSegments = 3000;  // segments per swarm
 
 // Draws: any type with `int32_t next()` returning 0 .. 32767, default-constructible or passed in.
 template <class Draws>
@@ -47,13 +50,13 @@ class BasicLineSwarm {
 
     // Slot 0. Stores the frame size, resets count/level/threshold/burst, and places every segment
     // at random inside the frame (four draws per segment: x1, y1, x2, y2). Called once, first.
-    virtual void init(int32_t width, int32_t height);
+    virtual void init(std::int32_t width, std::int32_t height);
 
     // Slot 1. One step of the swarm: level from the spectrum, the segment loop of `mode` (0: kicks,
     // draw, jitter, burst test; 1: draw, jitter, re-place in x; 2: as 1 and in y, fade test; any
     // other value: draw, re-place, fade test), then blur_feedback(frame, source, 1.0).
-    virtual void update(uint32_t* frame, const uint32_t* source, const float* spectrum,
-                        int32_t time, int32_t mode);
+    virtual void update(std::uint32_t* frame, const std::uint32_t* source, const float* spectrum,
+                        std::int32_t time, std::int32_t mode);
 
     // Not in the table: update(frame, source, spectrum, time, mode), then the source-layer steps
     // of a frame pass (source_feedback.h): flash_source(source, frame) when feedback.flash, then
@@ -62,38 +65,41 @@ class BasicLineSwarm {
     // 640 x 480 buffers. A LineSwarm of 640 x 480 (exactly that class, so that the table would
     // reach its own update and blur_feedback) runs the tail blur and the two steps as one sweep
     // (blur_feedback_then_feed_source), with the same result word for word.
-    void update_and_feed_source(uint32_t* frame, uint32_t* source, const float* spectrum,
-                                int32_t time, int32_t mode, const SourceFeedbackStep& feedback);
+    void update_and_feed_source(std::uint32_t* frame, std::uint32_t* source, const float* spectrum,
+                                std::int32_t time, std::int32_t mode,
+                                const SourceFeedbackStep& feedback);
 
     // The same with the vector kernels of `path` (which must be supported, vector_path_supported)
     // instead of the widest: the same result on every path. For benchmarks that time the pass
     // on each path; update_and_feed_source is this on best_vector_path().
-    void update_and_feed_source_on(VectorPath path, uint32_t* frame, uint32_t* source,
-                                   const float* spectrum, int32_t time, int32_t mode,
+    void update_and_feed_source_on(VectorPath path, std::uint32_t* frame, std::uint32_t* source,
+                                   const float* spectrum, std::int32_t time, std::int32_t mode,
                                    const SourceFeedbackStep& feedback);
 
     // Slots 2 to 4: the in-place blur passes over the frame interior (effect/blur_passes.h).
-    virtual void blur_overlay(uint32_t* frame, const uint32_t* source, float factor);
-    virtual void blur_accumulate(uint32_t* frame, const uint32_t* source,
+    virtual void blur_overlay(std::uint32_t* frame, const std::uint32_t* source, float factor);
+    virtual void blur_accumulate(std::uint32_t* frame, const std::uint32_t* source,
                                  float factor);  // factor unused
-    virtual void blur_feedback(uint32_t* frame, const uint32_t* source, float factor);
+    virtual void blur_feedback(std::uint32_t* frame, const std::uint32_t* source, float factor);
 
     // Slot 5. The stop-on-match rasteriser (effect/line_raster.h); `colour` is not used.
-    virtual void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour,
-                           uint32_t* frame, const uint32_t* source);
+    virtual void draw_line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                           std::int32_t colour, std::uint32_t* frame, const std::uint32_t* source);
 
     // Fields, in this order.
-    uint32_t* cursor = nullptr;  // scan position of the blur passes and the fade while they run
-    int32_t width = 0;           // frame width in pixels (640), set by init
-    int32_t height = 0;          // frame height in pixels (480), set by init
-    int32_t count = 0;           // segments in use, 3000 after init; bound of every segment loop
-    Segment segments[swarm_segments] = {};
+    // scan position of the blur passes and the fade while they run
+    std::uint32_t* cursor = nullptr;
+    std::int32_t width = 0;   // frame width in pixels (640), set by init
+    std::int32_t height = 0;  // frame height in pixels (480), set by init
+    // segments in use, 3000 after init; bound of every segment loop
+    std::int32_t count = 0;
+    Segment segments[kSwarmSegments] = {};
     float level = 0.0f;      // music level of the latest update; at most 1.0, no lower bound
     double threshold = 0.0;  // burst/fade threshold: 0.2 after init, only grows
-    int32_t burst = 0;       // segments still to kick: 1 after init, 0..15 when a burst starts
+    std::int32_t burst = 0;  // segments still to kick: 1 after init, 0..15 when a burst starts
 
     // True for LineSwarm: the blur operations use the vector passes and mode 0 its tight loop.
-    static constexpr bool fast_paths = std::is_same_v<Draws, LcgRandom>;
+    static constexpr bool kFastPaths = std::is_same_v<Draws, LcgRandom>;
 
     // The generator, for tests and diagnostics.
     Draws& draws() { return draws_; }
@@ -101,24 +107,27 @@ class BasicLineSwarm {
 
   private:
     struct Extents {
-        int32_t dx;  // |trunc(x1 - x2)| before the jitter; INT32_MIN for out-of-range extents
-        int32_t dy;  // |trunc(y1 - y2)| likewise
+        std::int32_t dx;  // |trunc(x1 - x2)| before the jitter; INT32_MIN for out-of-range extents
+        std::int32_t dy;  // |trunc(y1 - y2)| likewise
     };
 
     // `path`: the vector kernels of LineSwarm's tight mode-0 loop.
-    void advance(uint32_t* frame, const uint32_t* source, const float* spectrum, int32_t mode,
-                 VectorPath path);
+    void advance(std::uint32_t* frame, const std::uint32_t* source, const float* spectrum,
+                 std::int32_t mode, VectorPath path);
     void update_level(const float* spectrum);
-    void update_bursting(uint32_t* frame, const uint32_t* source, VectorPath path);  // mode 0
-    void update_bursting_fast(uint32_t* frame, const uint32_t* source,
+    // mode 0
+    void update_bursting(std::uint32_t* frame, const std::uint32_t* source, VectorPath path);
+    void update_bursting_fast(std::uint32_t* frame, const std::uint32_t* source,
                               VectorPath path);  // mode 0, LineSwarm only
-    void update_replacing(uint32_t* frame, const uint32_t* source, bool in_y);  // modes 1, 2
-    void update_scattering(uint32_t* frame, const uint32_t* source);            // other modes
+    // modes 1, 2
+    void update_replacing(std::uint32_t* frame, const std::uint32_t* source, bool in_y);
+    // other modes
+    void update_scattering(std::uint32_t* frame, const std::uint32_t* source);
     void kick(Segment& s);
-    void draw_segment(const Segment& s, uint32_t* frame, const uint32_t* source);
+    void draw_segment(const Segment& s, std::uint32_t* frame, const std::uint32_t* source);
     Extents jitter(Segment& s);
     void burst_test();
-    void fade_test(uint32_t* frame);
+    void fade_test(std::uint32_t* frame);
     float random_x();
     float random_y();
 
@@ -129,8 +138,8 @@ using LineSwarm = BasicLineSwarm<LcgRandom>;
 
 // Defined in line_swarm_fast.cpp; LineSwarm's update uses it in mode 0.
 template <>
-void BasicLineSwarm<LcgRandom>::update_bursting_fast(uint32_t* frame, const uint32_t* source,
-                                                     VectorPath path);
+void BasicLineSwarm<LcgRandom>::update_bursting_fast(std::uint32_t* frame,
+                                                     const std::uint32_t* source, VectorPath path);
 
 extern template class BasicLineSwarm<LcgRandom>;
 

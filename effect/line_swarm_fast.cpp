@@ -21,15 +21,15 @@
 namespace tessora {
 namespace {
 
-constexpr int32_t segment_batch = 256;  // segments per batch: 4 KiB of noted lines
-constexpr int32_t line_prefetch = 8;    // lines ahead whose end pixels are fetched early
+constexpr std::int32_t kSegmentBatch = 256;  // segments per batch: 4 KiB of noted lines
+constexpr std::int32_t kLinePrefetch = 8;    // lines ahead whose end pixels are fetched early
 
 }  // namespace
 
 template <>
-void BasicLineSwarm<LcgRandom>::update_bursting_fast(uint32_t* frame, const uint32_t* source,
-                                                     VectorPath path) {
-    int32_t i = count - 1;
+void BasicLineSwarm<LcgRandom>::update_bursting_fast(std::uint32_t* frame,
+                                                     const std::uint32_t* source, VectorPath path) {
+    std::int32_t i = count - 1;
     for (; i >= 0 && burst > 0; --i) {  // the kicked prefix, straightforward
         Segment& s = segments[i];
         kick(s);
@@ -40,18 +40,18 @@ void BasicLineSwarm<LcgRandom>::update_bursting_fast(uint32_t* frame, const uint
     const PrepareSegments prepare = prepare_segments_for(path);
     SegmentBatch batch{};
     batch.segments = segments;
-    batch.columns = width > 0 ? static_cast<uint32_t>(width) : 0u;
-    batch.rows = height > 0 ? static_cast<uint32_t>(height) : 0u;
-    LineEnds lines[segment_batch];
-    uint32_t state = draws_.state();
+    batch.columns = width > 0 ? static_cast<std::uint32_t>(width) : 0u;
+    batch.rows = height > 0 ? static_cast<std::uint32_t>(height) : 0u;
+    LineEnds lines[kSegmentBatch];
+    std::uint32_t state = draws_.state();
     for (; i >= 0; i -= batch.count) {
         batch.top = i;
-        batch.count = std::min(i + 1, segment_batch);
-        const int32_t drawn = prepare(batch, state, lines);
-        for (int32_t k = 0; k < drawn; ++k) {
+        batch.count = std::min(i + 1, kSegmentBatch);
+        const std::int32_t drawn = prepare(batch, state, lines);
+        for (std::int32_t k = 0; k < drawn; ++k) {
 #if defined(__GNUC__)
-            if (k + line_prefetch < drawn) {  // a hint only: the ends of a later line
-                const LineEnds& later = lines[k + line_prefetch];
+            if (k + kLinePrefetch < drawn) {  // a hint only: the ends of a later line
+                const LineEnds& later = lines[k + kLinePrefetch];
                 const ptrdiff_t start = static_cast<ptrdiff_t>(later.y1) * width + later.x1;
                 __builtin_prefetch(frame + start, 1);
                 __builtin_prefetch(source + start, 0);

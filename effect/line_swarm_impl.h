@@ -14,14 +14,14 @@
 namespace tessora {
 
 template <class Draws>
-void BasicLineSwarm<Draws>::init(int32_t frame_width, int32_t frame_height) {
+void BasicLineSwarm<Draws>::init(std::int32_t frame_width, std::int32_t frame_height) {
     width = frame_width;
     height = frame_height;
-    count = swarm_segments;
+    count = kSwarmSegments;
     level = 0.0f;
     threshold = 0.2;
     burst = 1;
-    for (int32_t i = 0; i < count; ++i) {
+    for (std::int32_t i = 0; i < count; ++i) {
         Segment& s = segments[i];
         s.x1 = random_x();
         s.y1 = random_y();
@@ -31,27 +31,27 @@ void BasicLineSwarm<Draws>::init(int32_t frame_width, int32_t frame_height) {
 }
 
 template <class Draws>
-void BasicLineSwarm<Draws>::update(uint32_t* frame, const uint32_t* source, const float* spectrum,
-                                   int32_t time, int32_t mode) {
+void BasicLineSwarm<Draws>::update(std::uint32_t* frame, const std::uint32_t* source,
+                                   const float* spectrum, std::int32_t time, std::int32_t mode) {
     static_cast<void>(time);  // the swarm advances per call, never by the clock
     advance(frame, source, spectrum, mode, best_vector_path());
     blur_feedback(frame, source, 1.0f);
 }
 
 template <class Draws>
-void BasicLineSwarm<Draws>::update_and_feed_source(uint32_t* frame, uint32_t* source,
-                                                   const float* spectrum, int32_t time,
-                                                   int32_t mode,
+void BasicLineSwarm<Draws>::update_and_feed_source(std::uint32_t* frame, std::uint32_t* source,
+                                                   const float* spectrum, std::int32_t time,
+                                                   std::int32_t mode,
                                                    const SourceFeedbackStep& feedback) {
     update_and_feed_source_on(best_vector_path(), frame, source, spectrum, time, mode, feedback);
 }
 
 template <class Draws>
-void BasicLineSwarm<Draws>::update_and_feed_source_on(VectorPath path, uint32_t* frame,
-                                                      uint32_t* source, const float* spectrum,
-                                                      int32_t time, int32_t mode,
+void BasicLineSwarm<Draws>::update_and_feed_source_on(VectorPath path, std::uint32_t* frame,
+                                                      std::uint32_t* source, const float* spectrum,
+                                                      std::int32_t time, std::int32_t mode,
                                                       const SourceFeedbackStep& feedback) {
-    if constexpr (fast_paths) {
+    if constexpr (kFastPaths) {
         if (typeid(*this) == typeid(BasicLineSwarm) && width == kFrameWidth &&
             height == kFrameHeight) {
             advance(frame, source, spectrum, mode, path);
@@ -69,8 +69,8 @@ void BasicLineSwarm<Draws>::update_and_feed_source_on(VectorPath path, uint32_t*
 
 // Everything update does before its tail blur: the level, then the segment loop of the mode.
 template <class Draws>
-void BasicLineSwarm<Draws>::advance(uint32_t* frame, const uint32_t* source, const float* spectrum,
-                                    int32_t mode, VectorPath path) {
+void BasicLineSwarm<Draws>::advance(std::uint32_t* frame, const std::uint32_t* source,
+                                    const float* spectrum, std::int32_t mode, VectorPath path) {
     update_level(spectrum);
     switch (mode) {
         case 0:
@@ -93,8 +93,9 @@ void BasicLineSwarm<Draws>::advance(uint32_t* frame, const uint32_t* source, con
 // The blur operations: the vector passes for LineSwarm, the straightforward ones otherwise
 // (the two give the same frame and cursor).
 template <class Draws>
-void BasicLineSwarm<Draws>::blur_overlay(uint32_t* frame, const uint32_t* source, float factor) {
-    if constexpr (fast_paths) {
+void BasicLineSwarm<Draws>::blur_overlay(std::uint32_t* frame, const std::uint32_t* source,
+                                         float factor) {
+    if constexpr (kFastPaths) {
         blur_overlay_pass_fast(frame, source, width, height, factor, cursor);
     } else {
         blur_overlay_pass(frame, source, width, height, factor, cursor);
@@ -102,8 +103,9 @@ void BasicLineSwarm<Draws>::blur_overlay(uint32_t* frame, const uint32_t* source
 }
 
 template <class Draws>
-void BasicLineSwarm<Draws>::blur_accumulate(uint32_t* frame, const uint32_t* source, float) {
-    if constexpr (fast_paths) {
+void BasicLineSwarm<Draws>::blur_accumulate(std::uint32_t* frame, const std::uint32_t* source,
+                                            float) {
+    if constexpr (kFastPaths) {
         blur_accumulate_pass_fast(frame, source, width, height, cursor);
     } else {
         blur_accumulate_pass(frame, source, width, height, cursor);
@@ -111,8 +113,9 @@ void BasicLineSwarm<Draws>::blur_accumulate(uint32_t* frame, const uint32_t* sou
 }
 
 template <class Draws>
-void BasicLineSwarm<Draws>::blur_feedback(uint32_t* frame, const uint32_t* source, float factor) {
-    if constexpr (fast_paths) {
+void BasicLineSwarm<Draws>::blur_feedback(std::uint32_t* frame, const std::uint32_t* source,
+                                          float factor) {
+    if constexpr (kFastPaths) {
         blur_feedback_pass_fast(frame, source, width, height, factor, cursor);
     } else {
         blur_feedback_pass(frame, source, width, height, factor, cursor);
@@ -120,8 +123,9 @@ void BasicLineSwarm<Draws>::blur_feedback(uint32_t* frame, const uint32_t* sourc
 }
 
 template <class Draws>
-void BasicLineSwarm<Draws>::draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t,
-                                      uint32_t* frame, const uint32_t* source) {
+void BasicLineSwarm<Draws>::draw_line(std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                                      std::int32_t y2, std::int32_t, std::uint32_t* frame,
+                                      const std::uint32_t* source) {
     rasterise_line(x1, y1, x2, y2, width, height, frame, source);
 }
 
@@ -139,9 +143,9 @@ void BasicLineSwarm<Draws>::update_level(const float* spectrum) {
 // Mode 0: from the last segment to the first, kick while a burst is pending, draw, jitter;
 // then the burst test.
 template <class Draws>
-void BasicLineSwarm<Draws>::update_bursting(uint32_t* frame, const uint32_t* source,
+void BasicLineSwarm<Draws>::update_bursting(std::uint32_t* frame, const std::uint32_t* source,
                                             VectorPath path) {
-    if constexpr (fast_paths) {
+    if constexpr (kFastPaths) {
         // The fast loop calls the rasteriser directly instead of through the table. That is the
         // same call only while this object is exactly a LineSwarm: a derived class might
         // override draw_line, and then it takes this straightforward loop.
@@ -151,7 +155,7 @@ void BasicLineSwarm<Draws>::update_bursting(uint32_t* frame, const uint32_t* sou
         }
     }
     static_cast<void>(path);
-    for (int32_t i = count - 1; i >= 0; --i) {
+    for (std::int32_t i = count - 1; i >= 0; --i) {
         Segment& s = segments[i];
         if (burst > 0) {
             kick(s);
@@ -165,8 +169,9 @@ void BasicLineSwarm<Draws>::update_bursting(uint32_t* frame, const uint32_t* sou
 // Modes 1 and 2: draw, jitter, and re-place a segment whose extent has collapsed (dx < 1 in x;
 // with in_y also dy < 1 in y). Note dx < 1 also holds for the out-of-range extent INT32_MIN.
 template <class Draws>
-void BasicLineSwarm<Draws>::update_replacing(uint32_t* frame, const uint32_t* source, bool in_y) {
-    for (int32_t i = count - 1; i >= 0; --i) {
+void BasicLineSwarm<Draws>::update_replacing(std::uint32_t* frame, const std::uint32_t* source,
+                                             bool in_y) {
+    for (std::int32_t i = count - 1; i >= 0; --i) {
         Segment& s = segments[i];
         draw_segment(s, frame, source);
         const Extents e = jitter(s);
@@ -183,8 +188,8 @@ void BasicLineSwarm<Draws>::update_replacing(uint32_t* frame, const uint32_t* so
 
 // Any other mode: draw each segment, then throw it to a new random place.
 template <class Draws>
-void BasicLineSwarm<Draws>::update_scattering(uint32_t* frame, const uint32_t* source) {
-    for (int32_t i = count - 1; i >= 0; --i) {
+void BasicLineSwarm<Draws>::update_scattering(std::uint32_t* frame, const std::uint32_t* source) {
+    for (std::int32_t i = count - 1; i >= 0; --i) {
         Segment& s = segments[i];
         draw_segment(s, frame, source);
         s.x1 = random_x();
@@ -198,8 +203,8 @@ void BasicLineSwarm<Draws>::update_scattering(uint32_t* frame, const uint32_t* s
 // (-h, +h); then one segment less is pending.
 template <class Draws>
 void BasicLineSwarm<Draws>::kick(Segment& s) {
-    const int32_t r = draws_.next();
-    const int32_t h = trunc_to_int32(fraction(r) * burst - static_cast<double>(burst / 2));
+    const std::int32_t r = draws_.next();
+    const std::int32_t h = trunc_to_int32(fraction(r) * burst - static_cast<double>(burst / 2));
     s.x1 = store_float(static_cast<double>(s.x1) + h);
     s.y1 = store_float(static_cast<double>(s.y1) - h);
     s.x2 = store_float(static_cast<double>(s.x2) - h);
@@ -208,8 +213,8 @@ void BasicLineSwarm<Draws>::kick(Segment& s) {
 }
 
 template <class Draws>
-void BasicLineSwarm<Draws>::draw_segment(const Segment& s, uint32_t* frame,
-                                         const uint32_t* source) {
+void BasicLineSwarm<Draws>::draw_segment(const Segment& s, std::uint32_t* frame,
+                                         const std::uint32_t* source) {
     draw_line(trunc_to_int32(s.x1), trunc_to_int32(s.y1), trunc_to_int32(s.x2),
               trunc_to_int32(s.y2), 0xFFFFFF, frame, source);
 }
@@ -218,8 +223,8 @@ void BasicLineSwarm<Draws>::draw_segment(const Segment& s, uint32_t* frame,
 // x1, y1, x2, y2; the extents are taken before the move. Returns them.
 template <class Draws>
 typename BasicLineSwarm<Draws>::Extents BasicLineSwarm<Draws>::jitter(Segment& s) {
-    const int32_t dx = abs_wrap(trunc_difference_to_int32(s.x1, s.x2));
-    const int32_t dy = abs_wrap(trunc_difference_to_int32(s.y1, s.y2));
+    const std::int32_t dx = abs_wrap(trunc_difference_to_int32(s.x1, s.x2));
+    const std::int32_t dy = abs_wrap(trunc_difference_to_int32(s.y1, s.y2));
     const double hx = dx / 2;  // integer division, toward zero
     const double hy = dy / 2;
     s.x1 = store_float(static_cast<double>(s.x1) + (fraction(draws_.next()) * dx - hx));
@@ -233,19 +238,20 @@ typename BasicLineSwarm<Draws>::Extents BasicLineSwarm<Draws>::jitter(Segment& s
 // draw r' sets burst = trunc(r'/2^15 * 16), 0..15.
 template <class Draws>
 void BasicLineSwarm<Draws>::burst_test() {
-    const int32_t v = trunc_to_int32(static_cast<double>(level) * 120.0);
-    const int32_t r = draws_.next();
+    const std::int32_t v = trunc_to_int32(static_cast<double>(level) * 120.0);
+    const std::int32_t r = draws_.next();
     if (fraction(r) * v > threshold) {
         threshold += 0.02;
         burst = trunc_to_int32(fraction(draws_.next()) * 16.0);
     }
 }
 
-// v = trunc(level * 100); one draw r; when r/2^15 * v > threshold: fade the frame, threshold += 0.01.
+// v = trunc(level * 100); one draw r; when r/2^15 * v > threshold: fade the frame, threshold +=
+// 0.01.
 template <class Draws>
-void BasicLineSwarm<Draws>::fade_test(uint32_t* frame) {
-    const int32_t v = trunc_to_int32(static_cast<double>(level) * 100.0);
-    const int32_t r = draws_.next();
+void BasicLineSwarm<Draws>::fade_test(std::uint32_t* frame) {
+    const std::int32_t v = trunc_to_int32(static_cast<double>(level) * 100.0);
+    const std::int32_t r = draws_.next();
     if (fraction(r) * v > threshold) {
         fade_frame(frame, width, height, cursor);
         threshold += 0.01;

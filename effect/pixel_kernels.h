@@ -57,15 +57,15 @@ enum class BlurRule {
 // `max_below` (set_blur_threshold), so that "b is below the threshold" is exactly
 // !never_below && b <= max_below for every 32-bit b. frame and source must not overlap.
 struct BlurJob {
-    uint32_t* frame;         // width x height words, row-major, read and written
-    const uint32_t* source;  // width x height words, read
-    ptrdiff_t width;         // pixels, 3 or more
-    ptrdiff_t height;        // pixels, 3 or more
-    ptrdiff_t first_row;     // first row to rewrite, 1 or more
-    ptrdiff_t end_row;       // one past the last row to rewrite, at most height - 1
+    std::uint32_t* frame;         // width x height words, row-major, read and written
+    const std::uint32_t* source;  // width x height words, read
+    ptrdiff_t width;              // pixels, 3 or more
+    ptrdiff_t height;             // pixels, 3 or more
+    ptrdiff_t first_row;          // first row to rewrite, 1 or more
+    ptrdiff_t end_row;            // one past the last row to rewrite, at most height - 1
     BlurRule rule;
-    bool never_below;    // true: every pixel takes the replicate rule
-    uint32_t max_below;  // otherwise: the largest source value below the threshold
+    bool never_below;         // true: every pixel takes the replicate rule
+    std::uint32_t max_below;  // otherwise: the largest source value below the threshold
 };
 
 // Sets never_below / max_below so that the test above is exactly "double(b) < t" (t may be any
@@ -77,26 +77,28 @@ struct PixelKernels {
     // the untouched row below and the source, never on its own left neighbour).
     void (*blur_rows)(const BlurJob& job);
     // dst[k] = src[k] << 16 (unsigned, top 16 bits lost) for k in 0 .. count-1; no overlap.
-    void (*shift_copy)(uint32_t* dst, const uint32_t* src, ptrdiff_t count);
+    void (*shift_copy)(std::uint32_t* dst, const std::uint32_t* src, ptrdiff_t count);
     // dst[k] = src[k] * factor mod 2^32 for k in 0 .. count-1; no overlap.
-    void (*scale_copy)(uint32_t* dst, const uint32_t* src, ptrdiff_t count, uint32_t factor);
+    void (*scale_copy)(std::uint32_t* dst, const std::uint32_t* src, ptrdiff_t count,
+                       std::uint32_t factor);
 };
 
-extern const PixelKernels portable_kernels;
+extern const PixelKernels kPortableKernels;
 #if TESSORA_HAVE_SSE2_KERNELS
-extern const PixelKernels sse2_kernels;
+extern const PixelKernels kSse2Kernels;
 #endif
 #if TESSORA_HAVE_AVX2_KERNELS
-extern const PixelKernels avx2_kernels;
+extern const PixelKernels kAvx2Kernels;
 #endif
 #if TESSORA_HAVE_AVX512_KERNELS
-extern const PixelKernels avx512_kernels;
+extern const PixelKernels kAvx512Kernels;
 #endif
 #if TESSORA_HAVE_SIMD128_KERNELS
-extern const PixelKernels simd128_kernels;
+extern const PixelKernels kSimd128Kernels;
 #endif
 
-// The table of `path`, which must be supported (vector_path_supported); others give the portable one.
+// The table of `path`, which must be supported (vector_path_supported); others give the portable
+// one.
 const PixelKernels& pixel_kernels(VectorPath path);
 
 }  // namespace tessora

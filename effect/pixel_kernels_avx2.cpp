@@ -14,11 +14,13 @@ struct Avx2Lanes {
     using Reg = __m256i;
     static constexpr ptrdiff_t lanes = 8;
 
-    static Reg load(const uint32_t* p) {
+    static Reg load(const std::uint32_t* p) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     }
-    static void store(uint32_t* p, Reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-    static Reg splat(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+    static void store(std::uint32_t* p, Reg v) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    }
+    static Reg splat(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
     static Reg add(Reg a, Reg b) { return _mm256_add_epi32(a, b); }
     static Reg xor_(Reg a, Reg b) { return _mm256_xor_si256(a, b); }
     static Reg shl16(Reg v) { return _mm256_slli_epi32(v, 16); }
@@ -31,7 +33,7 @@ struct Avx2Lanes {
     // The threshold mask holds the lanes ABOVE the bound (b > max_below) as all ones: a signed
     // comparison of both sides with their top bit flipped is the unsigned comparison.
     using Mask = Reg;
-    static Reg limit(uint32_t max_below) { return splat(max_below ^ 0x80000000u); }
+    static Reg limit(std::uint32_t max_below) { return splat(max_below ^ 0x80000000u); }
     static Mask threshold_mask(Reg b, Reg limit) {
         return _mm256_cmpgt_epi32(xor_(b, splat(0x80000000u)), limit);
     }
@@ -46,7 +48,7 @@ struct Avx2Lanes {
 
 }  // namespace
 
-const PixelKernels avx2_kernels = kernels_of<Avx2Lanes>();
+const PixelKernels kAvx2Kernels = kernels_of<Avx2Lanes>();
 
 }  // namespace tessora
 

@@ -14,24 +14,24 @@ namespace {
 struct Avx512Lanes {
     using Reg = __m512i;
     static constexpr ptrdiff_t lanes = 16;
-    static constexpr __mmask16 all_lanes = 0xFFFF;
+    static constexpr __mmask16 kAllLanes = 0xFFFF;
 
-    static Reg load(const uint32_t* p) { return _mm512_loadu_si512(p); }
-    static void store(uint32_t* p, Reg v) { _mm512_storeu_si512(p, v); }
-    static Reg splat(uint32_t v) { return _mm512_set1_epi32(static_cast<int>(v)); }
+    static Reg load(const std::uint32_t* p) { return _mm512_loadu_si512(p); }
+    static void store(std::uint32_t* p, Reg v) { _mm512_storeu_si512(p, v); }
+    static Reg splat(std::uint32_t v) { return _mm512_set1_epi32(static_cast<int>(v)); }
     static Reg add(Reg a, Reg b) { return _mm512_add_epi32(a, b); }
     static Reg xor_(Reg a, Reg b) { return _mm512_xor_si512(a, b); }
     // The shifts in their zero-masking form with every lane selected: the same instruction, but
     // GCC 12's plain forms trip -Wmaybe-uninitialized inside the compiler's own header.
-    static Reg shl8(Reg v) { return _mm512_maskz_slli_epi32(all_lanes, v, 8); }
-    static Reg shl16(Reg v) { return _mm512_maskz_slli_epi32(all_lanes, v, 16); }
-    static Reg shr2(Reg v) { return _mm512_maskz_srli_epi32(all_lanes, v, 2); }
+    static Reg shl8(Reg v) { return _mm512_maskz_slli_epi32(kAllLanes, v, 8); }
+    static Reg shl16(Reg v) { return _mm512_maskz_slli_epi32(kAllLanes, v, 16); }
+    static Reg shr2(Reg v) { return _mm512_maskz_srli_epi32(kAllLanes, v, 2); }
     // v | v << 8 | v << 16 in one three-input OR (truth table 0xFE).
     static Reg replicate(Reg v) { return _mm512_ternarylogic_epi32(v, shl8(v), shl16(v), 0xFE); }
 
     // The threshold mask holds the lanes BELOW the bound (b <= max_below, unsigned) as set bits.
     using Mask = __mmask16;
-    static Reg limit(uint32_t max_below) { return splat(max_below); }
+    static Reg limit(std::uint32_t max_below) { return splat(max_below); }
     static Mask threshold_mask(Reg b, Reg limit) { return _mm512_cmple_epu32_mask(b, limit); }
     static Reg add_below(Mask below, Reg a, Reg b) { return _mm512_mask_add_epi32(a, below, a, b); }
     static Reg select_below(Mask below, Reg x, Reg y) {
@@ -44,7 +44,7 @@ struct Avx512Lanes {
 
 }  // namespace
 
-const PixelKernels avx512_kernels = kernels_of<Avx512Lanes>();
+const PixelKernels kAvx512Kernels = kernels_of<Avx512Lanes>();
 
 }  // namespace tessora
 

@@ -7,8 +7,8 @@
 // splat, add, xor_, mul (low 32 bits), shl16, shr2 (logical), replicate (v | v << 8 | v << 16),
 // and the threshold test "b <= max_below" (unsigned) as a `Mask` of the path's own form:
 // limit(max_below) prepares the bound, threshold_mask(b, limit) makes the mask, add_below(m, a, b)
-// is a + (below ? b : 0) and select_below(m, x, y) is below ? x : y, lane by lane. All word arithmetic wraps modulo 2^32, exactly as the scalar
-// code's uint32_t arithmetic does.
+// is a + (below ? b : 0) and select_below(m, x, y) is below ? x : y, lane by lane. All word
+// arithmetic wraps modulo 2^32, exactly as the scalar code's uint32_t arithmetic does.
 //
 // Why the blur is exact. The straightforward pass (blur_passes.cpp) rewrites pixel (x, y) from
 // its four diagonal neighbours in rows y - 1 and y + 1 and from source (x, y); it never reads
@@ -40,8 +40,8 @@ inline typename Lanes::Reg blur_lanes(typename Lanes::Reg p, typename Lanes::Reg
 // One vector of row `row` at column x: from the finished row above, the untouched row below and
 // the source row.
 template <class Lanes, BlurRule rule, bool never_below>
-[[gnu::always_inline]] inline void blur_vector(uint32_t* row, const uint32_t* up,
-                                               const uint32_t* down, const uint32_t* src,
+[[gnu::always_inline]] inline void blur_vector(std::uint32_t* row, const std::uint32_t* up,
+                                               const std::uint32_t* down, const std::uint32_t* src,
                                                ptrdiff_t x, typename Lanes::Reg limit) {
     using L = Lanes;
     using Reg = typename L::Reg;
@@ -63,10 +63,10 @@ void blur_rows_lanes(const BlurJob& job) {
     const ptrdiff_t last = w - 1 - L::lanes;  // first column of the row's last vector
     const typename L::Reg limit = L::limit(job.max_below);
     for (ptrdiff_t y = job.first_row; y < job.end_row; ++y) {
-        uint32_t* row = job.frame + y * w;
-        const uint32_t* up = row - w;    // finished in this pass
-        const uint32_t* down = row + w;  // not yet touched by this pass
-        const uint32_t* src = job.source + y * w;
+        std::uint32_t* row = job.frame + y * w;
+        const std::uint32_t* up = row - w;    // finished in this pass
+        const std::uint32_t* down = row + w;  // not yet touched by this pass
+        const std::uint32_t* src = job.source + y * w;
 #pragma GCC unroll 2
         for (ptrdiff_t x = 1; x < last; x += L::lanes) {
             blur_vector<L, rule, never_below>(row, up, down, src, x, limit);
@@ -78,7 +78,7 @@ void blur_rows_lanes(const BlurJob& job) {
 template <class Lanes>
 void blur_rows(const BlurJob& job) {
     if (job.width - 2 < Lanes::lanes) {
-        portable_kernels.blur_rows(job);  // rows narrower than one vector
+        kPortableKernels.blur_rows(job);  // rows narrower than one vector
         return;
     }
     if (job.never_below) {
@@ -99,7 +99,7 @@ void blur_rows(const BlurJob& job) {
 }
 
 template <class Lanes>
-void shift_copy(uint32_t* dst, const uint32_t* src, ptrdiff_t count) {
+void shift_copy(std::uint32_t* dst, const std::uint32_t* src, ptrdiff_t count) {
     ptrdiff_t k = 0;
     for (; k + Lanes::lanes <= count; k += Lanes::lanes) {
         Lanes::store(dst + k, Lanes::shl16(Lanes::load(src + k)));
@@ -110,7 +110,8 @@ void shift_copy(uint32_t* dst, const uint32_t* src, ptrdiff_t count) {
 }
 
 template <class Lanes>
-void scale_copy(uint32_t* dst, const uint32_t* src, ptrdiff_t count, uint32_t factor) {
+void scale_copy(std::uint32_t* dst, const std::uint32_t* src, ptrdiff_t count,
+                std::uint32_t factor) {
     const typename Lanes::Reg m = Lanes::splat(factor);
     ptrdiff_t k = 0;
     for (; k + Lanes::lanes <= count; k += Lanes::lanes) {

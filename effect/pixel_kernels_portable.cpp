@@ -7,7 +7,7 @@ namespace tessora {
 namespace {
 
 template <BlurRule rule>
-uint32_t blur_pixel(uint32_t p, uint32_t b, bool below) {
+std::uint32_t blur_pixel(std::uint32_t p, std::uint32_t b, bool below) {
     if (!below) {
         return replicate(b);
     }
@@ -26,13 +26,13 @@ template <BlurRule rule>
 void blur_rows_with(const BlurJob& job) {
     const ptrdiff_t w = job.width;
     for (ptrdiff_t y = job.first_row; y < job.end_row; ++y) {
-        uint32_t* row = job.frame + y * w;
-        const uint32_t* up = row - w;    // finished in this pass
-        const uint32_t* down = row + w;  // not yet touched by this pass
-        const uint32_t* src = job.source + y * w;
+        std::uint32_t* row = job.frame + y * w;
+        const std::uint32_t* up = row - w;    // finished in this pass
+        const std::uint32_t* down = row + w;  // not yet touched by this pass
+        const std::uint32_t* src = job.source + y * w;
         for (ptrdiff_t x = 1; x <= w - 2; ++x) {
-            const uint32_t p = (up[x - 1] + up[x + 1] + down[x - 1] + down[x + 1]) >> 2;
-            const uint32_t b = src[x];
+            const std::uint32_t p = (up[x - 1] + up[x + 1] + down[x - 1] + down[x + 1]) >> 2;
+            const std::uint32_t b = src[x];
             row[x] = blur_pixel<rule>(p, b, !job.never_below && b <= job.max_below);
         }
     }
@@ -52,13 +52,14 @@ void blur_rows(const BlurJob& job) {
     }
 }
 
-void shift_copy(uint32_t* dst, const uint32_t* src, ptrdiff_t count) {
+void shift_copy(std::uint32_t* dst, const std::uint32_t* src, ptrdiff_t count) {
     for (ptrdiff_t k = 0; k < count; ++k) {
         dst[k] = src[k] << 16;
     }
 }
 
-void scale_copy(uint32_t* dst, const uint32_t* src, ptrdiff_t count, uint32_t factor) {
+void scale_copy(std::uint32_t* dst, const std::uint32_t* src, ptrdiff_t count,
+                std::uint32_t factor) {
     for (ptrdiff_t k = 0; k < count; ++k) {
         dst[k] = src[k] * factor;
     }
@@ -66,7 +67,7 @@ void scale_copy(uint32_t* dst, const uint32_t* src, ptrdiff_t count, uint32_t fa
 
 }  // namespace
 
-const PixelKernels portable_kernels = {blur_rows, shift_copy, scale_copy};
+const PixelKernels kPortableKernels = {blur_rows, shift_copy, scale_copy};
 
 const PixelKernels& pixel_kernels(VectorPath path) {
     switch (path) {
@@ -74,32 +75,32 @@ const PixelKernels& pixel_kernels(VectorPath path) {
             break;
         case VectorPath::sse2:
 #if TESSORA_HAVE_SSE2_KERNELS
-            return sse2_kernels;
+            return kSse2Kernels;
 #else
             break;
 #endif
         case VectorPath::avx2:
 #if TESSORA_HAVE_AVX2_KERNELS
             if (vector_path_supported(VectorPath::avx2)) {
-                return avx2_kernels;
+                return kAvx2Kernels;
             }
 #endif
             break;
         case VectorPath::avx512:
 #if TESSORA_HAVE_AVX512_KERNELS
             if (vector_path_supported(VectorPath::avx512)) {
-                return avx512_kernels;
+                return kAvx512Kernels;
             }
 #endif
             break;
         case VectorPath::simd128:
 #if TESSORA_HAVE_SIMD128_KERNELS
-            return simd128_kernels;
+            return kSimd128Kernels;
 #else
             break;
 #endif
     }
-    return portable_kernels;
+    return kPortableKernels;
 }
 
 }  // namespace tessora

@@ -13,9 +13,9 @@ struct Simd128Lanes {
     using Reg = v128_t;
     static constexpr ptrdiff_t lanes = 4;
 
-    static Reg load(const uint32_t* p) { return wasm_v128_load(p); }
-    static void store(uint32_t* p, Reg v) { wasm_v128_store(p, v); }
-    static Reg splat(uint32_t v) { return wasm_u32x4_splat(v); }
+    static Reg load(const std::uint32_t* p) { return wasm_v128_load(p); }
+    static void store(std::uint32_t* p, Reg v) { wasm_v128_store(p, v); }
+    static Reg splat(std::uint32_t v) { return wasm_u32x4_splat(v); }
     static Reg add(Reg a, Reg b) { return wasm_i32x4_add(a, b); }
     static Reg xor_(Reg a, Reg b) { return wasm_v128_xor(a, b); }
     static Reg shl16(Reg v) { return wasm_i32x4_shl(v, 16); }
@@ -29,7 +29,7 @@ struct Simd128Lanes {
     // engines' x86 code two instructions where i32x4.gt_u takes four (about 5 % of the blur in
     // V8). Note wasm_v128_andnot(a, b) is a & ~b.
     using Mask = Reg;
-    static Reg limit(uint32_t max_below) { return splat(max_below ^ 0x80000000u); }
+    static Reg limit(std::uint32_t max_below) { return splat(max_below ^ 0x80000000u); }
     static Mask threshold_mask(Reg b, Reg limit) {
         return wasm_i32x4_gt(xor_(b, splat(0x80000000u)), limit);
     }
@@ -42,7 +42,7 @@ struct Simd128Lanes {
 
 }  // namespace
 
-const PixelKernels simd128_kernels = kernels_of<Simd128Lanes>();
+const PixelKernels kSimd128Kernels = kernels_of<Simd128Lanes>();
 
 }  // namespace tessora
 

@@ -1,4 +1,5 @@
-// The swarm's own random number generator; owned by each LineSwarm, inspected and replaced by tests.
+// The swarm's own random number generator; owned by each LineSwarm, inspected and replaced by
+// tests.
 //
 // A linear congruential generator with the constants of the classic C run-time `rand` on Windows:
 // the state starts at 1, each draw sets state = state * 214013 + 2531011 (mod 2^32) and returns
@@ -13,20 +14,20 @@ namespace tessora {
 
 class LcgRandom {
   public:
-    static constexpr int32_t max_draw = 32767;  // largest value next() returns
+    static constexpr std::int32_t kMaxDraw = 32767;  // largest value next() returns
 
     // One draw, 0 .. 32767. Called only by the swarm that owns this generator.
-    int32_t next() {
+    std::int32_t next() {
         state_ = state_ * 214013u + 2531011u;  // unsigned: wraps modulo 2^32
-        return static_cast<int32_t>((state_ >> 16) & 0x7FFFu);
+        return static_cast<std::int32_t>((state_ >> 16) & 0x7FFFu);
     }
 
     // The 32-bit state: 1 for a fresh generator. For tests and diagnostics.
-    uint32_t state() const { return state_; }
-    void set_state(uint32_t state) { state_ = state; }
+    std::uint32_t state() const { return state_; }
+    void set_state(std::uint32_t state) { state_ = state; }
 
   private:
-    uint32_t state_ = 1;
+    std::uint32_t state_ = 1;
 };
 
 }  // namespace tessora

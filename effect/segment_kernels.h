@@ -19,25 +19,27 @@ namespace tessora {
 
 // The truncated ends of a segment that lies inside the frame: a line for the rasteriser.
 struct LineEnds {
-    int32_t x1, y1, x2, y2;
+    std::int32_t x1, y1, x2, y2;
 };
 
 // Segments segments[top], segments[top - 1], ..., segments[top - count + 1], in this (loop) order.
 struct SegmentBatch {
-    Segment* segments;  // the swarm's array
-    int32_t top;        // index of the first segment of the batch
-    int32_t count;      // segments in the batch, 1 or more; top - count + 1 >= 0
-    uint32_t columns;   // frame width in pixels, 0 for a width of 0 or less
-    uint32_t rows;      // frame height likewise
+    Segment* segments;      // the swarm's array
+    std::int32_t top;       // index of the first segment of the batch
+    std::int32_t count;     // segments in the batch, 1 or more; top - count + 1 >= 0
+    std::uint32_t columns;  // frame width in pixels, 0 for a width of 0 or less
+    std::uint32_t rows;     // frame height likewise
 };
 
 // For each segment of `batch` in loop order: when trunc_to_int32 of all four coordinates lies
 // inside the frame, appends them to `lines` (which holds room for batch.count entries); then
 // jitters the segment exactly as BasicLineSwarm::jitter does, with the next four draws of the
 // LcgRandom whose state is `state` (advanced by 4 x count draws). Returns the lines appended.
-using PrepareSegments = int32_t (*)(const SegmentBatch& batch, uint32_t& state, LineEnds* lines);
+using PrepareSegments = std::int32_t (*)(const SegmentBatch& batch, std::uint32_t& state,
+                                         LineEnds* lines);
 
-int32_t prepare_segments_portable(const SegmentBatch& batch, uint32_t& state, LineEnds* lines);
+std::int32_t prepare_segments_portable(const SegmentBatch& batch, std::uint32_t& state,
+                                       LineEnds* lines);
 
 // The kernel of `path`: the AVX2 one for avx2 and avx512, the SIMD128 one for simd128, the portable
 // one for portable and sse2 (and for a path this build or processor lacks).

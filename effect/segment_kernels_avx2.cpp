@@ -30,29 +30,29 @@ namespace {
 // Lane L (0..3) of a step holds segment top - 3 + L, which the loop takes at position 3 - L
 // (position 0 first); coordinate k (1 = x1, 2 = y1, 3 = x2, 4 = y2) of the segment at position p
 // takes the draw 4 p + k after the step's starting state.
-constexpr int32_t draw_of_lane(int32_t lane, int32_t k) {
+constexpr std::int32_t draw_of_lane(std::int32_t lane, std::int32_t k) {
     return 4 * (3 - lane) + k;
 }
 
 #define TESSORA_JUMPS(field, k_low, k_high)                                                     \
     {                                                                                           \
-        lcg_jumps[draw_of_lane(0, k_low)].field, lcg_jumps[draw_of_lane(1, k_low)].field,       \
-            lcg_jumps[draw_of_lane(2, k_low)].field, lcg_jumps[draw_of_lane(3, k_low)].field,   \
-            lcg_jumps[draw_of_lane(0, k_high)].field, lcg_jumps[draw_of_lane(1, k_high)].field, \
-            lcg_jumps[draw_of_lane(2, k_high)].field, lcg_jumps[draw_of_lane(3, k_high)].field  \
+        kLcgJumps[draw_of_lane(0, k_low)].field, kLcgJumps[draw_of_lane(1, k_low)].field,       \
+            kLcgJumps[draw_of_lane(2, k_low)].field, kLcgJumps[draw_of_lane(3, k_low)].field,   \
+            kLcgJumps[draw_of_lane(0, k_high)].field, kLcgJumps[draw_of_lane(1, k_high)].field, \
+            kLcgJumps[draw_of_lane(2, k_high)].field, kLcgJumps[draw_of_lane(3, k_high)].field  \
     }
 
 // Multipliers and increments: lanes 0..3 for x1 (resp. x2), lanes 4..7 for y1 (resp. y2).
-constexpr uint32_t first_multipliers[8] = TESSORA_JUMPS(multiplier, 1, 2);
-constexpr uint32_t first_increments[8] = TESSORA_JUMPS(increment, 1, 2);
-constexpr uint32_t second_multipliers[8] = TESSORA_JUMPS(multiplier, 3, 4);
-constexpr uint32_t second_increments[8] = TESSORA_JUMPS(increment, 3, 4);
-constexpr uint32_t step_multiplier = lcg_jumps[16].multiplier;
-constexpr uint32_t step_increment = lcg_jumps[16].increment;
+constexpr std::uint32_t kFirstMultipliers[8] = TESSORA_JUMPS(multiplier, 1, 2);
+constexpr std::uint32_t kFirstIncrements[8] = TESSORA_JUMPS(increment, 1, 2);
+constexpr std::uint32_t kSecondMultipliers[8] = TESSORA_JUMPS(multiplier, 3, 4);
+constexpr std::uint32_t kSecondIncrements[8] = TESSORA_JUMPS(increment, 3, 4);
+constexpr std::uint32_t kStepMultiplier = kLcgJumps[16].multiplier;
+constexpr std::uint32_t kStepIncrement = kLcgJumps[16].increment;
 
 #undef TESSORA_JUMPS
 
-__m256i load8(const uint32_t* p) {
+__m256i load8(const std::uint32_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
@@ -97,7 +97,8 @@ __m256i load8(const uint32_t* p) {
 }
 
 // Notes the line of one segment (4 floats) if it lies inside the frame; returns 1 if it does.
-[[gnu::always_inline]] inline int32_t note_line(__m128 segment, __m128i limits, LineEnds* line) {
+[[gnu::always_inline]] inline std::int32_t note_line(__m128 segment, __m128i limits,
+                                                     LineEnds* line) {
     const __m128i ends = _mm_cvttps_epi32(segment);
     const __m128i top_bit = _mm_set1_epi32(static_cast<int>(0x80000000u));
     const __m128i inside =
@@ -108,18 +109,19 @@ __m256i load8(const uint32_t* p) {
 
 }  // namespace
 
-int32_t prepare_segments_avx2(const SegmentBatch& batch, uint32_t& state, LineEnds* lines) {
+std::int32_t prepare_segments_avx2(const SegmentBatch& batch, std::uint32_t& state,
+                                   LineEnds* lines) {
     const __m128i limits =
         _mm_xor_si128(_mm_setr_epi32(static_cast<int>(batch.columns), static_cast<int>(batch.rows),
                                      static_cast<int>(batch.columns), static_cast<int>(batch.rows)),
                       _mm_set1_epi32(static_cast<int>(0x80000000u)));
-    const __m256i m1 = load8(first_multipliers);
-    const __m256i c1 = load8(first_increments);
-    const __m256i m2 = load8(second_multipliers);
-    const __m256i c2 = load8(second_increments);
-    int32_t drawn = 0;
-    int32_t top = batch.top;
-    int32_t left = batch.count;
+    const __m256i m1 = load8(kFirstMultipliers);
+    const __m256i c1 = load8(kFirstIncrements);
+    const __m256i m2 = load8(kSecondMultipliers);
+    const __m256i c2 = load8(kSecondIncrements);
+    std::int32_t drawn = 0;
+    std::int32_t top = batch.top;
+    std::int32_t left = batch.count;
     for (; left >= 4; left -= 4, top -= 4) {
         float* base = reinterpret_cast<float*>(batch.segments + (top - 3));
         __m128 s0 = _mm_loadu_ps(base);  // segment top - 3, loop position 3
@@ -147,7 +149,7 @@ int32_t prepare_segments_avx2(const SegmentBatch& batch, uint32_t& state, LineEn
         __m256d f1, f2, f3, f4;
         fractions(_mm256_add_epi32(_mm256_mullo_epi32(start, m1), c1), f1, f2);
         fractions(_mm256_add_epi32(_mm256_mullo_epi32(start, m2), c2), f3, f4);
-        state = state * step_multiplier + step_increment;
+        state = state * kStepMultiplier + kStepIncrement;
 
         x1 = _mm256_cvtpd_ps(_mm256_add_pd(X1, _mm256_sub_pd(_mm256_mul_pd(f1, dx), hx)));
         y1 = _mm256_cvtpd_ps(_mm256_add_pd(Y1, _mm256_sub_pd(_mm256_mul_pd(f2, dy), hy)));

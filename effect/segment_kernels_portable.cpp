@@ -14,10 +14,12 @@
 namespace tessora {
 
 #if TESSORA_HAVE_AVX2_KERNELS
-int32_t prepare_segments_avx2(const SegmentBatch& batch, uint32_t& state, LineEnds* lines);
+std::int32_t prepare_segments_avx2(const SegmentBatch& batch, std::uint32_t& state,
+                                   LineEnds* lines);
 #endif
 #if TESSORA_HAVE_SIMD128_KERNELS
-int32_t prepare_segments_simd128(const SegmentBatch& batch, uint32_t& state, LineEnds* lines);
+std::int32_t prepare_segments_simd128(const SegmentBatch& batch, std::uint32_t& state,
+                                      LineEnds* lines);
 #endif
 
 namespace {
@@ -35,17 +37,18 @@ LineEnds truncate_segment(const Segment& s) {
 #endif
 }
 
-bool inside(int32_t v, uint32_t size) {
-    return static_cast<uint32_t>(v) < size;
+bool inside(std::int32_t v, std::uint32_t size) {
+    return static_cast<std::uint32_t>(v) < size;
 }
 
 }  // namespace
 
-static_assert(sizeof(LineEnds) == 4 * sizeof(int32_t) && sizeof(Segment) == 4 * sizeof(float));
+static_assert(sizeof(LineEnds) == 4 * sizeof(std::int32_t) && sizeof(Segment) == 4 * sizeof(float));
 
-int32_t prepare_segments_portable(const SegmentBatch& batch, uint32_t& state, LineEnds* lines) {
-    int32_t drawn = 0;
-    for (int32_t i = batch.top; i > batch.top - batch.count; --i) {
+std::int32_t prepare_segments_portable(const SegmentBatch& batch, std::uint32_t& state,
+                                       LineEnds* lines) {
+    std::int32_t drawn = 0;
+    for (std::int32_t i = batch.top; i > batch.top - batch.count; --i) {
         Segment& s = batch.segments[i];
         const LineEnds ends = truncate_segment(s);
         if (inside(ends.x1, batch.columns) && inside(ends.y1, batch.rows) &&
@@ -53,15 +56,15 @@ int32_t prepare_segments_portable(const SegmentBatch& batch, uint32_t& state, Li
             lines[drawn++] = ends;
         }
         // BasicLineSwarm::jitter, with the four draws taken from `state` at once.
-        const int32_t dx = abs_wrap(trunc_difference_to_int32(s.x1, s.x2));
-        const int32_t dy = abs_wrap(trunc_difference_to_int32(s.y1, s.y2));
+        const std::int32_t dx = abs_wrap(trunc_difference_to_int32(s.x1, s.x2));
+        const std::int32_t dy = abs_wrap(trunc_difference_to_int32(s.y1, s.y2));
         const double hx = dx / 2;  // integer division, toward zero
         const double hy = dy / 2;
-        const int32_t r1 = lcg_draw(lcg_jumps[1].apply(state));
-        const int32_t r2 = lcg_draw(lcg_jumps[2].apply(state));
-        const int32_t r3 = lcg_draw(lcg_jumps[3].apply(state));
-        state = lcg_jumps[4].apply(state);
-        const int32_t r4 = lcg_draw(state);
+        const std::int32_t r1 = lcg_draw(kLcgJumps[1].apply(state));
+        const std::int32_t r2 = lcg_draw(kLcgJumps[2].apply(state));
+        const std::int32_t r3 = lcg_draw(kLcgJumps[3].apply(state));
+        state = kLcgJumps[4].apply(state);
+        const std::int32_t r4 = lcg_draw(state);
         s.x1 = store_float(static_cast<double>(s.x1) + (fraction(r1) * dx - hx));
         s.y1 = store_float(static_cast<double>(s.y1) + (fraction(r2) * dy - hy));
         s.x2 = store_float(static_cast<double>(s.x2) - (fraction(r3) * dx - hx));

@@ -33,28 +33,28 @@ namespace {
 // Lane L (0..3) holds segment top - 3 + L, which the loop takes at position 3 - L (position 0
 // first); coordinate k (1 = x1, 2 = y1, 3 = x2, 4 = y2) of the segment at position p takes the
 // draw 4 p + k after the step's starting state.
-constexpr int32_t draw_of_lane(int32_t lane, int32_t k) {
+constexpr std::int32_t draw_of_lane(std::int32_t lane, std::int32_t k) {
     return 4 * (3 - lane) + k;
 }
 
 struct CoordinateJumps {
-    uint32_t multipliers[4];  // per lane
-    uint32_t increments[4];
+    std::uint32_t multipliers[4];  // per lane
+    std::uint32_t increments[4];
 };
 
-constexpr CoordinateJumps jumps_of(int32_t k) {
+constexpr CoordinateJumps jumps_of(std::int32_t k) {
     CoordinateJumps j{};
-    for (int32_t lane = 0; lane < 4; ++lane) {
-        j.multipliers[lane] = lcg_jumps[draw_of_lane(lane, k)].multiplier;
-        j.increments[lane] = lcg_jumps[draw_of_lane(lane, k)].increment;
+    for (std::int32_t lane = 0; lane < 4; ++lane) {
+        j.multipliers[lane] = kLcgJumps[draw_of_lane(lane, k)].multiplier;
+        j.increments[lane] = kLcgJumps[draw_of_lane(lane, k)].increment;
     }
     return j;
 }
 
-constexpr CoordinateJumps coordinate_jumps[4] = {jumps_of(1), jumps_of(2), jumps_of(3),
+constexpr CoordinateJumps kCoordinateJumps[4] = {jumps_of(1), jumps_of(2), jumps_of(3),
                                                  jumps_of(4)};
-constexpr uint32_t step_multiplier = lcg_jumps[16].multiplier;
-constexpr uint32_t step_increment = lcg_jumps[16].increment;
+constexpr std::uint32_t kStepMultiplier = kLcgJumps[16].multiplier;
+constexpr std::uint32_t kStepIncrement = kLcgJumps[16].increment;
 
 // Four lanes of doubles, as two registers of two.
 struct Doubles {
@@ -110,7 +110,8 @@ v128_t narrow(const Doubles& d) {
 }
 
 // Notes the line of one segment (4 floats) if it lies inside the frame; returns 1 if it does.
-[[gnu::always_inline]] inline int32_t note_line(v128_t segment, v128_t limits, LineEnds* line) {
+[[gnu::always_inline]] inline std::int32_t note_line(v128_t segment, v128_t limits,
+                                                     LineEnds* line) {
     const v128_t fits = wasm_f32x4_lt(segment, wasm_f32x4_splat(2147483648.0f));  // NaN: false
     const v128_t ends =
         wasm_v128_bitselect(wasm_i32x4_trunc_sat_f32x4(segment), wasm_i32x4_splat(INT32_MIN), fits);
@@ -143,29 +144,29 @@ void transpose(v128_t& a, v128_t& b, v128_t& c, v128_t& d) {
 }
 
 struct PortableResult {
-    int32_t drawn;   // lines noted
-    uint32_t state;  // the generator state after the batch's draws
+    std::int32_t drawn;   // lines noted
+    std::uint32_t state;  // the generator state after the batch's draws
 };
 
 // prepare_segments_portable over `batch`, the state passed by value (see below why).
-[[gnu::noinline]] PortableResult prepare_portable(const SegmentBatch& batch, uint32_t state,
+[[gnu::noinline]] PortableResult prepare_portable(const SegmentBatch& batch, std::uint32_t state,
                                                   LineEnds* lines) {
-    const int32_t drawn = prepare_segments_portable(batch, state, lines);
+    const std::int32_t drawn = prepare_segments_portable(batch, state, lines);
     return {drawn, state};
 }
 
 }  // namespace
 
-int32_t prepare_segments_simd128(const SegmentBatch& batch, uint32_t& state_in_out,
-                                 LineEnds* lines) {
+std::int32_t prepare_segments_simd128(const SegmentBatch& batch, std::uint32_t& state_in_out,
+                                      LineEnds* lines) {
     // The generator state stays in a register (prepare_portable takes it by value). Where a step
     // splatted it straight from memory, clang 14 made the splat a load of its own and moved it
     // below the store of the next state.
-    uint32_t state = state_in_out;
+    std::uint32_t state = state_in_out;
     const v128_t limits = wasm_u32x4_make(batch.columns, batch.rows, batch.columns, batch.rows);
-    int32_t drawn = 0;
-    int32_t top = batch.top;
-    int32_t left = batch.count;
+    std::int32_t drawn = 0;
+    std::int32_t top = batch.top;
+    std::int32_t left = batch.count;
     for (; left >= 4; left -= 4, top -= 4) {
         float* base = reinterpret_cast<float*>(batch.segments + (top - 3));
         const v128_t s0 = wasm_v128_load(base);  // segment top - 3, loop position 3
@@ -195,11 +196,11 @@ int32_t prepare_segments_simd128(const SegmentBatch& batch, uint32_t& state_in_o
         drawn += note_line(s0, limits, lines + drawn);
 
         const v128_t start = wasm_u32x4_splat(state);
-        state = state * step_multiplier + step_increment;
-        x1 = moved(X1, fractions(start, coordinate_jumps[0]), dx, hx, true);
-        y1 = moved(Y1, fractions(start, coordinate_jumps[1]), dy, hy, true);
-        x2 = moved(X2, fractions(start, coordinate_jumps[2]), dx, hx, false);
-        y2 = moved(Y2, fractions(start, coordinate_jumps[3]), dy, hy, false);
+        state = state * kStepMultiplier + kStepIncrement;
+        x1 = moved(X1, fractions(start, kCoordinateJumps[0]), dx, hx, true);
+        y1 = moved(Y1, fractions(start, kCoordinateJumps[1]), dy, hy, true);
+        x2 = moved(X2, fractions(start, kCoordinateJumps[2]), dx, hx, false);
+        y2 = moved(Y2, fractions(start, kCoordinateJumps[3]), dy, hy, false);
         transpose(x1, y1, x2, y2);
         wasm_v128_store(base, x1);
         wasm_v128_store(base + 4, y1);

@@ -13,19 +13,21 @@
 
 namespace tessora {
 
-inline constexpr int32_t bar_rows = 60;                                 // rows per letterbox band
-inline constexpr int32_t bar_pixels = bar_rows * kFrameWidth;           // 38400
-inline constexpr int32_t bottom_bar_first = kFramePixels - bar_pixels;  // 268800: row 420, column 0
+// rows per letterbox band
+inline constexpr std::int32_t kBarRows = 60;
+inline constexpr std::int32_t kBarPixels = kBarRows * kFrameWidth;  // 38400
+// 268800: row 420, column 0
+inline constexpr std::int32_t kBottomBarFirst = kFramePixels - kBarPixels;
 
 // source[k] = frame[k] << 16 (unsigned, the top 16 bits lost) for all 307200 pixels:
 // 0x00RRGGBB becomes 0xGGBB0000. The driver calls it in passes whose spectrum trigger fires.
-void flash_source(uint32_t* source, const uint32_t* frame);
+void flash_source(std::uint32_t* source, const std::uint32_t* frame);
 
 // Rewrites rows 0..59 (top band) and 420..479 (bottom band) of the source layer: where the band's
 // flag is on, source[k] = frame[k] * m mod 2^32 with m = (elapsed_ms rem 32) + 1 (remainder
 // truncated toward zero, so m is 1..32 for elapsed_ms >= 0 and -30..1 below 0); where it is off,
 // 0. Rows 60..419 are not touched. The driver calls it in every pass, after the flash.
-void update_letterbox_bars(uint32_t* source, const uint32_t* frame, int32_t elapsed_ms,
-                           bool top_bar, bool bottom_bar);
+void update_letterbox_bars(std::uint32_t* source, const std::uint32_t* frame,
+                           std::int32_t elapsed_ms, bool top_bar, bool bottom_bar);
 
 }  // namespace tessora

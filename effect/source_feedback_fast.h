@@ -14,20 +14,20 @@
 namespace tessora {
 
 // flash_source and update_letterbox_bars on the widest path this processor has.
-void flash_source_fast(uint32_t* source, const uint32_t* frame);
-void update_letterbox_bars_fast(uint32_t* source, const uint32_t* frame, int32_t elapsed_ms,
-                                bool top_bar, bool bottom_bar);
+void flash_source_fast(std::uint32_t* source, const std::uint32_t* frame);
+void update_letterbox_bars_fast(std::uint32_t* source, const std::uint32_t* frame,
+                                std::int32_t elapsed_ms, bool top_bar, bool bottom_bar);
 
 // The same on a chosen path, which must be supported; for tests and benchmarks.
-void flash_source_on(VectorPath path, uint32_t* source, const uint32_t* frame);
-void update_letterbox_bars_on(VectorPath path, uint32_t* source, const uint32_t* frame,
-                              int32_t elapsed_ms, bool top_bar, bool bottom_bar);
+void flash_source_on(VectorPath path, std::uint32_t* source, const std::uint32_t* frame);
+void update_letterbox_bars_on(VectorPath path, std::uint32_t* source, const std::uint32_t* frame,
+                              std::int32_t elapsed_ms, bool top_bar, bool bottom_bar);
 
 // The source-layer steps that follow the swarm's update in a frame pass.
 struct SourceFeedbackStep {
-    bool flash = false;      // flash_source runs (the pass's trigger fired)
-    int32_t elapsed_ms = 0;  // elapsed time of the pass, for the bars' factor
-    bool top_bar = true;     // the bars' flags
+    bool flash = false;           // flash_source runs (the pass's trigger fired)
+    std::int32_t elapsed_ms = 0;  // elapsed time of the pass, for the bars' factor
+    bool top_bar = true;          // the bars' flags
     bool bottom_bar = false;
 };
 
@@ -42,9 +42,9 @@ struct SourceFeedbackStep {
 // bars in rows 0..59 and 420..479 and from the flash (or nothing) in between, as soon as the
 // blur is done with row y; the sweep does that a few rows behind the blur, while both rows are
 // still in the cache, instead of reading both layers twice more.
-void blur_feedback_then_feed_source(uint32_t* frame, uint32_t* source, uint32_t*& cursor,
-                                    const SourceFeedbackStep& step);
-void blur_feedback_then_feed_source_on(VectorPath path, uint32_t* frame, uint32_t* source,
-                                       uint32_t*& cursor, const SourceFeedbackStep& step);
+void blur_feedback_then_feed_source(std::uint32_t* frame, std::uint32_t* source,
+                                    std::uint32_t*& cursor, const SourceFeedbackStep& step);
+void blur_feedback_then_feed_source_on(VectorPath path, std::uint32_t* frame, std::uint32_t* source,
+                                       std::uint32_t*& cursor, const SourceFeedbackStep& step);
 
 }  // namespace tessora

@@ -1,4 +1,5 @@
-// The desktop services the intro's driver uses besides the display: clock, keys, message box, modal dialogs.
+// The desktop services the intro's driver uses besides the display: clock, keys, message box, modal
+// dialogs.
 //
 // Who owns what: the program's entry point creates one backend (sdl_desktop.h; tests use
 // tests/support/scripted_desktop.h) and hands it to the driver by reference for the whole run.

@@ -1,8 +1,9 @@
-// The behaviour of one modal dialog, apart from any window system: controls, focus, input, painting; used by the dialog backends.
+// The behaviour of one modal dialog, apart from any window system: controls, focus, input,
+// painting; used by the dialog backends.
 //
-// A backend (sdl_dialog.cpp, or the scripted desktop in tests) builds a DialogController from a parsed
-// template, calls start(), feeds it input until ended(), and shows paint()'s pixels in its window.
-// The controller calls the dialog procedure exactly as a desktop dialog manager would:
+// A backend (sdl_dialog.cpp, or the scripted desktop in tests) builds a DialogController from a
+// parsed template, calls start(), feeds it input until ended(), and shows paint()'s pixels in its
+// window. The controller calls the dialog procedure exactly as a desktop dialog manager would:
 // kMessageInitDialog first, then kMessageCommand for button clicks, Enter (the focused push button,
 // else IDOK), Esc and close requests (IDCANCEL).
 //
@@ -33,8 +34,8 @@ class TextPainter {
   public:
     virtual std::int32_t text_width(std::string_view text) const = 0;  // pixels
     virtual std::int32_t text_height() const = 0;                      // pixels
-    // Draws `text` with its top-left corner at x, y into a width x height 0x00RRGGBB buffer whose rows are
-    // `pitch` pixels apart, in `colour`, clipped to the buffer.
+    // Draws `text` with its top-left corner at x, y into a width x height 0x00RRGGBB buffer whose
+    // rows are `pitch` pixels apart, in `colour`, clipped to the buffer.
     virtual void draw_text(std::uint32_t* pixels, std::int32_t pitch, std::int32_t width,
                            std::int32_t height, std::int32_t x, std::int32_t y,
                            std::string_view text, std::uint32_t colour) const = 0;
@@ -79,7 +80,8 @@ class DialogController final : public Dialog {
     const std::vector<DialogControl>& controls() const { return controls_; }
     std::int32_t focus() const { return focus_; }  // index into controls(), -1 for none
 
-    // Paints the client area into `pixels` (client_width() x client_height(), rows `pitch` pixels apart).
+    // Paints the client area into `pixels` (client_width() x client_height(), rows `pitch` pixels
+    // apart).
     void paint(std::uint32_t* pixels, std::int32_t pitch, const TextPainter& painter) const;
 
     // Dialog

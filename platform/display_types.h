@@ -1,4 +1,5 @@
-// Surface-side types of the platform layer (pixel format, surface description, flags); used by vostik and every backend.
+// Surface-side types of the platform layer (pixel format, surface description, flags); used by
+// vostik and every backend.
 //
 // The numeric values are those of the display system the library was first written for, so that a
 // backend over it can pass them straight through.
@@ -27,9 +28,9 @@ inline constexpr std::uint32_t kPixelFormatFourCC = 0x04;
 inline constexpr std::uint32_t kPixelFormatPaletteIndexed8 = 0x20;
 inline constexpr std::uint32_t kPixelFormatRgb = 0x40;  // the masks describe direct colour
 
-// The usual formats of a display depth: 32 and 24 bits with red in bits 16-23 and blue in the lowest
-// byte, 16 bits as 5-6-5, 15 bits as 5-5-5, 8 bits palette-indexed (no kPixelFormatRgb). Any other
-// depth gives a format with only size and bit count set.
+// The usual formats of a display depth: 32 and 24 bits with red in bits 16-23 and blue in the
+// lowest byte, 16 bits as 5-6-5, 15 bits as 5-5-5, 8 bits palette-indexed (no kPixelFormatRgb). Any
+// other depth gives a format with only size and bit count set.
 constexpr PixelFormat pixel_format_for_depth(std::uint32_t depth) {
     PixelFormat f;
     f.size = kPixelFormatSize;

@@ -1,12 +1,13 @@
-// File names as UTF-8 on every system: opening files, paths for std::filesystem, the command line's arguments; used by the entry points, the music decoder and tessora-render.
+// File names as UTF-8 on every system: opening files, paths for std::filesystem, the command line's
+// arguments; used by the entry points, the music decoder and tessora-render.
 //
 // Every file name the program handles is a std::string of UTF-8. On Linux that is what the system
 // takes. On Windows the narrow calls (fopen, GetModuleFileNameA, the C run-time's argv) speak the
-// ANSI code page, which cannot spell most names (a folder `Łukasz`, `Пример` or `例え` under code page
-// 1252), and libstdc++ reads a narrow std::filesystem::path there byte by byte as code points, so
-// a search and an open would disagree about the name. So on Windows each of these goes through the
-// wide calls (_wfopen, CommandLineToArgvW over GetCommandLineW), converting from and to UTF-8 at
-// the call.
+// ANSI code page, which cannot spell most names (a folder `Łukasz`, `Пример` or `例え` under code
+// page 1252), and libstdc++ reads a narrow std::filesystem::path there byte by byte as code points,
+// so a search and an open would disagree about the name. So on Windows each of these goes through
+// the wide calls (_wfopen, CommandLineToArgvW over GetCommandLineW), converting from and to UTF-8
+// at the call.
 //
 // One file per system for what needs the system: posix_file_names.cpp, win32_file_names.cpp.
 // Limitations: a name that is not valid UTF-8 (possible on Linux, where any bytes go) passes

@@ -1,4 +1,5 @@
-// Keeps the intro's passes at least one frame time apart, whether or not a pass showed its frame; used by the window-system backends.
+// Keeps the intro's passes at least one frame time apart, whether or not a pass showed its frame;
+// used by the window-system backends.
 //
 // Every pass ends in vostik_present, which calls WindowSystem::pace_frame once, after the frame
 // was shown or dropped; a backend answers with FramePacer::pace. So a pass that presents nothing

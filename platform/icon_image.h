@@ -1,4 +1,5 @@
-// The program's icon as plain RGBA pixels; the entry point hands it to the window-system backend, which gives it to every window it makes.
+// The program's icon as plain RGBA pixels; the entry point hands it to the window-system backend,
+// which gives it to every window it makes.
 #pragma once
 
 #include <cstdint>

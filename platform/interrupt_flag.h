@@ -1,4 +1,5 @@
-// Ctrl-C and termination requests, caught and remembered; used by the intro's desktops and by tessora-render.
+// Ctrl-C and termination requests, caught and remembered; used by the intro's desktops and by
+// tessora-render.
 //
 // The program's entry point installs the handler once, before anything long starts. Nothing is
 // done inside the handler but remembering which request came: the intro looks once per pass (and

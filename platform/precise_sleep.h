@@ -1,7 +1,8 @@
-// Sleeping until a deadline with sub-millisecond precision; used by the SDL backend to pace presentation.
+// Sleeping until a deadline with sub-millisecond precision; used by the SDL backend to pace
+// presentation.
 //
-// Limitation: the last stretch (under ~1.5 ms) is spent yielding in a loop, so the calling thread stays
-// busy for that long.
+// Limitation: the last stretch (under ~1.5 ms) is spent yielding in a loop, so the calling thread
+// stays busy for that long.
 #pragma once
 
 #include <chrono>

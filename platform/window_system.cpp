@@ -1,4 +1,5 @@
-// The process-wide pointer to the installed window system; set by the program's entry point or a test, read by vostik.
+// The process-wide pointer to the installed window system; set by the program's entry point or a
+// test, read by vostik.
 #include "platform/window_system.h"
 
 namespace tessora::platform {

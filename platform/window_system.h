@@ -1,17 +1,18 @@
-// The window system as one abstract interface, and the process-wide pointer to the one in use; vostik calls it, backends implement it.
+// The window system as one abstract interface, and the process-wide pointer to the one in use;
+// vostik calls it, backends implement it.
 //
-// Who owns what: the program (the driver's entry point, or a test) creates a backend object, installs it
-// with install_window_system() before the display library is opened, and keeps it alive until after
-// vostik_close(); then it uninstalls it (install_window_system(nullptr)) and destroys it. The platform
-// layer never owns the installed object. vostik_open() takes the pointer that is installed when it runs
-// and keeps using that one until vostik_close().
+// Who owns what: the program (the driver's entry point, or a test) creates a backend object,
+// installs it with install_window_system() before the display library is opened, and keeps it alive
+// until after vostik_close(); then it uninstalls it (install_window_system(nullptr)) and destroys
+// it. The platform layer never owns the installed object. vostik_open() takes the pointer that is
+// installed when it runs and keeps using that one until vostik_close().
 //
 // Threading: single-threaded. Window procedures run only inside calls of this interface or of the
 // display objects (platform/display_device.h); there is no message loop.
 //
-// Backends: win32_window_system.h (Windows, for the DirectDraw display of display/), and
-// tests/support/scripted_window_system.h (tests, on every system). The SDL and web displays are
-// written directly on their platforms and use none of this.
+// Backends: platform/win32/win32_window_system.h (Windows, for the DirectDraw display of
+// display/), and tests/support/scripted_window_system.h (tests, on every system). The SDL and web
+// displays are written directly on their platforms and use none of this.
 #pragma once
 
 #include "platform/display_device.h"
@@ -28,8 +29,8 @@ class WindowSystem {
     virtual ModuleHandle module_handle(const char* name) = 0;
 
     // --- the display system, reached at run time ---
-    // Loads the display system's library by name; none when it cannot be loaded. It stays loaded until
-    // the backend is destroyed.
+    // Loads the display system's library by name; none when it cannot be loaded. It stays loaded
+    // until the backend is destroyed.
     virtual LibraryHandle load_library(const char* name) = 0;
     // The library's entry point called `name`; null when it has none.
     virtual DisplayCreateFunction find_function(LibraryHandle library, const char* name) = 0;
@@ -42,8 +43,8 @@ class WindowSystem {
     // Registers a class (its name is copied); returns a non-zero class identifier, 0 on failure.
     virtual std::uint16_t register_class(const WindowClass& window_class) = 0;
     virtual bool unregister_class(const char* class_name, ModuleHandle instance) = 0;
-    // Creates a window of a registered class; x, y, width, height give its outer rectangle on the screen.
-    // Messages of the new window may reach the class's procedure before this returns.
+    // Creates a window of a registered class; x, y, width, height give its outer rectangle on the
+    // screen. Messages of the new window may reach the class's procedure before this returns.
     virtual WindowHandle create_window(std::uint32_t ex_style, const char* class_name,
                                        const char* title, std::uint32_t style, std::int32_t x,
                                        std::int32_t y, std::int32_t width, std::int32_t height,
@@ -61,8 +62,8 @@ class WindowSystem {
     virtual bool client_to_screen(WindowHandle window, Point* point) = 0;
     // The client area of `window`: 0, 0, width, height.
     virtual bool get_client_rect(WindowHandle window, Rect* rect) = 0;
-    // Shows (true) or hides (false) the mouse pointer. Calls are counted: the pointer is shown while the
-    // count is 0 or above. Returns the new count.
+    // Shows (true) or hides (false) the mouse pointer. Calls are counted: the pointer is shown
+    // while the count is 0 or above. Returns the new count.
     virtual std::int32_t show_cursor(bool show) = 0;
 
     // --- pacing ---
@@ -72,8 +73,9 @@ class WindowSystem {
     virtual void pace_frame() = 0;
 
     // --- events ---
-    // Takes the window system's pending events and delivers them to the window procedures (activation,
-    // close requests, repaints). Called by the program where it polls the keyboard once per frame.
+    // Takes the window system's pending events and delivers them to the window procedures
+    // (activation, close requests, repaints). Called by the program where it polls the keyboard
+    // once per frame.
     virtual void pump_events() = 0;
 };
 

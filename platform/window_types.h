@@ -1,4 +1,5 @@
-// Window-side types of the platform layer (handles, rectangles, messages, styles); used by vostik and every backend.
+// Window-side types of the platform layer (handles, rectangles, messages, styles); used by vostik
+// and every backend.
 //
 // The numeric values of the constants are those of the desktop window system the library was first
 // written for, so that a backend over that system can pass them straight through. Other backends
@@ -81,8 +82,8 @@ inline constexpr WParam kSysCommandMinimize = 0xF020;
 inline constexpr WParam kSysCommandScreenSave = 0xF140;
 inline constexpr WParam kSysCommandMonitorPower = 0xF170;
 
-// Window procedure: called by the backend, on the program's thread, only while the program is inside a
-// platform call (there is no message loop). Returns the message's result.
+// Window procedure: called by the backend, on the program's thread, only while the program is
+// inside a platform call (there is no message loop). Returns the message's result.
 using WindowProcedure = LResult (*)(WindowHandle window, std::uint32_t message, WParam wparam,
                                     LParam lparam);
 

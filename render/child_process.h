@@ -1,4 +1,5 @@
-// Starting a helper program (ffmpeg) with an argument vector and chosen descriptors, and waiting for it; used by VideoOutput and the capture benchmark.
+// Starting a helper program (ffmpeg) with an argument vector and chosen descriptors, and waiting
+// for it; used by VideoOutput and the capture benchmark.
 //
 // No shell is involved: every argument reaches the program as it is, whatever characters it
 // holds. The child gets default handling of SIGPIPE (the renderer ignores it) and, when asked,

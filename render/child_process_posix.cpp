@@ -1,4 +1,5 @@
-// Starting and waiting for a helper program with posix_spawn (see child_process.h); the Linux build.
+// Starting and waiting for a helper program with posix_spawn (see child_process.h); the Linux
+// build.
 #include "render/child_process.h"
 
 #include <cerrno>

@@ -1,4 +1,5 @@
-// Starting and waiting for a helper program with CreateProcess (see child_process.h); the Windows build.
+// Starting and waiting for a helper program with CreateProcess (see child_process.h); the Windows
+// build.
 //
 // The child's standard handles come from our C run-time descriptors (_get_osfhandle); only
 // descriptors 0, 1 and 2 can be given, and one not given is the null device. Arguments are

@@ -24,18 +24,19 @@ int ContactSheetOutput::sheet_height() {
     return kSheetRows * kTileHeight + (kSheetRows + 1) * kSheetGap;
 }
 
-int64_t ContactSheetOutput::pass_of_tile(int tile, int64_t passes) {
-    return passes <= 1 ? 0 : static_cast<int64_t>(tile) * (passes - 1) / (kTiles - 1);
+std::int64_t ContactSheetOutput::pass_of_tile(int tile, std::int64_t passes) {
+    return passes <= 1 ? 0 : static_cast<std::int64_t>(tile) * (passes - 1) / (kTiles - 1);
 }
 
-ContactSheetOutput::ContactSheetOutput(std::string path, int64_t passes)
+ContactSheetOutput::ContactSheetOutput(std::string path, std::int64_t passes)
     : path_(std::move(path)),
       passes_(passes),
       rgb_(static_cast<std::size_t>(sheet_width()) * static_cast<std::size_t>(sheet_height()) * 3,
            0) {}
 
 std::unique_ptr<ContactSheetOutput> ContactSheetOutput::open(const std::string& path,
-                                                             int64_t passes, std::string& error) {
+                                                             std::int64_t passes,
+                                                             std::string& error) {
     // Checked up front, as every output is: the file's directory takes new files.
     const std::size_t slash = path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -46,17 +47,17 @@ std::unique_ptr<ContactSheetOutput> ContactSheetOutput::open(const std::string& 
     return std::unique_ptr<ContactSheetOutput>(new ContactSheetOutput(path, passes));
 }
 
-bool ContactSheetOutput::write(int64_t pass, const uint32_t* frame, std::string&) {
+bool ContactSheetOutput::write(std::int64_t pass, const std::uint32_t* frame, std::string&) {
     for (int tile = 0; tile < kTiles; ++tile) {
         if (pass_of_tile(tile, passes_) != pass) continue;
         const int left = kSheetGap + (tile % kSheetColumns) * (kTileWidth + kSheetGap);
         const int top = kSheetGap + (tile / kSheetColumns) * (kTileHeight + kSheetGap);
         for (int ty = 0; ty < kTileHeight; ++ty) {
             for (int tx = 0; tx < kTileWidth; ++tx) {
-                uint32_t sum[3] = {0, 0, 0};
+                std::uint32_t sum[3] = {0, 0, 0};
                 for (int dy = 0; dy < kSheetShrink; ++dy) {
                     for (int dx = 0; dx < kSheetShrink; ++dx) {
-                        const uint32_t w =
+                        const std::uint32_t w =
                             frame[(ty * kSheetShrink + dy) * kFrameWidth + tx * kSheetShrink + dx];
                         sum[0] += (w >> 16) & 0xFF;
                         sum[1] += (w >> 8) & 0xFF;
@@ -69,7 +70,7 @@ bool ContactSheetOutput::write(int64_t pass, const uint32_t* frame, std::string&
                     3;
                 for (int c = 0; c < 3; ++c) {
                     rgb_[at + static_cast<std::size_t>(c)] =
-                        static_cast<uint8_t>(sum[c] / (kSheetShrink * kSheetShrink));
+                        static_cast<std::uint8_t>(sum[c] / (kSheetShrink * kSheetShrink));
                 }
             }
         }

@@ -1,4 +1,5 @@
-// tessora-render --contact-sheet: one PNG picture of frames spread evenly across a run, for a README or a quick look.
+// tessora-render --contact-sheet: one PNG picture of frames spread evenly across a run, for a
+// README or a quick look.
 //
 // kSheetColumns x kSheetRows tiles, left to right, top to bottom; tile i shows pass
 // i * (passes - 1) / (tiles - 1), the first and the last pass included, each frame shrunk to a
@@ -27,26 +28,26 @@ class ContactSheetOutput final : public FrameOutput {
   public:
     // `passes`: the run's pass count (>= 1), which places the tiles. Null with `error` set when
     // the file's directory cannot be written.
-    static std::unique_ptr<ContactSheetOutput> open(const std::string& path, int64_t passes,
+    static std::unique_ptr<ContactSheetOutput> open(const std::string& path, std::int64_t passes,
                                                     std::string& error);
 
-    bool write(int64_t pass, const uint32_t* frame, std::string& error) override;
+    bool write(std::int64_t pass, const std::uint32_t* frame, std::string& error) override;
     bool finish(std::string& error) override;
     void abandon() override {}
 
     // The pass tile `tile` shows in a run of `passes` passes.
-    static int64_t pass_of_tile(int tile, int64_t passes);
+    static std::int64_t pass_of_tile(int tile, std::int64_t passes);
     static int sheet_width();
     static int sheet_height();
     // The sheet so far: sheet_width() x sheet_height() RGB bytes, row-major.
-    const std::vector<uint8_t>& pixels() const { return rgb_; }
+    const std::vector<std::uint8_t>& pixels() const { return rgb_; }
 
   private:
-    ContactSheetOutput(std::string path, int64_t passes);
+    ContactSheetOutput(std::string path, std::int64_t passes);
 
     std::string path_;
-    int64_t passes_;
-    std::vector<uint8_t> rgb_;  // the sheet, RGB bytes, row-major
+    std::int64_t passes_;
+    std::vector<std::uint8_t> rgb_;  // the sheet, RGB bytes, row-major
 };
 
 }  // namespace tessora

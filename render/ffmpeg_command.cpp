@@ -12,12 +12,12 @@ namespace {
 static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
               "frames and samples are sent in the machine's byte order");
 
-constexpr bool little_endian = std::endian::native == std::endian::little;
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
 // Word 0xAARRGGBB in memory: B G R A on a little-endian machine, A R G B on a big-endian one.
-constexpr const char* raw_pixel_format = little_endian ? "bgr0" : "0rgb";
-constexpr const char* raw_float_format = little_endian ? "f32le" : "f32be";
-constexpr const char* raw_int_format = little_endian ? "s32le" : "s32be";
+constexpr const char* kRawPixelFormat = kLittleEndian ? "bgr0" : "0rgb";
+constexpr const char* kRawFloatFormat = kLittleEndian ? "f32le" : "f32be";
+constexpr const char* kRawIntFormat = kLittleEndian ? "s32le" : "s32be";
 
 bool ends_with_folded(const std::string& text, const std::string& suffix) {
     if (text.size() < suffix.size()) {
@@ -39,7 +39,7 @@ std::string enlarge_filters(const VideoShape& shape) {
     if (shape.scale > 1) {
         chain += "scale=" + std::to_string(kFrameWidth * shape.scale) + ":" +
                  std::to_string(kFrameHeight * shape.scale) +
-                 ":flags=neighbor,format=" + raw_pixel_format + ",";
+                 ":flags=neighbor,format=" + kRawPixelFormat + ",";
     }
     if (shape.widescreen) {
         chain += "pad=" + std::to_string(shape.width()) + ":" + std::to_string(shape.height()) +
@@ -61,15 +61,15 @@ std::string share_filters(const VideoShape& shape) {
 
 }  // namespace
 
-int32_t VideoShape::width() const {
+std::int32_t VideoShape::width() const {
     if (!widescreen) {
         return kFrameWidth * scale;
     }
-    const int32_t exact_times_9 = height() * 16;  // the width is this / 9
-    return (exact_times_9 + 9) / 18 * 2;          // nearest even number
+    const std::int32_t exact_times_9 = height() * 16;  // the width is this / 9
+    return (exact_times_9 + 9) / 18 * 2;               // nearest even number
 }
 
-int32_t VideoShape::height() const {
+std::int32_t VideoShape::height() const {
     return kFrameHeight * scale;
 }
 
@@ -111,24 +111,24 @@ std::string file_url(const std::string& path) {
     return "file:" + path;
 }
 
-int64_t capture_audio_frames(int64_t passes, int32_t fps) {
-    return (passes * capture_audio_rate + fps / 2) / fps;
+std::int64_t capture_audio_frames(std::int64_t passes, std::int32_t fps) {
+    return (passes * kCaptureAudioRate + fps / 2) / fps;
 }
 
-std::vector<std::string> ffmpeg_arguments(VideoFormat format, int32_t fps,
+std::vector<std::string> ffmpeg_arguments(VideoFormat format, std::int32_t fps,
                                           const EncodeInputs& inputs,
                                           const std::string& output_path, const VideoShape& shape) {
     const std::string size = std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight);
     std::vector<std::string> args = {
-        "ffmpeg",     "-hide_banner",      "-nostdin", "-loglevel",      "error",       "-y",
-        "-f",         "rawvideo",          "-pix_fmt", raw_pixel_format, "-video_size", size,
+        "ffmpeg",     "-hide_banner",      "-nostdin", "-loglevel",     "error",       "-y",
+        "-f",         "rawvideo",          "-pix_fmt", kRawPixelFormat, "-video_size", size,
         "-framerate", std::to_string(fps), "-i",       inputs.video,
     };
     const bool audio = !inputs.audio.empty();
     if (audio) {
         const char* samples =
-            sample_format_of(format) == SampleFormat::f32 ? raw_float_format : raw_int_format;
-        args.insert(args.end(), {"-f", samples, "-ar", std::to_string(capture_audio_rate), "-ac",
+            sample_format_of(format) == SampleFormat::f32 ? kRawFloatFormat : kRawIntFormat;
+        args.insert(args.end(), {"-f", samples, "-ar", std::to_string(kCaptureAudioRate), "-ac",
                                  "2", "-i", inputs.audio});
     }
     args.insert(args.end(), {"-map", "0:v:0"});
@@ -145,7 +145,7 @@ std::vector<std::string> ffmpeg_arguments(VideoFormat format, int32_t fps,
             args.insert(args.end(), {"-vf", chain});
         }
         args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "4",
-                                 "-slicecrc", "1", "-pix_fmt", raw_pixel_format, "-colorspace",
+                                 "-slicecrc", "1", "-pix_fmt", kRawPixelFormat, "-colorspace",
                                  "rgb", "-color_primaries", "bt709", "-color_trc", "iec61966-2-1"});
         if (audio) {
             args.insert(args.end(), {"-c:a", "flac"});

@@ -46,27 +46,28 @@ namespace tessora {
 
 enum class VideoFormat { mp4, webm, mkv };
 
-inline constexpr int32_t capture_audio_rate = 44100;  // Hz of the samples given to ffmpeg
-inline constexpr int32_t max_video_scale = 6;         // 3840 x 2880 at most
+inline constexpr std::int32_t kCaptureAudioRate = 44100;  // Hz of the samples given to ffmpeg
+inline constexpr std::int32_t kMaxVideoScale = 6;         // 3840 x 2880 at most
 
 // How the 640 x 480 frame is laid out in the video's picture.
 struct VideoShape {
-    int32_t scale = 1;        // 1..max_video_scale: each frame pixel becomes scale x scale pixels
+    // 1..kMaxVideoScale: each frame pixel becomes scale x scale pixels
+    std::int32_t scale = 1;
     bool widescreen = false;  // black bars left and right to a 16:9 picture (--frame 16:9)
 
     // The picture's size in pixels: 640 x 480 times the scale; with widescreen, the width made
     // height * 16 / 9, rounded to the nearest even number (4:2:0 needs even sizes), so the bars
     // are equal: 2560 x 1440 at scale 3, 854 x 480 at scale 1.
-    int32_t width() const;
-    int32_t height() const;
+    std::int32_t width() const;
+    std::int32_t height() const;
 };
 
 // The encoder's quality for a picture size: x264's CRF, and for VP9 its CRF and bitrate cap.
 struct VideoQuality {
-    int32_t x264_crf;       // 0..51, lower is finer
-    int32_t vp9_crf;        // 0..63, lower is finer
-    int32_t vp9_max_kbit;   // kbit/s cap of VP9's realtime mode
-    int32_t x264_max_kbit;  // kbit/s cap of H.264 (VBV), 0 for none
+    std::int32_t x264_crf;       // 0..51, lower is finer
+    std::int32_t vp9_crf;        // 0..63, lower is finer
+    std::int32_t vp9_max_kbit;   // kbit/s cap of VP9's realtime mode
+    std::int32_t x264_max_kbit;  // kbit/s cap of H.264 (VBV), 0 for none
 };
 VideoQuality quality_of(const VideoShape& shape);
 
@@ -78,8 +79,8 @@ bool video_format_of(const std::string& path, VideoFormat& format);
 SampleFormat sample_format_of(VideoFormat format);
 
 // Stereo frames of music that accompany `passes` frames at `fps`: passes / fps seconds at
-// capture_audio_rate, rounded to the nearest frame.
-int64_t capture_audio_frames(int64_t passes, int32_t fps);
+// kCaptureAudioRate, rounded to the nearest frame.
+std::int64_t capture_audio_frames(std::int64_t passes, std::int32_t fps);
 
 struct EncodeInputs {
     std::string video;  // ffmpeg URL of the raw frames: "pipe:0", or file_url(a file of them)
@@ -92,7 +93,7 @@ std::string file_url(const std::string& path);
 
 // The whole argument vector, "ffmpeg" first; the file `output_path` is written in `format`
 // whatever its name, and replaced when it exists. ffmpeg itself is told to print errors only.
-std::vector<std::string> ffmpeg_arguments(VideoFormat format, int32_t fps,
+std::vector<std::string> ffmpeg_arguments(VideoFormat format, std::int32_t fps,
                                           const EncodeInputs& inputs,
                                           const std::string& output_path,
                                           const VideoShape& shape = VideoShape{});

@@ -15,7 +15,7 @@
 namespace tessora {
 namespace {
 
-constexpr std::size_t frame_words = static_cast<std::size_t>(kFrameWidth) * kFrameHeight;
+constexpr std::size_t kFrameWords = static_cast<std::size_t>(kFrameWidth) * kFrameHeight;
 
 std::string describe_errno() {
     return errno != 0 ? std::strerror(errno) : "unknown error";
@@ -32,7 +32,7 @@ RawOutput::~RawOutput() {
 std::unique_ptr<RawOutput> RawOutput::open(const std::string& path, std::string& error) {
     std::unique_ptr<RawOutput> out(new RawOutput());
     out->path_ = path;
-    out->bytes_.resize(frame_words * 4);
+    out->bytes_.resize(kFrameWords * 4);
     if (path == "-") {
         out->to_stdout_ = true;
         out->file_ = stdout;
@@ -59,9 +59,9 @@ std::unique_ptr<RawOutput> RawOutput::open(const std::string& path, std::string&
     return out;
 }
 
-bool RawOutput::write(int64_t, const uint32_t* frame, std::string& error) {
-    for (std::size_t k = 0; k < frame_words; ++k) {
-        const uint32_t w = frame[k];
+bool RawOutput::write(std::int64_t, const std::uint32_t* frame, std::string& error) {
+    for (std::size_t k = 0; k < kFrameWords; ++k) {
+        const std::uint32_t w = frame[k];
         bytes_[4 * k + 0] = static_cast<unsigned char>(w);
         bytes_[4 * k + 1] = static_cast<unsigned char>(w >> 8);
         bytes_[4 * k + 2] = static_cast<unsigned char>(w >> 16);
@@ -114,7 +114,7 @@ void RawOutput::abandon() {
     }
 }
 
-std::unique_ptr<PngOutput> PngOutput::open(const std::string& dir, int64_t every,
+std::unique_ptr<PngOutput> PngOutput::open(const std::string& dir, std::int64_t every,
                                            std::string& error) {
     std::error_code ec;
     const std::filesystem::path where = platform::file_path(dir);
@@ -130,24 +130,24 @@ std::unique_ptr<PngOutput> PngOutput::open(const std::string& dir, int64_t every
         return nullptr;
     }
     std::unique_ptr<PngOutput> out(new PngOutput(dir, every));
-    out->rgb_.resize(frame_words * 3);
+    out->rgb_.resize(kFrameWords * 3);
     return out;
 }
 
-std::string PngOutput::file_name(int64_t pass) {
+std::string PngOutput::file_name(std::int64_t pass) {
     char name[40];
     std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(pass));
     return name;
 }
 
-bool PngOutput::write(int64_t pass, const uint32_t* frame, std::string& error) {
+bool PngOutput::write(std::int64_t pass, const std::uint32_t* frame, std::string& error) {
     if (pass % every_ != 0) {
         return true;
     }
-    for (std::size_t k = 0; k < frame_words; ++k) {
-        rgb_[3 * k + 0] = static_cast<uint8_t>(frame[k] >> 16);
-        rgb_[3 * k + 1] = static_cast<uint8_t>(frame[k] >> 8);
-        rgb_[3 * k + 2] = static_cast<uint8_t>(frame[k]);
+    for (std::size_t k = 0; k < kFrameWords; ++k) {
+        rgb_[3 * k + 0] = static_cast<std::uint8_t>(frame[k] >> 16);
+        rgb_[3 * k + 1] = static_cast<std::uint8_t>(frame[k] >> 8);
+        rgb_[3 * k + 2] = static_cast<std::uint8_t>(frame[k]);
     }
     const std::string path =
         platform::utf8_name(platform::file_path(dir_) / platform::file_path(file_name(pass)));

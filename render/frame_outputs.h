@@ -19,7 +19,7 @@ namespace tessora {
 class FrameOutput {
   public:
     virtual ~FrameOutput() = default;
-    virtual bool write(int64_t pass, const uint32_t* frame, std::string& error) = 0;
+    virtual bool write(std::int64_t pass, const std::uint32_t* frame, std::string& error) = 0;
     virtual bool finish(std::string& error) = 0;
     virtual void abandon() = 0;
     virtual void interrupt() { abandon(); }
@@ -34,7 +34,7 @@ class RawOutput final : public FrameOutput {
     ~RawOutput() override;
     static std::unique_ptr<RawOutput> open(const std::string& path, std::string& error);
 
-    bool write(int64_t pass, const uint32_t* frame, std::string& error) override;
+    bool write(std::int64_t pass, const std::uint32_t* frame, std::string& error) override;
     bool finish(std::string& error) override;
     void abandon() override;
 
@@ -55,24 +55,24 @@ class RawOutput final : public FrameOutput {
 // an unfinished one, abandon removes them all.
 class PngOutput final : public FrameOutput {
   public:
-    static std::unique_ptr<PngOutput> open(const std::string& dir, int64_t every,
+    static std::unique_ptr<PngOutput> open(const std::string& dir, std::int64_t every,
                                            std::string& error);
 
-    bool write(int64_t pass, const uint32_t* frame, std::string& error) override;
+    bool write(std::int64_t pass, const std::uint32_t* frame, std::string& error) override;
     bool finish(std::string& error) override;
     void abandon() override;
     void interrupt() override;
 
-    static std::string file_name(int64_t pass);  // "frame-000042.png"
+    static std::string file_name(std::int64_t pass);  // "frame-000042.png"
 
   private:
-    PngOutput(std::string dir, int64_t every) : dir_(std::move(dir)), every_(every) {}
+    PngOutput(std::string dir, std::int64_t every) : dir_(std::move(dir)), every_(every) {}
 
     std::string dir_;
-    int64_t every_;
+    std::int64_t every_;
     std::vector<std::string> written_;  // complete files of this run, removed by abandon
     std::string in_progress_;           // the file being written, "" between writes
-    std::vector<uint8_t> rgb_;          // one frame as RGB bytes
+    std::vector<std::uint8_t> rgb_;     // one frame as RGB bytes
 };
 
 }  // namespace tessora

@@ -72,7 +72,8 @@ OggCheck check_ogg_file(const std::string& path) {
             break;
         }
         // Not Ogg, however long it is (the decoder gives up at the same point).
-        if (!check.is_ogg && check.skipped_bytes >= static_cast<int64_t>(kOggPageSearchBytes)) {
+        if (!check.is_ogg &&
+            check.skipped_bytes >= static_cast<std::int64_t>(kOggPageSearchBytes)) {
             break;
         }
         constexpr long chunk = 65536;
@@ -83,7 +84,7 @@ OggCheck check_ogg_file(const std::string& path) {
             break;
         }
         ogg_sync_wrote(&sync, static_cast<long>(got));
-        check.bytes += static_cast<int64_t>(got);
+        check.bytes += static_cast<std::int64_t>(got);
         at_end = got == 0;
     }
     check.unfinished_bytes = sync.fill - sync.returned;
@@ -93,7 +94,7 @@ OggCheck check_ogg_file(const std::string& path) {
     return check;
 }
 
-std::string load_music(const std::string& path, DecodedMusic& music, int64_t max_frames) {
+std::string load_music(const std::string& path, DecodedMusic& music, std::int64_t max_frames) {
     const std::string name = "music file '" + path + "'";
     const std::string none = ": rendering without music";
     std::error_code failure;
@@ -109,8 +110,8 @@ std::string load_music(const std::string& path, DecodedMusic& music, int64_t max
     if (!std::filesystem::is_regular_file(status)) {
         return name + " is not a regular file (a pipe or a device cannot be decoded)" + none;
     }
-    const bool loaded =
-        music.load(path.c_str(), capture_audio_rate, max_frames, [] { return interrupt_requested(); });
+    const bool loaded = music.load(path.c_str(), kCaptureAudioRate, max_frames,
+                                   [] { return interrupt_requested(); });
     if (interrupt_requested()) {
         return "";  // the caller reports the interrupt itself
     }

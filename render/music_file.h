@@ -1,4 +1,5 @@
-// The renderer's music: decoded in full, with one line on what of the file could not be used; used by tessora-render.
+// The renderer's music: decoded in full, with one line on what of the file could not be used; used
+// by tessora-render.
 //
 // Whatever the file, the run goes on: a file that is missing, empty, a directory, not Ogg, or
 // Ogg with another codec gives no music (silence); a file cut short gives the part that decodes,
@@ -16,14 +17,14 @@ namespace tessora {
 
 // What the page structure of a file says, read with libogg (pages are checked by their CRC).
 struct OggCheck {
-    bool readable = false;         // the file could be opened and read
-    int64_t bytes = 0;             // its length
-    bool is_ogg = false;           // at least one whole page was found
-    std::string first_codec;       // of the first stream: "Vorbis", "Opus", "FLAC", "Speex",
-                                   // "Theora", or "" when its first packet is not recognised
-    int64_t skipped_bytes = 0;     // bytes between whole pages (damage or foreign data)
-    int64_t unfinished_bytes = 0;  // bytes of a page cut off by the end of the file
-    bool ends_with_eos = false;    // the last whole page closes its stream
+    bool readable = false;              // the file could be opened and read
+    std::int64_t bytes = 0;             // its length
+    bool is_ogg = false;                // at least one whole page was found
+    std::string first_codec;            // of the first stream: "Vorbis", "Opus", "FLAC", "Speex",
+                                        // "Theora", or "" when its first packet is not recognised
+    std::int64_t skipped_bytes = 0;     // bytes between whole pages (damage or foreign data)
+    std::int64_t unfinished_bytes = 0;  // bytes of a page cut off by the end of the file
+    bool ends_with_eos = false;         // the last whole page closes its stream
 };
 
 // Reads the whole file, but gives up where the decoder does: no page in the first
@@ -39,6 +40,6 @@ OggCheck check_ogg_file(const std::string& path);
 // Returns "" when the file was usable as a whole, else one line (no program name, no newline)
 // saying what could not be used and what the run does instead. `music` is left unloaded when
 // nothing decodes.
-std::string load_music(const std::string& path, DecodedMusic& music, int64_t max_frames = 0);
+std::string load_music(const std::string& path, DecodedMusic& music, std::int64_t max_frames = 0);
 
 }  // namespace tessora

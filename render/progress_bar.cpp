@@ -7,10 +7,10 @@
 namespace tessora {
 namespace {
 
-constexpr int bar_width = 40;
+constexpr int kBarWidth = 40;
 
 // Seconds as m:ss, or h:mm:ss from an hour up.
-void clock_text(int64_t seconds, char (&out)[32]) {
+void clock_text(std::int64_t seconds, char (&out)[32]) {
     const long long s = static_cast<long long>(seconds);
     if (s >= 3600) {
         std::snprintf(out, sizeof out, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
@@ -21,7 +21,8 @@ void clock_text(int64_t seconds, char (&out)[32]) {
 
 }  // namespace
 
-void progress_text(int64_t done, int64_t total, double seconds, char (&out)[progress_text_size]) {
+void progress_text(std::int64_t done, std::int64_t total, double seconds,
+                   char (&out)[kProgressTextSize]) {
     if (total < 1) {
         total = 1;
     }
@@ -31,24 +32,24 @@ void progress_text(int64_t done, int64_t total, double seconds, char (&out)[prog
     if (done > total) {
         done = total;
     }
-    char bar[bar_width + 1];
-    const int64_t filled = done * bar_width / total;
-    for (int i = 0; i < bar_width; ++i) {
+    char bar[kBarWidth + 1];
+    const std::int64_t filled = done * kBarWidth / total;
+    for (int i = 0; i < kBarWidth; ++i) {
         bar[i] = i < filled ? '#' : '.';
     }
-    bar[bar_width] = '\0';
+    bar[kBarWidth] = '\0';
     char left[32] = "";
     if (done > 0 && seconds >= 0.5) {
         const double estimate =
             seconds / static_cast<double>(done) * static_cast<double>(total - done);
-        clock_text(static_cast<int64_t>(estimate + 0.5), left);
+        clock_text(static_cast<std::int64_t>(estimate + 0.5), left);
     }
     std::snprintf(out, sizeof out, "[%s] %lld/%lld passes%s%s%s", bar, static_cast<long long>(done),
                   static_cast<long long>(total), left[0] != '\0' ? ", " : "", left,
                   left[0] != '\0' ? " left" : "");
 }
 
-ProgressBar::ProgressBar(int64_t total)
+ProgressBar::ProgressBar(std::int64_t total)
     : total_(total > 0 ? total : 1),
       enabled_(::isatty(2) == 1),
       start_(std::chrono::steady_clock::now()) {}
@@ -57,7 +58,7 @@ ProgressBar::~ProgressBar() {
     clear();
 }
 
-void ProgressBar::update(int64_t done) {
+void ProgressBar::update(std::int64_t done) {
     if (!enabled_) {
         return;
     }
@@ -68,7 +69,7 @@ void ProgressBar::update(int64_t done) {
     last_ = now;
     drawn_ = true;
     const double seconds = std::chrono::duration<double>(now - start_).count();
-    char text[progress_text_size];
+    char text[kProgressTextSize];
     progress_text(done, total_, seconds, text);
     std::fprintf(stderr, "\r%s", text);
     std::fflush(stderr);

@@ -13,7 +13,7 @@ namespace tessora {
 namespace {
 
 // Parses a whole decimal integer in [low, high].
-bool parse_integer(const char* text, int64_t low, int64_t high, int64_t& value) {
+bool parse_integer(const char* text, std::int64_t low, std::int64_t high, std::int64_t& value) {
     if (text == nullptr || *text == '\0' || *text == ' ' || *text == '+') {
         return false;
     }
@@ -47,22 +47,22 @@ struct OptionRow {
     bool (*apply)(RenderOptions& options, const char* value, std::string& error);
 };
 
-constexpr int64_t max_passes = std::numeric_limits<int32_t>::max();
+constexpr std::int64_t kMaxPasses = std::numeric_limits<std::int32_t>::max();
 
-const OptionRow option_table[] = {
+const OptionRow kOptionTable[] = {
     {"--fps", "F", "passes per second of the timeline, a whole number >= 1 (default 60)",
      [](RenderOptions& o, const char* v, std::string& e) {
-         int64_t fps = 0;
+         std::int64_t fps = 0;
          if (!parse_integer(v, 1, 1000000, fps)) {
              e = "--fps needs a whole number from 1 to 1000000, not '" + std::string(v) + "'";
              return false;
          }
-         o.fps = static_cast<int32_t>(fps);
+         o.fps = static_cast<std::int32_t>(fps);
          return true;
      }},
     {"--frames", "N", "render N passes (default: until the elapsed time reaches 118000 ms)",
      [](RenderOptions& o, const char* v, std::string& e) {
-         if (!parse_integer(v, 0, max_passes, o.frames)) {
+         if (!parse_integer(v, 0, kMaxPasses, o.frames)) {
              e = "--frames needs a whole number from 0 to 2147483647, not '" + std::string(v) + "'";
              return false;
          }
@@ -142,12 +142,12 @@ const OptionRow option_table[] = {
     {"--scale", "N",
      "with --video: each frame pixel becomes N x N pixels, 1 to 6 (default 1; 3 gives 1920 x 1440)",
      [](RenderOptions& o, const char* v, std::string& e) {
-         int64_t scale = 0;
-         if (!parse_integer(v, 1, max_video_scale, scale)) {
+         std::int64_t scale = 0;
+         if (!parse_integer(v, 1, kMaxVideoScale, scale)) {
              e = "--scale needs a whole number from 1 to 6, not '" + std::string(v) + "'";
              return false;
          }
-         o.video_shape.scale = static_cast<int32_t>(scale);
+         o.video_shape.scale = static_cast<std::int32_t>(scale);
          return true;
      }},
     {"--frame", "4:3|16:9",
@@ -162,7 +162,7 @@ const OptionRow option_table[] = {
      }},
     {"--every", "K", "with --png: write passes 0, K, 2K, ... (default 1)",
      [](RenderOptions& o, const char* v, std::string& e) {
-         if (!parse_integer(v, 1, max_passes, o.every)) {
+         if (!parse_integer(v, 1, kMaxPasses, o.every)) {
              e = "--every needs a whole number from 1 to 2147483647, not '" + std::string(v) + "'";
              return false;
          }
@@ -213,11 +213,11 @@ ParseResult parse_render_options(int argc, const char* const* argv, RenderOption
     // the table's rows check and apply the values, with their own messages.
     CLI::App app{"tessora-render", "tessora-render"};
     app.set_help_flag();  // --help is a row of the table
-    constexpr std::size_t rows = std::size(option_table);
+    constexpr std::size_t rows = std::size(kOptionTable);
     std::array<std::string, rows> values;
     std::array<CLI::Option*, rows> given{};
     for (std::size_t i = 0; i < rows; ++i) {
-        const OptionRow& row = option_table[i];
+        const OptionRow& row = kOptionTable[i];
         const std::string names = std::string(row.name) == "--help" ? "-h,--help" : row.name;
         if (row.value_name == nullptr) {
             given[i] = app.add_flag(names, row.help)->disable_flag_override();
@@ -243,7 +243,7 @@ ParseResult parse_render_options(int argc, const char* const* argv, RenderOption
         if (given[i]->count() == 0) {
             continue;
         }
-        if (!option_table[i].apply(options, values[i].c_str(), error)) {
+        if (!kOptionTable[i].apply(options, values[i].c_str(), error)) {
             return ParseResult::usage_error;
         }
     }
@@ -280,7 +280,7 @@ std::string render_usage(const std::string& program) {
     std::string text = "usage: " + program +
                        " [options]\n"
                        "Renders the intro's frames without a display or sound device.\n";
-    for (const OptionRow& row : option_table) {
+    for (const OptionRow& row : kOptionTable) {
         std::string left = std::string("  ") + row.name;
         if (row.value_name != nullptr) {
             left += std::string(" ") + row.value_name;

@@ -14,7 +14,8 @@
 namespace tessora {
 
 enum class SpectrumKind {
-    automatic,  // the default: the music of "tess.ogg" in the working directory, else silent (with a warning)
+    // the default: the music of "tess.ogg" in the working directory, else silent (with a warning)
+    automatic,
     silent,  // all zero for the whole run
     file,    // 1024 little-endian float32 values per pass from spectrum_path
     music,   // the analysis of music_path's decoded samples at each pass's elapsed time
@@ -22,14 +23,15 @@ enum class SpectrumKind {
 
 // Whether the run's frames pass through the flash limiter (driver/flash_limiter.h).
 enum class FlashChoice {
-    automatic,  // the default: limited when the run writes a video (someone will watch it), else exact
-    exact,      // --exact-flashes: every flash the trigger fires
+    // the default: limited when the run writes a video (someone will watch it), else exact
+    automatic,
+    exact,    // --exact-flashes: every flash the trigger fires
     limited,  // --limit-flashes: at most three flashes in any second, whatever the outputs
 };
 
 struct RenderOptions {
-    int32_t fps = default_passes_per_second;  // passes per second, >= 1: elapsed_of_pass(n, fps)
-    int64_t frames = -1;  // passes to render, >= 0; -1: until elapsed reaches 118000 ms
+    std::int32_t fps = kDefaultPassesPerSecond;  // passes per second, >= 1: elapsed_of_pass(n, fps)
+    std::int64_t frames = -1;  // passes to render, >= 0; -1: until elapsed reaches 118000 ms
     SpectrumKind spectrum = SpectrumKind::automatic;
     std::string spectrum_path;  // with SpectrumKind::file
     std::string music_path;     // with SpectrumKind::music
@@ -38,10 +40,10 @@ struct RenderOptions {
     std::string video_path;     // "" none, else a .mp4, .webm or .mkv file (replaced), by ffmpeg
     VideoShape video_shape;     // with video_path: --scale N (1..6) and --frame 16:9
     std::string contact_sheet_path;  // "" none, else a PNG file of frames across the run
-    int64_t every = 1;          // with png_dir: passes 0, K, 2K, ... are written, K >= 1
-    BarFlags bars;              // starting bar flags: top on, bottom off
+    std::int64_t every = 1;          // with png_dir: passes 0, K, 2K, ... are written, K >= 1
+    BarFlags bars;                   // starting bar flags: top on, bottom off
     FlashChoice flashes = FlashChoice::automatic;
-    bool help = false;          // --help: print the usage and exit 0
+    bool help = false;  // --help: print the usage and exit 0
 
     // Whether the frames pass through the flash limiter. One run has one set of frames: with a
     // video, its data outputs (--raw, --png, --contact-sheet) are the video's frames.

@@ -63,10 +63,10 @@ std::string music_of_run(const RenderOptions& options) {
         return "";
     }
     struct stat info {};
-    if (::stat(default_music_file, &info) == 0) {
-        return default_music_file;
+    if (::stat(kDefaultMusicFile, &info) == 0) {
+        return kDefaultMusicFile;
     }
-    report(std::string("no ") + default_music_file +
+    report(std::string("no ") + kDefaultMusicFile +
            " in the working directory: rendering without music (--music FILE names one, --silent "
            "keeps quiet)");
     return "";
@@ -74,7 +74,7 @@ std::string music_of_run(const RenderOptions& options) {
 
 }  // namespace
 
-int64_t passes_of_run(const RenderOptions& options) {
+std::int64_t passes_of_run(const RenderOptions& options) {
     if (options.frames >= 0) {
         return options.frames;
     }
@@ -83,9 +83,9 @@ int64_t passes_of_run(const RenderOptions& options) {
 
 int run_render(const RenderOptions& options) {
     std::string error;
-    const int64_t passes = passes_of_run(options);
+    const std::int64_t passes = passes_of_run(options);
     Outputs outputs;
-    int64_t passes_done = 0;  // for the report of an interrupt
+    std::int64_t passes_done = 0;  // for the report of an interrupt
     // Ctrl-C or SIGTERM: each output keeps what stands on its own (PngOutput::interrupt).
     const auto interrupted = [&]() {
         outputs.interrupt();
@@ -155,7 +155,7 @@ int run_render(const RenderOptions& options) {
     if (!music_path.empty()) {
         // Decoded as far as the run reaches: the last pass's window ends before passes / fps
         // seconds, and so does the sound track.
-        const int64_t reach = passes * capture_audio_rate / options.fps + 2;
+        const std::int64_t reach = passes * kCaptureAudioRate / options.fps + 2;
         const std::string warning = load_music(music_path, *music, reach);
         if (interrupt_requested()) {
             return interrupted();  // decoding a long file is the longest step before the passes
@@ -186,8 +186,8 @@ int run_render(const RenderOptions& options) {
 
     ProgressBar progress(passes);
     double busy_ms = 0.0;
-    for (int64_t n = 0; n < passes; ++n) {
-        const int32_t elapsed = elapsed_of_pass(n, options.fps);
+    for (std::int64_t n = 0; n < passes; ++n) {
+        const std::int32_t elapsed = elapsed_of_pass(n, options.fps);
         if (!spectrum->fetch(n, elapsed, intro->buffers.spectrum, error)) {
             // A read blocked on a pipe returns early when the signal arrives.
             if (interrupt_requested()) {

@@ -17,11 +17,11 @@ enum ExitCode : int {
 
 // The music a run takes when none of --music, --silent and --spectrum is given, from the
 // working directory; without it the run is silent and says so in one line.
-inline constexpr const char* default_music_file = "tess.ogg";
+inline constexpr const char* kDefaultMusicFile = "tess.ogg";
 
 // Passes of a run with these options: frames when given, else passes_of_whole_run(fps)
 // (base/run_timeline.h): up to and including the first pass whose elapsed time reaches 118000 ms.
-int64_t passes_of_run(const RenderOptions& options);
+std::int64_t passes_of_run(const RenderOptions& options);
 
 // Performs the intro's start-up and the run; reports failures as one line on stderr (and, at
 // most, one line of warning about the music before). Every output is checked before the music

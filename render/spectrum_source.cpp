@@ -13,11 +13,11 @@
 
 namespace tessora {
 
-bool SilentSpectrum::fetch(int64_t, int32_t, float*, std::string&) {
+bool SilentSpectrum::fetch(std::int64_t, std::int32_t, float*, std::string&) {
     return true;
 }
 
-bool MusicSpectrum::fetch(int64_t, int32_t elapsed_ms, float* spectrum, std::string&) {
+bool MusicSpectrum::fetch(std::int64_t, std::int32_t elapsed_ms, float* spectrum, std::string&) {
     if (music_.loaded()) {
         music_.spectrum_at(elapsed_ms, spectrum);
     }
@@ -59,7 +59,7 @@ std::unique_ptr<FileSpectrum> FileSpectrum::open(const std::string& path, std::s
     return std::unique_ptr<FileSpectrum>(new FileSpectrum(file, path));
 }
 
-bool FileSpectrum::fetch(int64_t, int32_t, float* spectrum, std::string& error) {
+bool FileSpectrum::fetch(std::int64_t, std::int32_t, float* spectrum, std::string& error) {
     unsigned char bytes[kSpectrumBins * 4];
     std::size_t got = 0;
     if (file_ != nullptr) {
@@ -79,11 +79,11 @@ bool FileSpectrum::fetch(int64_t, int32_t, float* spectrum, std::string& error) 
     }
     const std::size_t values = got / 4;
     for (std::size_t i = 0; i < static_cast<std::size_t>(kSpectrumBins); ++i) {
-        uint32_t word = 0;
+        std::uint32_t word = 0;
         if (i < values) {
             const unsigned char* b = bytes + 4 * i;
-            word = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                   static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+            word = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                   static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
         }
         spectrum[i] = std::bit_cast<float>(word);
     }

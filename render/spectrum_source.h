@@ -19,13 +19,15 @@ class SpectrumSource {
 
     // Fills (or leaves) spectrum[0 .. 1023] for pass `pass` at `elapsed_ms`. Returns false with
     // `error` set when the source cannot deliver (the run then fails).
-    virtual bool fetch(int64_t pass, int32_t elapsed_ms, float* spectrum, std::string& error) = 0;
+    virtual bool fetch(std::int64_t pass, std::int32_t elapsed_ms, float* spectrum,
+                       std::string& error) = 0;
 };
 
 // The spectrum stays as the caller's buffer holds it: all zero for the intro's buffers.
 class SilentSpectrum final : public SpectrumSource {
   public:
-    bool fetch(int64_t pass, int32_t elapsed_ms, float* spectrum, std::string& error) override;
+    bool fetch(std::int64_t pass, std::int32_t elapsed_ms, float* spectrum,
+               std::string& error) override;
 };
 
 // 1024 little-endian IEEE float32 values per pass, read in order; bins beyond the end of the
@@ -39,7 +41,8 @@ class FileSpectrum final : public SpectrumSource {
     // Opens `path`; checks a regular file's length up front. Returns null with `error` set.
     static std::unique_ptr<FileSpectrum> open(const std::string& path, std::string& error);
 
-    bool fetch(int64_t pass, int32_t elapsed_ms, float* spectrum, std::string& error) override;
+    bool fetch(std::int64_t pass, std::int32_t elapsed_ms, float* spectrum,
+               std::string& error) override;
 
   private:
     FileSpectrum(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
@@ -55,7 +58,8 @@ class FileSpectrum final : public SpectrumSource {
 class MusicSpectrum final : public SpectrumSource {
   public:
     explicit MusicSpectrum(DecodedMusic& music) : music_(music) {}  // borrowed for the run
-    bool fetch(int64_t pass, int32_t elapsed_ms, float* spectrum, std::string& error) override;
+    bool fetch(std::int64_t pass, std::int32_t elapsed_ms, float* spectrum,
+               std::string& error) override;
 
   private:
     DecodedMusic& music_;

@@ -1,6 +1,7 @@
 // What tessora-render's video output decides the same way on every system: whether a destination
-// can take a video, and which of ffmpeg's messages says why it failed. Used by video_output_posix.cpp
-// and video_output_win32.cpp (and their tests); pure apart from reading the file system.
+// can take a video, and which of ffmpeg's messages says why it failed. Used by
+// video_output_posix.cpp and video_output_win32.cpp (and their tests); pure apart from reading the
+// file system.
 #pragma once
 
 #include <string>

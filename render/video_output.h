@@ -1,4 +1,5 @@
-// The video capture output of tessora-render: frames and music encoded together by the ffmpeg program.
+// The video capture output of tessora-render: frames and music encoded together by the ffmpeg
+// program.
 //
 // The renderer prepares the output before the music is loaded (so a bad path or a missing ffmpeg
 // is reported before any work), starts it with the music, then hands it every frame (written
@@ -38,17 +39,17 @@ class VideoOutput final : public FrameOutput {
     // directory (and not a directory itself), and reserves the temporary file. Starts nothing.
     // `shape`: the picture's enlargement and bars (ffmpeg_command.h). Returns null with `error`
     // set (one line) on failure; nothing is left on disk then.
-    static std::unique_ptr<VideoOutput> prepare(const std::string& path, int32_t fps,
-                                                int64_t passes, const VideoShape& shape,
+    static std::unique_ptr<VideoOutput> prepare(const std::string& path, std::int32_t fps,
+                                                std::int64_t passes, const VideoShape& shape,
                                                 std::string& error);
 
     // Starts ffmpeg. music: nullptr for a video without sound; else interleaved stereo samples at
-    // capture_audio_rate (possibly empty: a silent sound track), borrowed until finish or
+    // kCaptureAudioRate (possibly empty: a silent sound track), borrowed until finish or
     // abandon returns.
     bool start(const std::vector<float>* music, std::string& error);
 
     // Sends one frame (640 x 480 words). On failure `error` holds ffmpeg's reason when it ended.
-    bool write(int64_t pass, const uint32_t* frame, std::string& error) override;
+    bool write(std::int64_t pass, const std::uint32_t* frame, std::string& error) override;
     // Ends the input, waits for ffmpeg and renames the file into place.
     bool finish(std::string& error) override;
     // Ends ffmpeg at once and removes the temporary file. Safe to call more than once.
@@ -66,14 +67,14 @@ class VideoOutput final : public FrameOutput {
     std::string ffmpeg_;     // full path of the ffmpeg program
     VideoFormat format_ = VideoFormat::mp4;
     VideoShape shape_;
-    int32_t fps_ = 60;
-    int64_t passes_ = 0;  // frames the run will send (sets the sound track's length)
+    std::int32_t fps_ = 60;
+    std::int64_t passes_ = 0;  // frames the run will send (sets the sound track's length)
     ChildProcess encoder_;
     int video_fd_ = -1;         // our end of ffmpeg's standard input; -1 when closed
     int log_fd_ = -1;           // ffmpeg's standard error (an anonymous file); -1 when closed
     std::thread audio_thread_;  // writes the sound track, closes its pipe when done
     std::string sound_path_;    // the sound track's temporary file (Windows); "" when none
-    int64_t frames_sent_ = 0;
+    std::int64_t frames_sent_ = 0;
 };
 
 }  // namespace tessora

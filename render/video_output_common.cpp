@@ -1,6 +1,7 @@
 // The parts of the video output that are the same on every system: the checks before anything
 // starts, ffmpeg's failure explained, the finished file renamed into place, everything abandoned
-// (see video_output.h; the pipes and descriptors are in video_output_posix.cpp / video_output_win32.cpp).
+// (see video_output.h; the pipes and descriptors are in video_output_posix.cpp /
+// video_output_win32.cpp).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,8 +28,8 @@ VideoOutput::~VideoOutput() {
     abandon();
 }
 
-std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, int32_t fps,
-                                                  int64_t passes, const VideoShape& shape,
+std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, std::int32_t fps,
+                                                  std::int64_t passes, const VideoShape& shape,
                                                   std::string& error) {
     const std::string where = "cannot make the video '" + path + "': ";
     std::unique_ptr<VideoOutput> out(new VideoOutput());

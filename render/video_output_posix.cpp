@@ -24,8 +24,8 @@ namespace {
 
 using video_system::describe_errno;
 
-constexpr std::size_t frame_bytes =
-    static_cast<std::size_t>(kFrameWidth) * kFrameHeight * sizeof(uint32_t);
+constexpr std::size_t kFrameBytes =
+    static_cast<std::size_t>(kFrameWidth) * kFrameHeight * sizeof(std::uint32_t);
 
 // Writes all of `bytes`; retries interrupted writes. False with errno set when the pipe fails.
 bool write_all(int fd, const char* bytes, std::size_t size) {
@@ -43,11 +43,13 @@ bool write_all(int fd, const char* bytes, std::size_t size) {
 
 // The sound track: `total` stereo frames, the music's first, then silence, in `format`. Runs on
 // its own thread and owns `fd`, which it closes when done or when ffmpeg stops reading.
-void send_sound_track(int fd, SampleFormat format, const std::vector<float>* music, int64_t total) {
+void send_sound_track(int fd, SampleFormat format, const std::vector<float>* music,
+                      std::int64_t total) {
     std::string chunk;
     bool ok = true;
-    for (int64_t first = 0; ok && first < total; first += 4096) {
-        sound_track_chunk(format, *music, first, std::min<int64_t>(total - first, 4096), chunk);
+    for (std::int64_t first = 0; ok && first < total; first += 4096) {
+        sound_track_chunk(format, *music, first, std::min<std::int64_t>(total - first, 4096),
+                          chunk);
         ok = write_all(fd, chunk.data(), chunk.size());
     }
     ::close(fd);
@@ -160,9 +162,9 @@ bool VideoOutput::start(const std::vector<float>* music, std::string& error) {
     return true;
 }
 
-bool VideoOutput::write(int64_t, const uint32_t* frame, std::string& error) {
+bool VideoOutput::write(std::int64_t, const std::uint32_t* frame, std::string& error) {
     const char* bytes = reinterpret_cast<const char*>(frame);
-    std::size_t left = frame_bytes;
+    std::size_t left = kFrameBytes;
     while (left > 0) {
         const ssize_t n = ::write(video_fd_, bytes, left);
         if (n > 0) {

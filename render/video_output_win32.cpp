@@ -25,8 +25,8 @@ namespace {
 
 using video_system::describe_errno;
 
-constexpr std::size_t frame_bytes =
-    static_cast<std::size_t>(kFrameWidth) * kFrameHeight * sizeof(uint32_t);
+constexpr std::size_t kFrameBytes =
+    static_cast<std::size_t>(kFrameWidth) * kFrameHeight * sizeof(std::uint32_t);
 
 // Writes all of `bytes` to a C run-time descriptor. False with errno set when it fails.
 bool write_all(int fd, const char* bytes, std::size_t size) {
@@ -45,7 +45,7 @@ bool write_all(int fd, const char* bytes, std::size_t size) {
 // Writes the sound track, `total` stereo frames (the music's first, then silence) in `format`,
 // into `path`.
 bool write_sound_track(const std::string& path, SampleFormat format,
-                       const std::vector<float>& music, int64_t total) {
+                       const std::vector<float>& music, std::int64_t total) {
     const int fd =
         ::_wopen(platform::widen(path).c_str(),
                  _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
@@ -54,8 +54,8 @@ bool write_sound_track(const std::string& path, SampleFormat format,
     }
     std::string chunk;
     bool ok = true;
-    for (int64_t first = 0; ok && first < total; first += 4096) {
-        sound_track_chunk(format, music, first, std::min<int64_t>(total - first, 4096), chunk);
+    for (std::int64_t first = 0; ok && first < total; first += 4096) {
+        sound_track_chunk(format, music, first, std::min<std::int64_t>(total - first, 4096), chunk);
         ok = write_all(fd, chunk.data(), chunk.size());
     }
     return ::_close(fd) == 0 && ok;
@@ -76,11 +76,11 @@ std::string failure_reason(int fd) {
     if (fd < 0) {
         return "";
     }
-    const int64_t size = ::_lseeki64(fd, 0, SEEK_END);
+    const std::int64_t size = ::_lseeki64(fd, 0, SEEK_END);
     if (size <= 0) {
         return "";
     }
-    const int64_t tail = std::min<int64_t>(size, 8192);
+    const std::int64_t tail = std::min<std::int64_t>(size, 8192);
     std::string text(static_cast<std::size_t>(tail), '\0');
     ::_lseeki64(fd, size - tail, SEEK_SET);
     const int got = ::_read(fd, text.data(), static_cast<unsigned>(text.size()));
@@ -151,12 +151,12 @@ bool VideoOutput::start(const std::vector<float>* music, std::string& error) {
     return true;
 }
 
-bool VideoOutput::write(int64_t, const uint32_t* frame, std::string& error) {
+bool VideoOutput::write(std::int64_t, const std::uint32_t* frame, std::string& error) {
     if (interrupt_requested()) {
         error = "interrupted";
         return false;
     }
-    if (!write_all(video_fd_, reinterpret_cast<const char*>(frame), frame_bytes)) {
+    if (!write_all(video_fd_, reinterpret_cast<const char*>(frame), kFrameBytes)) {
         // A pipe whose reader has gone: ffmpeg has ended or is ending.
         if (errno == EPIPE || errno == EINVAL) {
             error = encoder_failure();

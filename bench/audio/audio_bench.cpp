@@ -1,4 +1,5 @@
-// Benchmarks of audio/: the cost of one spectrum fetch (what the intro pays per frame) and decoding speed.
+// Benchmarks of audio/: the cost of one spectrum fetch (what the intro pays per frame) and decoding
+// speed.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -1,7 +1,9 @@
-// Benchmark of vostik_present per surface depth against a plain memcpy of the same 640 x 480 frame; prints the ratios.
+// Benchmark of vostik_present per surface depth against a plain memcpy of the same 640 x 480 frame;
+// prints the ratios.
 //
-// vostik_present runs windowed over the scripted window system with recording off, so each iteration is
-// the lost-surface checks, the lock, 480 converter calls, the unlock and a recorded-nothing blit.
+// vostik_present runs windowed over the scripted window system with recording off, so each
+// iteration is the lost-surface checks, the lock, 480 converter calls, the unlock and a
+// recorded-nothing blit.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -64,7 +66,8 @@ void BM_Present(benchmark::State& state) {
 }
 BENCHMARK(BM_Present)->Arg(32)->Arg(24)->Arg(16)->Arg(15)->Unit(benchmark::kMicrosecond);
 
-// Console output, then each present's time as a multiple of the memcpy's, measured in this same run.
+// Console output, then each present's time as a multiple of the memcpy's, measured in this same
+// run.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {

@@ -20,10 +20,10 @@
 namespace tessora {
 namespace {
 
-constexpr int32_t warm_up_passes = 300;
+constexpr std::int32_t kWarmUpPasses = 300;
 
-int32_t elapsed_of(int32_t pass) {
-    return elapsed_of_pass(pass, default_passes_per_second);
+std::int32_t elapsed_of(std::int32_t pass) {
+    return elapsed_of_pass(pass, kDefaultPassesPerSecond);
 }
 
 // The intro after start-up and a warm-up of silent passes at 60 passes per second, with the fast
@@ -34,12 +34,12 @@ struct WarmIntro {
     IntroRun intro;
     ReferenceLineSwarm reference;  // started and used only when Swarm is ReferenceLineSwarm
     IntroBuffers& buffers = intro.buffers;
-    int32_t pass = 0;
+    std::int32_t pass = 0;
 
     WarmIntro() {
         intro.prepare_assets();
         swarm().init(kFrameWidth, kFrameHeight);
-        for (; pass < warm_up_passes; ++pass) {
+        for (; pass < kWarmUpPasses; ++pass) {
             run(elapsed_of(pass));
         }
     }
@@ -54,7 +54,7 @@ struct WarmIntro {
         }
     }
 
-    void run(int32_t elapsed_ms) {
+    void run(std::int32_t elapsed_ms) {
         if constexpr (std::is_same_v<Swarm, LineSwarm>) {
             intro.pass(elapsed_ms);
         } else {
@@ -87,7 +87,7 @@ BENCHMARK(BM_FramePass<ReferenceIntro>)
 // --frames 600` time, so that bench/web/bench-web.mjs can set the browser's pass beside the native
 // pass of each path. Start-up is not timed; the counter ms_per_pass is wall time per pass.
 void BM_SilentRun(benchmark::State& state) {
-    constexpr int32_t passes = 600;
+    constexpr std::int32_t passes = 600;
     const auto path = static_cast<VectorPath>(state.range(0));
     if (!vector_path_supported(path)) {
         state.SkipWithError("vector path not supported here");
@@ -99,7 +99,7 @@ void BM_SilentRun(benchmark::State& state) {
         auto run = std::make_unique<IntroRun>();
         run->start();
         state.ResumeTiming();
-        for (int32_t pass = 0; pass < passes; ++pass) {
+        for (std::int32_t pass = 0; pass < passes; ++pass) {
             run->pass_on(path, elapsed_of(pass));
         }
         benchmark::DoNotOptimize(run->buffers.frame[0]);
@@ -144,7 +144,7 @@ BENCHMARK(BM_SwarmUpdate<ReferenceIntro>)
 // The feedback blur alone over the warm frame: straightforward, then each vector path (argument).
 void BM_BlurFeedbackReference(benchmark::State& state) {
     auto intro = std::make_unique<FastIntro>();
-    uint32_t* cursor = nullptr;
+    std::uint32_t* cursor = nullptr;
     for (auto _ : state) {
         blur_feedback_pass(intro->buffers.frame, intro->buffers.source, kFrameWidth, kFrameHeight,
                            1.0f, cursor);
@@ -163,7 +163,7 @@ void BM_BlurFeedbackOn(benchmark::State& state) {
     }
     state.SetLabel(vector_path_name(path));
     auto intro = std::make_unique<FastIntro>();
-    uint32_t* cursor = nullptr;
+    std::uint32_t* cursor = nullptr;
     for (auto _ : state) {
         blur_feedback_pass_on(path, intro->buffers.frame, intro->buffers.source, kFrameWidth,
                               kFrameHeight, 1.0f, cursor);

@@ -1,4 +1,5 @@
-// The memory floor of a frame pass: copies that move the bytes a silent pass must move, and no more.
+// The memory floor of a frame pass: copies that move the bytes a silent pass must move, and no
+// more.
 //
 // A silent pass reads and writes: the blur, the frame and the source layer read and the frame
 // written (memcpy into the frame reads its lines for ownership as the in-place blur does); the
@@ -17,23 +18,23 @@ namespace {
 
 void BM_MemoryFloor(benchmark::State& state) {
     auto buffers = std::make_unique<IntroBuffers>();
-    for (int32_t k = 0; k < kFramePixels; ++k) {
-        buffers->frame[k] = static_cast<uint32_t>(k) * 2654435761u;
-        buffers->source[k] = static_cast<uint32_t>(k) * 40503u;
+    for (std::int32_t k = 0; k < kFramePixels; ++k) {
+        buffers->frame[k] = static_cast<std::uint32_t>(k) * 2654435761u;
+        buffers->source[k] = static_cast<std::uint32_t>(k) * 40503u;
     }
-    constexpr std::size_t layer_bytes = sizeof buffers->frame;
-    constexpr std::size_t band_bytes = bar_pixels * sizeof(uint32_t);
+    constexpr std::size_t kLayerBytes = sizeof buffers->frame;
+    constexpr std::size_t kBandBytes = kBarPixels * sizeof(std::uint32_t);
     for (auto _ : state) {
-        std::memcpy(buffers->frame, buffers->source, layer_bytes);  // the blur
+        std::memcpy(buffers->frame, buffers->source, kLayerBytes);  // the blur
         benchmark::ClobberMemory();
-        std::memcpy(buffers->source, buffers->frame, layer_bytes);  // the flash
+        std::memcpy(buffers->source, buffers->frame, kLayerBytes);  // the flash
         benchmark::ClobberMemory();
-        std::memcpy(buffers->source, buffers->frame, band_bytes);        // the top bar
-        std::memset(buffers->source + bottom_bar_first, 0, band_bytes);  // the bottom bar, off
+        std::memcpy(buffers->source, buffers->frame, kBandBytes);       // the top bar
+        std::memset(buffers->source + kBottomBarFirst, 0, kBandBytes);  // the bottom bar, off
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() *
-                            static_cast<int64_t>(5 * layer_bytes + 3 * band_bytes));
+                            static_cast<std::int64_t>(5 * kLayerBytes + 3 * kBandBytes));
 }
 BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMicrosecond);
 

@@ -1,4 +1,5 @@
-// Benchmark of the video capture: `tessora-render --video` against ffmpeg encoding the same frames and music alone.
+// Benchmark of the video capture: `tessora-render --video` against ffmpeg encoding the same frames
+// and music alone.
 //
 // For each length (30 s, and the whole 118 s run), the frames and the sound track are first
 // rendered into raw files (not timed). Then, per repetition, in alternating order:
@@ -31,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kFps = 60;
+constexpr std::int32_t kFps = 60;
 
 fs::path scratch_dir() {
     static const fs::path dir = [] {
@@ -71,7 +72,7 @@ double run_timed(const std::string& program, const std::vector<std::string>& arg
 }
 
 // The arguments that make tessora-render capture `passes` passes (the whole run for 7081).
-std::vector<std::string> render_args(int64_t passes) {
+std::vector<std::string> render_args(std::int64_t passes) {
     std::vector<std::string> args = {"tessora-render", "--music", TESSORA_BENCH_MUSIC};
     if (passes != 118 * kFps + 1) {
         args.insert(args.end(), {"--frames", std::to_string(passes)});
@@ -85,8 +86,8 @@ struct RawInputs {
 };
 
 // The raw frames and sound track of `passes` passes, made once per length.
-bool raw_inputs(int64_t passes, RawInputs& inputs, std::string& error) {
-    static std::map<int64_t, RawInputs> made;
+bool raw_inputs(std::int64_t passes, RawInputs& inputs, std::string& error) {
+    static std::map<std::int64_t, RawInputs> made;
     if (const auto found = made.find(passes); found != made.end()) {
         inputs = found->second;
         return true;
@@ -100,7 +101,7 @@ bool raw_inputs(int64_t passes, RawInputs& inputs, std::string& error) {
     }
     // The sound track exactly as the capture sends it: the music at 44100 Hz, cut or padded.
     DecodedMusic music;
-    if (!music.load(TESSORA_BENCH_MUSIC, capture_audio_rate)) {
+    if (!music.load(TESSORA_BENCH_MUSIC, kCaptureAudioRate)) {
         error = std::string("cannot decode ") + TESSORA_BENCH_MUSIC;
         return false;
     }
@@ -120,8 +121,8 @@ bool raw_inputs(int64_t passes, RawInputs& inputs, std::string& error) {
 }
 
 void BM_CaptureAgainstEncoderAlone(benchmark::State& state) {
-    const int64_t seconds = state.range(0);
-    const int64_t passes = seconds == 118 ? 118 * kFps + 1 : seconds * kFps;
+    const std::int64_t seconds = state.range(0);
+    const std::int64_t passes = seconds == 118 ? 118 * kFps + 1 : seconds * kFps;
     const std::string ffmpeg = find_on_path("ffmpeg");
     std::string error;
     RawInputs inputs;
@@ -140,7 +141,7 @@ void BM_CaptureAgainstEncoderAlone(benchmark::State& state) {
         EncodeInputs{file_url(inputs.frames.string()), file_url(inputs.sound.string())},
         (scratch_dir() / "alone.mp4").string());
 
-    static int64_t round = 0;
+    static std::int64_t round = 0;
     double capture_s = 0.0;
     double alone_s = 0.0;
     for (auto _ : state) {

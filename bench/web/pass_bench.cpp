@@ -17,15 +17,15 @@
 namespace tessora {
 namespace {
 
-constexpr int32_t passes = 600;
-constexpr int32_t rounds = 1;  // the caller repeats the program for more
+constexpr std::int32_t passes = 600;
+constexpr std::int32_t rounds = 1;  // the caller repeats the program for more
 
 double ms_per_pass(VectorPath path) {
     auto run = std::make_unique<IntroRun>();
     run->start();
     const auto start = std::chrono::steady_clock::now();
-    for (int32_t pass = 0; pass < passes; ++pass) {
-        run->pass_on(path, elapsed_of_pass(pass, default_passes_per_second));
+    for (std::int32_t pass = 0; pass < passes; ++pass) {
+        run->pass_on(path, elapsed_of_pass(pass, kDefaultPassesPerSecond));
     }
     const auto end = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(end - start).count() / passes;
@@ -36,7 +36,7 @@ double ms_per_pass(VectorPath path) {
 
 int main() {
     using tessora::VectorPath;
-    for (int32_t round = 0; round < tessora::rounds; ++round) {
+    for (std::int32_t round = 0; round < tessora::rounds; ++round) {
         for (const VectorPath path : {VectorPath::portable, VectorPath::simd128}) {
             if (tessora::vector_path_supported(path)) {
                 std::printf("pass_bench %s %.4f\n", tessora::vector_path_name(path),

@@ -1,4 +1,5 @@
-// libFuzzer target: arbitrary bytes as a dialog template, through parse_dialog_template and a DialogController fed input and painted.
+// libFuzzer target: arbitrary bytes as a dialog template, through parse_dialog_template and a
+// DialogController fed input and painted.
 //
 // Input layout: byte 0 holds flags, byte 1 the length k (0..31) of an input script, then k script
 // bytes, then the template bytes.
@@ -59,7 +60,7 @@ class BoxPainter final : public tessora::platform::TextPainter {
 struct Font {
     Font() {
         tessora::Stream* stream = tessora::open_memory_stream(tessora::embedded_font_strip,
-                                                              tessora::embedded_font_strip_size);
+                                                              tessora::kEmbeddedFontStripSize);
         tessora::decode_pcx(stream, 600, 19, strip.data());
         delete stream;
         font.set_dimensions(640, 480, 600, 19);

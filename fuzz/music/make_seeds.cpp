@@ -1,4 +1,5 @@
-// Writes fuzz_music's seed corpus (small Ogg files of every shape the decoder meets); run by hand when the seeds change.
+// Writes fuzz_music's seed corpus (small Ogg files of every shape the decoder meets); run by hand
+// when the seeds change.
 //
 // Usage: fuzz_music_seeds DIR. Each seed is the fuzzer's 5-byte prefix (flags, range offset,
 // range length) followed by a file: Vorbis in several layouts and rates, a chained file, a file

@@ -1,4 +1,5 @@
-// libFuzzer target: arbitrary bytes as the music file, through the decoder, the offline analysis and the live sound system.
+// libFuzzer target: arbitrary bytes as the music file, through the decoder, the offline analysis
+// and the live sound system.
 //
 // Input layout: byte 0 holds flags, bytes 1..4 two little-endian uint16 (byte-range offset and
 // length, used when flag bit 3 is set), the rest is the file. The file is written into an

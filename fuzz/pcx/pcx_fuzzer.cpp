@@ -3,8 +3,8 @@
 // Input layout: byte 0 holds flags (bit 0: sizes are two little-endian int32 instead of two int16;
 // bit 1: decode into int32_t storage instead of uint32_t), then width and height, then the bytes
 // the stream is opened over (header and pixel data). The output buffer is exactly width x height
-// values (capped at 2^16 values; larger valid sizes are skipped), so AddressSanitizer sees any write
-// beyond it; for sizes that must decode nothing the buffer is a single canary value.
+// values (capped at 2^16 values; larger valid sizes are skipped), so AddressSanitizer sees any
+// write beyond it; for sizes that must decode nothing the buffer is a single canary value.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,26 +15,27 @@
 
 namespace {
 
-constexpr int64_t max_values = int64_t{1} << 16;
-constexpr uint32_t canary = 0xC0FFEE11u;
+constexpr std::int64_t kMaxValues = std::int64_t{1} << 16;
+constexpr std::uint32_t canary = 0xC0FFEE11u;
 
 // Forwards to the stream under test and counts close calls and checks the position invariant.
 class CheckedStream final : public tessora::Stream {
   public:
     explicit CheckedStream(tessora::Stream* inner) : inner_(inner) {}
-    void seek(int32_t offset, int32_t origin) override {
+    void seek(std::int32_t offset, std::int32_t origin) override {
         inner_->seek(offset, origin);
         check();
     }
-    uint32_t read(void* destination, uint32_t element_size, uint32_t count) override {
-        const uint32_t elements = inner_->read(destination, element_size, count);
+    std::uint32_t read(void* destination, std::uint32_t element_size,
+                       std::uint32_t count) override {
+        const std::uint32_t elements = inner_->read(destination, element_size, count);
         if (elements > count) {
             __builtin_trap();
         }
         check();
         return elements;
     }
-    int32_t close() override {
+    std::int32_t close() override {
         ++closes;
         return inner_->close();
     }
@@ -51,7 +52,7 @@ class CheckedStream final : public tessora::Stream {
 };
 
 template <typename T>
-T take(const uint8_t*& data, size_t& size) {
+T take(const std::uint8_t*& data, size_t& size) {
     T value{};
     std::memcpy(&value, data, sizeof(T));
     data += sizeof(T);
@@ -60,10 +61,10 @@ T take(const uint8_t*& data, size_t& size) {
 }
 
 template <typename Pixel>
-void run(tessora::Stream* stream, int32_t width, int32_t height) {
-    const int64_t product = static_cast<int64_t>(width) * height;
+void run(tessora::Stream* stream, std::int32_t width, std::int32_t height) {
+    const std::int64_t product = static_cast<std::int64_t>(width) * height;
     const bool decodes_nothing = product <= 0 || product > INT32_MAX;
-    if (!decodes_nothing && product > max_values) {
+    if (!decodes_nothing && product > kMaxValues) {
         return;
     }
     CheckedStream checked(stream);
@@ -77,7 +78,7 @@ void run(tessora::Stream* stream, int32_t width, int32_t height) {
         __builtin_trap();
     }
     for (const Pixel value : out) {
-        if (value != static_cast<Pixel>(canary) && static_cast<uint32_t>(value) > 255u) {
+        if (value != static_cast<Pixel>(canary) && static_cast<std::uint32_t>(value) > 255u) {
             __builtin_trap();
         }
     }
@@ -85,29 +86,29 @@ void run(tessora::Stream* stream, int32_t width, int32_t height) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (size < 1) {
         return 0;
     }
-    const uint8_t flags = take<uint8_t>(data, size);
-    int32_t width = 0, height = 0;
+    const std::uint8_t flags = take<std::uint8_t>(data, size);
+    std::int32_t width = 0, height = 0;
     if (flags & 1u) {
         if (size < 8) {
             return 0;
         }
-        width = take<int32_t>(data, size);
-        height = take<int32_t>(data, size);
+        width = take<std::int32_t>(data, size);
+        height = take<std::int32_t>(data, size);
     } else {
         if (size < 4) {
             return 0;
         }
-        width = take<int16_t>(data, size);
-        height = take<int16_t>(data, size);
+        width = take<std::int16_t>(data, size);
+        height = take<std::int16_t>(data, size);
     }
     // Copy the rest into a buffer of its own size, so reads past it are caught.
-    std::vector<uint8_t> block(data, data + size);
+    std::vector<std::uint8_t> block(data, data + size);
     tessora::Stream* stream = tessora::open_memory_stream(block.empty() ? nullptr : block.data(),
-                                                          static_cast<int32_t>(block.size()));
+                                                          static_cast<std::int32_t>(block.size()));
     if (block.empty() != (stream == nullptr)) {
         __builtin_trap();
     }
@@ -115,9 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (flags & 2u) {
-        run<int32_t>(stream, width, height);
+        run<std::int32_t>(stream, width, height);
     } else {
-        run<uint32_t>(stream, width, height);
+        run<std::uint32_t>(stream, width, height);
     }
     delete stream;
     return 0;

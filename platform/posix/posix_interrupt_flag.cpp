@@ -10,7 +10,8 @@ namespace {
 
 // Written by the handler on whichever thread the signal lands, read by the program's thread.
 std::atomic<int> caught_signal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch lock-free atomics");
+static_assert(std::atomic<int>::is_always_lock_free,
+              "the handler may only touch lock-free atomics");
 
 void remember(int signal_number) {
     caught_signal.store(signal_number, std::memory_order_relaxed);

@@ -1,4 +1,5 @@
-// Output through an SDL2 audio device (float stereo, callback-driven); opened by the sound system's default device choice.
+// Output through an SDL2 audio device (float stereo, callback-driven); opened by the sound system's
+// default device choice.
 //
 // SDL converts our float stereo at the requested rate to whatever the hardware takes. SDL2 does
 // not tell how much the hardware holds beyond the buffer it asks us for, so the queue is taken

@@ -39,8 +39,8 @@ void SdlDesktop::drain_events() {
                 if (event.key.keysym.scancode == scancode_of(key))
                     pressed_since_poll_[static_cast<std::size_t>(key)] = true;
             }
-        } else if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT &&
-                                              event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        } else if (event.type == SDL_QUIT ||
+                   (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             close_requested_ = true;
         }
     }

@@ -1,4 +1,5 @@
-// The real desktop services over SDL2 (clock, keys, stop requests, message box, dialogs); the program's entry point creates one.
+// The real desktop services over SDL2 (clock, keys, stop requests, message box, dialogs); the
+// program's entry point creates one.
 //
 // - milliseconds: a monotonic clock, wrapping modulo 2^32 like any 32-bit millisecond counter.
 // - key_pressed: drains SDL's event queue (each event goes to the display first,
@@ -7,7 +8,8 @@
 //   program's windows has the keyboard focus.
 // - stop_request: an interrupt (Ctrl-C, SIGTERM, SIGHUP: interrupt_flag.h), else a close request
 //   of the display's window (its close button, the window manager's close) taken from the queue.
-// - message_box: SDL's message box; without a display the text goes to standard error and 0 returns.
+// - message_box: SDL's message box; without a display the text goes to standard error and 0
+// returns.
 // - dialog_box: looks the template up in the program's resources (a lookup function given at
 //   construction) and runs it with run_sdl_dialog; -1 when it is missing, malformed, or there is no
 //   display.

@@ -1,12 +1,14 @@
-// Runs one modal dialog in an SDL2 window; used by the SDL desktop (sdl_desktop.cpp) for dialog_box.
+// Runs one modal dialog in an SDL2 window; used by the SDL desktop (sdl_desktop.cpp) for
+// dialog_box.
 //
 // The window is centred on the screen, sized to the template's client area (see dialog_controller.h
-// for the units), titled with the template's title, and painted in software into the window surface.
-// Input: mouse clicks on buttons and check boxes, Enter, Esc, Space, Tab and Shift+Tab, and the
-// window manager's close request (treated as Esc).
+// for the units), titled with the template's title, and painted in software into the window
+// surface. Input: mouse clicks on buttons and check boxes, Enter, Esc, Space, Tab and Shift+Tab,
+// and the window manager's close request (treated as Esc).
 //
 // Limitations: no display (no X or Wayland server, or SDL's off-screen or dummy video driver) means
-// no dialog: the result is -1. The window manager may add a close box the template does not ask for.
+// no dialog: the result is -1. The window manager may add a close box the template does not ask
+// for.
 #pragma once
 
 #include <cstdint>

@@ -51,8 +51,8 @@ Pacing& pacing() {
 
 bool make_texture(SdlDisplay& d) {
     if (d.texture != nullptr) SDL_DestroyTexture(d.texture);
-    d.texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_XRGB8888,
-                                  SDL_TEXTUREACCESS_STREAMING, d.width, d.height);
+    d.texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  d.width, d.height);
     if (d.texture == nullptr) return false;
     SDL_SetTextureBlendMode(d.texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(d.texture, SDL_ScaleModeNearest);
@@ -67,7 +67,8 @@ void draw(const SdlDisplay& d) {
     SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
     SDL_RenderClear(d.renderer);
     if (output_width > 0 && output_height > 0) {
-        const p::PictureArea fit = p::letterbox_rect(output_width, output_height, d.width, d.height);
+        const p::PictureArea fit =
+            p::letterbox_rect(output_width, output_height, d.width, d.height);
         const SDL_Rect dest{fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top};
         SDL_RenderCopy(d.renderer, d.texture, nullptr, &dest);
     }
@@ -90,8 +91,8 @@ std::int32_t vostik_open(const char* title, std::int32_t width, std::int32_t hei
 
     // A window without a title shows the program's name in the task bar and the window list.
     const char* shown_title = title != nullptr && title[0] != '\0' ? title : p::sdl_program_name();
-    const Uint32 flags = SDL_WINDOW_SHOWN | (d.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP
-                                                          : SDL_WINDOW_RESIZABLE);
+    const Uint32 flags =
+        SDL_WINDOW_SHOWN | (d.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE);
     d.window = SDL_CreateWindow(shown_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                 width, height, flags);
     if (d.window == nullptr) return 0;

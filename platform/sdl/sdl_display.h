@@ -1,4 +1,5 @@
-// vostik on SDL2: the display's share of SDL's events, and its state for tests; used by the SDL desktop (sdl_desktop.cpp) and the display checks.
+// vostik on SDL2: the display's share of SDL's events, and its state for tests; used by the SDL
+// desktop (sdl_desktop.cpp) and the display checks.
 //
 // vostik_open, vostik_present and vostik_close (display/vostik.h) are written directly on SDL in
 // sdl_display.cpp:
@@ -19,8 +20,8 @@
 // hands every event to sdl_display_handle_event first. Focus gained and lost set the display
 // active or inactive; exposure redraws the last frame; a render device reset makes a new texture.
 //
-// Limitations: one display per process (its state is process-wide, as vostik's is); single-threaded;
-// no display-mode switch (full-screen scales the 640 x 480 frame to the desktop).
+// Limitations: one display per process (its state is process-wide, as vostik's is);
+// single-threaded; no display-mode switch (full-screen scales the 640 x 480 frame to the desktop).
 #pragma once
 
 #include <chrono>

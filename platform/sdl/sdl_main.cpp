@@ -1,4 +1,5 @@
-// Entry point of the intro: reads the command line, finds the music, wires the SDL2 platform, the audio library and the run together.
+// Entry point of the intro: reads the command line, finds the music, wires the SDL2 platform, the
+// audio library and the run together.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
 
     platform::set_sdl_process_hints();
     platform::set_sdl_program_identity("tessora", program_icon());
-    // The launcher's caption is drawn with the intro's own font, prepared by the run before the launcher.
+    // The launcher's caption is drawn with the intro's own font, prepared by the run before the
+    // launcher.
     FontTextPainter painter(state.font, state.buffers.font_strip);
     platform::SdlDesktop desktop(&find_program_resource, painter);
     const auto audio = make_audio_library();

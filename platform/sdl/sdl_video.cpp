@@ -62,7 +62,8 @@ void give_sdl_window_icon(SDL_Window* window) {
 
 bool start_sdl_video() {
     // No display server at all: SDL would quietly fall back to an invisible driver.
-    if (!has_text(std::getenv("DISPLAY")) && !has_text(std::getenv("WAYLAND_DISPLAY"))) return false;
+    if (!has_text(std::getenv("DISPLAY")) && !has_text(std::getenv("WAYLAND_DISPLAY")))
+        return false;
     set_sdl_process_hints();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();

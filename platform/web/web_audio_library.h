@@ -1,4 +1,5 @@
-// The page's AudioLibrary: the music decoded by our own libvorbis and played through Web Audio; the page's entry point creates one.
+// The page's AudioLibrary: the music decoded by our own libvorbis and played through Web Audio; the
+// page's entry point creates one.
 //
 // The whole file is decoded at once (DecodedMusic, converted to the rate init_output asks for,
 // 44100 Hz) and handed to Web Audio as one buffer at that rate, so what is heard is the samples the

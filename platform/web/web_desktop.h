@@ -1,4 +1,5 @@
-// The page's desktop services (clock, keys, message, the launcher as the page's button); the page's entry point creates one.
+// The page's desktop services (clock, keys, message, the launcher as the page's button); the page's
+// entry point creates one.
 //
 // - milliseconds: the run's clock (web_page.h: performance.now), wrapping modulo 2^32.
 // - key_pressed: the page's key state (web_page.h): down now, or pressed since the previous poll

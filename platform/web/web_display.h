@@ -1,4 +1,5 @@
-// vostik on the page: the frame shown on the stage canvas; used by vostik_present (web_display.cpp) and the page's check mode.
+// vostik on the page: the frame shown on the stage canvas; used by vostik_present (web_display.cpp)
+// and the page's check mode.
 //
 // vostik_open shows the stage (the whole window, full-screen when the launcher's click got it,
 // the pointer hidden) and always succeeds; vostik_present shows the frame; vostik_close hides the

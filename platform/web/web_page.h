@@ -13,8 +13,8 @@ extern "C" {
 
 // --- clock ---
 // The run's clock in milliseconds: performance.now(), except that in the page's test option
-// ?from=SECONDS (platform/web/page/README.md) it jumps SECONDS ahead at the first frame drawn after the
-// music started.
+// ?from=SECONDS (platform/web/page/README.md) it jumps SECONDS ahead at the first frame drawn after
+// the music started.
 double tessora_page_milliseconds();
 
 // --- keys ---

@@ -1,4 +1,5 @@
-// replace_file for Windows: MoveFileExW replaces an existing destination, which std::rename refuses.
+// replace_file for Windows: MoveFileExW replaces an existing destination, which std::rename
+// refuses.
 #include "platform/replace_file.h"
 
 #include <windows.h>

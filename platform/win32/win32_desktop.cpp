@@ -68,7 +68,8 @@ INT_PTR CALLBACK forward_dialog_message(HWND window, UINT message, WPARAM wparam
         Win32Dialog dialog(window);
         return call->procedure(&dialog, message, wparam, call->init_param) ? TRUE : FALSE;
     }
-    // Messages before WM_INITDIALOG (WM_SETFONT) find no call yet and are left to the dialog manager.
+    // Messages before WM_INITDIALOG (WM_SETFONT) find no call yet and are left to the dialog
+    // manager.
     auto* call = reinterpret_cast<DialogCall*>(GetWindowLongPtrA(window, DWLP_USER));
     if (call == nullptr) return FALSE;
     Win32Dialog dialog(window);

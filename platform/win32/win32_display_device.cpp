@@ -1,4 +1,5 @@
-// The Win32 backend's display device: DirectDraw's device, surfaces and clipper behind the platform interfaces.
+// The Win32 backend's display device: DirectDraw's device, surfaces and clipper behind the platform
+// interfaces.
 #include "platform/win32/win32_display_device.h"
 
 #include "platform/win32/win32_handles.h"
@@ -241,7 +242,8 @@ Result Win32DisplayDevice::create_clipper(std::uint32_t flags, Clipper** clipper
 }
 
 void Win32DisplayDevice::release_all() {
-    // Newest first: the back buffer and the off-screen surface go before the primary they belong to.
+    // Newest first: the back buffer and the off-screen surface go before the primary they belong
+    // to.
     for (auto it = surfaces_.rbegin(); it != surfaces_.rend(); ++it) (*it)->release();
     for (auto& clipper : clippers_) clipper->release();
     if (direct_draw_ != nullptr) {

@@ -1,19 +1,23 @@
-// The Win32 backend's display device, surfaces and clipper over DirectDraw; made by Win32WindowSystem (see win32_window_system.h).
+// The Win32 backend's display device, surfaces and clipper over DirectDraw; made by
+// Win32WindowSystem (see win32_window_system.h).
 //
 // Each object wraps one DirectDraw interface of the first version (IDirectDraw, IDirectDrawSurface,
-// IDirectDrawClipper) and forwards every call to it, results unchanged. The flags and capability bits
-// of display_types.h are DirectDraw's own and pass through as they are. What the adapter translates:
-// - The surface description: the portable SurfaceDesc (whose size field must say kSurfaceDescSize) is
-//   copied field by field into a DDSURFACEDESC whose dwSize is that structure's size on this platform
-//   (108 bytes for 32-bit programs, 120 for 64-bit ones; DirectDraw refuses any other), and back.
+// IDirectDrawClipper) and forwards every call to it, results unchanged. The flags and capability
+// bits of display_types.h are DirectDraw's own and pass through as they are. What the adapter
+// translates:
+// - The surface description: the portable SurfaceDesc (whose size field must say kSurfaceDescSize)
+// is
+//   copied field by field into a DDSURFACEDESC whose dwSize is that structure's size on this
+//   platform (108 bytes for 32-bit programs, 120 for 64-bit ones; DirectDraw refuses any other),
+//   and back.
 // - Rectangles, window handles and the pixel format, field by field.
 //
 // Ownership: the device owns every wrapper it hands out. release() of a surface or clipper releases
-// the DirectDraw interface; a surface first releases the references that get_attached_surface took on
-// the surfaces attached to it (the back buffer of a flip chain), which die with it (releasing them
-// afterwards made Wine's DirectDraw call into freed memory); release() of the device releases every interface the program has not
-// released (the back buffer found with get_attached_surface, the off-screen surface, the clipper),
-// then the DirectDraw object, and destroys all wrappers.
+// the DirectDraw interface; a surface first releases the references that get_attached_surface took
+// on the surfaces attached to it (the back buffer of a flip chain), which die with it (releasing
+// them afterwards made Wine's DirectDraw call into freed memory); release() of the device releases
+// every interface the program has not released (the back buffer found with get_attached_surface,
+// the off-screen surface, the clipper), then the DirectDraw object, and destroys all wrappers.
 #pragma once
 
 #include <windows.h>
@@ -97,9 +101,9 @@ class Win32DisplayDevice final : public DisplayDevice {
     IDirectDraw* direct_draw_;  // null once released
     std::vector<std::unique_ptr<Win32Surface>> surfaces_;
     std::vector<std::unique_ptr<Win32Clipper>> clippers_;
-    bool flipped_ = false;           // a flip succeeded since take_flipped() last asked
-    bool refresh_known_ = false;     // refresh_hz_ was asked for the current mode
-    std::uint32_t refresh_hz_ = 0;   // Hz; 0: not reported
+    bool flipped_ = false;          // a flip succeeded since take_flipped() last asked
+    bool refresh_known_ = false;    // refresh_hz_ was asked for the current mode
+    std::uint32_t refresh_hz_ = 0;  // Hz; 0: not reported
 };
 
 // The DirectDraw description of `desc` (dwSize: this platform's size), and back. Pure copies.

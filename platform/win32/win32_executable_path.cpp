@@ -1,4 +1,5 @@
-// Where the running program's executable lies, on Windows: GetModuleFileNameW, in UTF-8; see executable_path.h.
+// Where the running program's executable lies, on Windows: GetModuleFileNameW, in UTF-8; see
+// executable_path.h.
 #include <windows.h>
 
 #include <vector>

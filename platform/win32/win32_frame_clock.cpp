@@ -1,4 +1,5 @@
-// The frame pacer's clock on Windows: high-resolution waitable timer, else Sleep at a 1 ms tick; see win32_frame_clock.h.
+// The frame pacer's clock on Windows: high-resolution waitable timer, else Sleep at a 1 ms tick;
+// see win32_frame_clock.h.
 #include "platform/win32/win32_frame_clock.h"
 
 #include <windows.h>

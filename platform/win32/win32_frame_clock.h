@@ -1,4 +1,5 @@
-// The frame pacer's clock on Windows: the steady clock, slept on with a high-resolution waitable timer; the Win32 window system paces with it.
+// The frame pacer's clock on Windows: the steady clock, slept on with a high-resolution waitable
+// timer; the Win32 window system paces with it.
 //
 // Why not sleep_until_precise: its coarse sleep is std::this_thread::sleep_for, which ends in
 // Sleep, and since Windows 10 2004 Sleep runs at the default 15.6 ms tick for a process that does
@@ -29,7 +30,8 @@ class Win32FrameClock final : public FrameClock {
     Win32FrameClock(const Win32FrameClock&) = delete;
     Win32FrameClock& operator=(const Win32FrameClock&) = delete;
 
-    // True when the coarse wait is the high-resolution timer, false when it is Sleep at a 1 ms tick.
+    // True when the coarse wait is the high-resolution timer, false when it is Sleep at a 1 ms
+    // tick.
     bool high_resolution_timer() const { return timer_ != nullptr; }
 
     SteadyTime now() override;

@@ -1,6 +1,8 @@
-// Conversions between the platform layer's handles and rectangles and the Win32 ones; used by the Win32 backend files only.
+// Conversions between the platform layer's handles and rectangles and the Win32 ones; used by the
+// Win32 backend files only.
 //
-// The platform layer's handles carry the Win32 handle's value unchanged, so each conversion is a cast.
+// The platform layer's handles carry the Win32 handle's value unchanged, so each conversion is a
+// cast.
 #pragma once
 
 #include <windows.h>

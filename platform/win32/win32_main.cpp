@@ -1,4 +1,5 @@
-// Entry point of the intro on Windows: reads the command line, finds the music, wires the Win32 and DirectDraw platform, the audio library and the run together.
+// Entry point of the intro on Windows: reads the command line, finds the music, wires the Win32 and
+// DirectDraw platform, the audio library and the run together.
 #include <windows.h>
 
 #include <cstdio>
@@ -60,7 +61,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     platform::set_win32_program_identity("tessora", kIconGroupId);
     platform::Win32WindowSystem windows;
     platform::install_window_system(&windows);
-    // The launcher is the system's dialog, from the executable's own resources (resources/launcher.rc).
+    // The launcher is the system's dialog, from the executable's own resources
+    // (resources/launcher.rc).
     platform::Win32Desktop desktop(windows);
     const auto audio = make_audio_library();
 

@@ -1,4 +1,6 @@
-// The program's name and icon on Windows: the caption of a top-level window made without one, and the icon of every window class and dialog; used by win32_window_system.cpp, win32_desktop.cpp and main_win32.cpp.
+// The program's name and icon on Windows: the caption of a top-level window made without one, and
+// the icon of every window class and dialog; used by win32_window_system.cpp, win32_desktop.cpp and
+// win32_main.cpp.
 //
 // The Linux build names its windows and gives them the icon through SDL (sdl/sdl_video.h); this is
 // the same for the Win32 windows: the display's window (whose class the window system registers)

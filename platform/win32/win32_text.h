@@ -1,4 +1,5 @@
-// UTF-8 and the UTF-16 of the system's wide calls, converted; used by the Win32 files that pass names or messages to the system.
+// UTF-8 and the UTF-16 of the system's wide calls, converted; used by the Win32 files that pass
+// names or messages to the system.
 #pragma once
 
 #include <string>

@@ -1,14 +1,15 @@
-// Output through a Windows waveOut device (16-bit stereo PCM, a ring of buffers fed by a thread of its own); opened by the Windows default device choice.
+// Output through a Windows waveOut device (16-bit stereo PCM, a ring of buffers fed by a thread of
+// its own); opened by the Windows default device choice.
 //
 // The thread renders kBufferFrames frames at a time from the source, converts them to signed 16-bit
-// (each sample clamped to +-1.0, times 32767, rounded to nearest, ties to even) and queues them with
-// waveOutWrite, keeping kBuffers buffers queued; the device signals an event when one comes back.
-// What is heard is the device's own position (waveOutGetPosition in samples), so the queue is the
-// frames handed over less that position.
+// (each sample clamped to +-1.0, times 32767, rounded to nearest, ties to even) and queues them
+// with waveOutWrite, keeping kBuffers buffers queued; the device signals an event when one comes
+// back. What is heard is the device's own position (waveOutGetPosition in samples), so the queue is
+// the frames handed over less that position.
 //
 // Limitations: stereo 16-bit only; the device is opened at the asked rate (the wave mapper converts
-// where the hardware differs); kBuffers x kBufferFrames frames of latency (370 ms at 44.1 kHz), which
-// the spectrum allows for (it follows the device's position).
+// where the hardware differs); kBuffers x kBufferFrames frames of latency (370 ms at 44.1 kHz),
+// which the spectrum allows for (it follows the device's position).
 #pragma once
 
 #include <atomic>
@@ -26,12 +27,14 @@ namespace tessora {
 class WaveOutAudioOutput final : public AudioOutput {
   public:
     static constexpr int kBufferFrames = 2048;  // frames per queued buffer (46 ms at 44.1 kHz)
-    // Buffers queued at once: 370 ms at 44.1 kHz, so that the music plays on while this thread waits
-    // that long for a processor (measured: 93 ms was not enough with 2 cores under a load of 10).
+    // Buffers queued at once: 370 ms at 44.1 kHz, so that the music plays on while this thread
+    // waits that long for a processor (measured: 93 ms was not enough with 2 cores under a load of
+    // 10).
     static constexpr int kBuffers = 8;
 
     // Opens a device, not yet playing. index: -1 for the wave mapper (the system's default output),
-    // else a waveOut device number. Returns null and sets *error (when given) if it cannot be opened.
+    // else a waveOut device number. Returns null and sets *error (when given) if it cannot be
+    // opened.
     static std::unique_ptr<WaveOutAudioOutput> open(int index, int rate, AudioSource& source,
                                                     std::string* error);
 

@@ -1,4 +1,5 @@
-// The Win32 backend's window side: module and DirectDraw loading, classes and windows, pointer, message pumping.
+// The Win32 backend's window side: module and DirectDraw loading, classes and windows, pointer,
+// message pumping.
 #include "platform/win32/win32_window_system.h"
 
 #include <windows.h>

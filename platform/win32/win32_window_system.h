@@ -1,14 +1,17 @@
-// The real window system over Win32 and DirectDraw; the Windows entry point (platform/win32/win32_main.cpp) creates and installs one.
+// The real window system over Win32 and DirectDraw; the Windows entry point
+// (platform/win32/win32_main.cpp) creates and installs one.
 //
-// A thin adapter: every operation is the Win32 call of the same name, with the handles passed through
-// as they are (a WindowHandle is the HWND's value, a ModuleHandle or LibraryHandle the HMODULE's).
-// What the adapter adds:
-// - Window procedures. The portable procedure has its own signature, so each class is registered with
-//   one Win32 procedure of this file that finds the portable procedure by the class's atom and forwards
-//   the message unchanged; messages of windows of other classes go to DefWindowProcA.
+// A thin adapter: every operation is the Win32 call of the same name, with the handles passed
+// through as they are (a WindowHandle is the HWND's value, a ModuleHandle or LibraryHandle the
+// HMODULE's). What the adapter adds:
+// - Window procedures. The portable procedure has its own signature, so each class is registered
+// with
+//   one Win32 procedure of this file that finds the portable procedure by the class's atom and
+//   forwards the message unchanged; messages of windows of other classes go to DefWindowProcA.
 // - The display system. load_library is LoadLibraryA; find_function knows only "DirectDrawCreate"
-//   (the one entry point the program uses) and returns a function that calls the DLL's DirectDrawCreate
-//   and wraps the IDirectDraw it gives in a Win32DisplayDevice (win32_display_device.h).
+//   (the one entry point the program uses) and returns a function that calls the DLL's
+//   DirectDrawCreate and wraps the IDirectDraw it gives in a Win32DisplayDevice
+//   (win32_display_device.h).
 // - The display stays on: while a display device exists, SetThreadExecutionState keeps the system
 //   from turning the display off or sleeping when idle (since Windows Vista the window
 //   procedure's refusal of the screen saver's system commands does not cover that).
@@ -22,8 +25,8 @@
 //   already waited for the display, and waiting twice would halve the rate on a display faster
 //   than 60 Hz.
 //
-// Limitations: one installed object per process (the forwarding procedure reaches it through a pointer
-// of this file); one display device at a time; single-threaded.
+// Limitations: one installed object per process (the forwarding procedure reaches it through a
+// pointer of this file); one display device at a time; single-threaded.
 #pragma once
 
 #include <cstdint>

@@ -17,28 +17,28 @@ namespace {
 
 struct Image {
     const char* name;
-    const uint8_t* bytes;
-    int32_t size;
-    int32_t width, height;
+    const std::uint8_t* bytes;
+    std::int32_t size;
+    std::int32_t width, height;
     int dots_per_inch;
 };
 
-const Image picture{"picture",   embedded_picture, embedded_picture_size,
+const Image picture{"picture",   embedded_picture, kEmbeddedPictureSize,
                     kFrameWidth, kFrameHeight,     183};
-const Image font_strip{"font strip", embedded_font_strip, embedded_font_strip_size,
+const Image font_strip{"font strip", embedded_font_strip, kEmbeddedFontStripSize,
                        kStripWidth,  kStripHeight,        72};
 
 void PrintTo(const Image& image, std::ostream* os) {
     *os << image.name;
 }
 
-int u16(const uint8_t* p) {
+int u16(const std::uint8_t* p) {
     return p[0] | (p[1] << 8);
 }
 
-std::vector<uint32_t> decode(const Image& image) {
+std::vector<std::uint32_t> decode(const Image& image) {
     std::unique_ptr<Stream> stream(open_memory_stream(image.bytes, image.size));
-    std::vector<uint32_t> out(static_cast<size_t>(image.width * image.height), 0xDEADBEEFu);
+    std::vector<std::uint32_t> out(static_cast<size_t>(image.width * image.height), 0xDEADBEEFu);
     decode_pcx(stream.get(), image.width, image.height, out.data());
     return out;
 }
@@ -47,7 +47,7 @@ class EmbeddedImage : public testing::TestWithParam<Image> {};
 
 TEST_P(EmbeddedImage, HeaderHasTheFieldsOfAnEightBitGreyPcx) {
     const Image& im = GetParam();
-    const uint8_t* h = im.bytes;
+    const std::uint8_t* h = im.bytes;
     EXPECT_EQ(h[0], 10);
     EXPECT_EQ(h[1], 5);
     EXPECT_EQ(h[2], 1);
@@ -76,7 +76,7 @@ TEST_P(EmbeddedImage, HeaderHasTheFieldsOfAnEightBitGreyPcx) {
 
 TEST_P(EmbeddedImage, EndsWithTheMarkerAndAGreyRamp) {
     const Image& im = GetParam();
-    const uint8_t* palette = im.bytes + im.size - 768;
+    const std::uint8_t* palette = im.bytes + im.size - 768;
     EXPECT_EQ(palette[-1], 0x0C);
     for (int i = 0; i < 256; ++i) {
         EXPECT_EQ(palette[3 * i], i);
@@ -87,12 +87,12 @@ TEST_P(EmbeddedImage, EndsWithTheMarkerAndAGreyRamp) {
 
 TEST_P(EmbeddedImage, RunsStayInsideLinesAndDataEndsAtTheMarker) {
     const Image& im = GetParam();
-    const int32_t data_end = im.size - 769;
-    int32_t at = 128;
-    int32_t produced = 0;
+    const std::int32_t data_end = im.size - 769;
+    std::int32_t at = 128;
+    std::int32_t produced = 0;
     int longest = 0;
     while (produced < im.width * im.height && at < data_end) {
-        const uint8_t byte = im.bytes[at];
+        const std::uint8_t byte = im.bytes[at];
         if (byte >= 0xC0) {
             const int count = byte - 0xC0;
             ASSERT_GT(count, 0) << "run of count 0 at byte " << at;
@@ -114,10 +114,10 @@ TEST_P(EmbeddedImage, RunsStayInsideLinesAndDataEndsAtTheMarker) {
 TEST_P(EmbeddedImage, DecodingConsumesExactlyThePixelData) {
     const Image& im = GetParam();
     std::unique_ptr<Stream> stream(open_memory_stream(im.bytes, im.size));
-    std::vector<uint32_t> out(static_cast<size_t>(im.width * im.height), 0xDEADBEEFu);
+    std::vector<std::uint32_t> out(static_cast<size_t>(im.width * im.height), 0xDEADBEEFu);
     decode_pcx(stream.get(), im.width, im.height, out.data());
     EXPECT_EQ(static_cast<MemoryStream*>(stream.get())->position, im.size - 769);
-    for (uint32_t v : out) {
+    for (std::uint32_t v : out) {
         ASSERT_LE(v, 255u);
     }
 }
@@ -129,12 +129,12 @@ INSTANTIATE_TEST_SUITE_P(Both, EmbeddedImage, testing::Values(picture, font_stri
 
 TEST(EmbeddedPicture, HasTheToneOfLightLinesOnBlack) {
     const auto pixels = decode(picture);
-    std::array<int64_t, 256> histogram{};
-    for (uint32_t v : pixels) {
+    std::array<std::int64_t, 256> histogram{};
+    for (std::uint32_t v : pixels) {
         ++histogram[v];
     }
     const double n = static_cast<double>(pixels.size());
-    int64_t bright = 0;
+    std::int64_t bright = 0;
     for (int level = 112; level < 256; ++level) {
         bright += histogram[static_cast<size_t>(level)];
     }
@@ -147,26 +147,26 @@ TEST(EmbeddedPicture, HasTheToneOfLightLinesOnBlack) {
 }
 
 // Marker columns of the 31 glyphs, left edge and the column just behind the right edge.
-constexpr std::array<std::array<int32_t, 2>, 31> glyph_columns = {{
+constexpr std::array<std::array<std::int32_t, 2>, 31> kGlyphColumns = {{
     {2, 20},    {22, 38},   {43, 58},   {60, 78},   {79, 95},   {98, 111},  {117, 135}, {139, 154},
     {155, 164}, {171, 180}, {184, 202}, {204, 213}, {222, 241}, {242, 260}, {262, 279}, {281, 297},
     {302, 318}, {319, 333}, {336, 349}, {356, 368}, {376, 389}, {397, 410}, {414, 434}, {435, 449},
     {451, 464}, {472, 487}, {489, 501}, {534, 545}, {552, 559}, {569, 576}, {584, 597},
 }};
-constexpr int space_glyph = 26;
+constexpr int kSpaceGlyph = 26;
 
 TEST(EmbeddedFontStrip, MarkerRowHoldsExactlyTheGlyphBoundaries) {
     const auto strip = decode(font_strip);
-    std::vector<int32_t> zeros;
-    for (int32_t x = 0; x < kStripWidth; ++x) {
-        const uint32_t v = strip[static_cast<size_t>(x)];
+    std::vector<std::int32_t> zeros;
+    for (std::int32_t x = 0; x < kStripWidth; ++x) {
+        const std::uint32_t v = strip[static_cast<size_t>(x)];
         ASSERT_TRUE(v == 0 || v == 255) << "column " << x << " holds " << v;
         if (v == 0) {
             zeros.push_back(x);
         }
     }
-    std::vector<int32_t> expected;
-    for (const auto& g : glyph_columns) {
+    std::vector<std::int32_t> expected;
+    for (const auto& g : kGlyphColumns) {
         expected.push_back(g[0]);
         expected.push_back(g[1]);
     }
@@ -176,9 +176,9 @@ TEST(EmbeddedFontStrip, MarkerRowHoldsExactlyTheGlyphBoundaries) {
 TEST(EmbeddedFontStrip, InkLiesInsideTheGlyphsAndTheSpaceIsBlank) {
     const auto strip = decode(font_strip);
     std::array<int, 31> ink{};
-    for (int32_t y = 1; y < kStripHeight; ++y) {
-        for (int32_t x = 0; x < kStripWidth; ++x) {
-            const uint32_t v = strip[static_cast<size_t>(y * kStripWidth + x)];
+    for (std::int32_t y = 1; y < kStripHeight; ++y) {
+        for (std::int32_t x = 0; x < kStripWidth; ++x) {
+            const std::uint32_t v = strip[static_cast<size_t>(y * kStripWidth + x)];
             ASSERT_TRUE(v == 0 || v == 247 || v == 248 || v == 255)
                 << x << "," << y << " holds " << v;
             if (v != 0) {
@@ -186,7 +186,7 @@ TEST(EmbeddedFontStrip, InkLiesInsideTheGlyphsAndTheSpaceIsBlank) {
             }
             int owner = -1;
             for (int g = 0; g < 31; ++g) {
-                if (x >= glyph_columns[g][0] && x < glyph_columns[g][1]) {
+                if (x >= kGlyphColumns[g][0] && x < kGlyphColumns[g][1]) {
                     owner = g;
                 }
             }
@@ -195,7 +195,7 @@ TEST(EmbeddedFontStrip, InkLiesInsideTheGlyphsAndTheSpaceIsBlank) {
         }
     }
     for (int g = 0; g < 31; ++g) {
-        if (g == space_glyph) {
+        if (g == kSpaceGlyph) {
             EXPECT_EQ(ink[static_cast<size_t>(g)], 0) << "the space has ink";
         } else {
             EXPECT_GE(ink[static_cast<size_t>(g)], 4) << "glyph " << g << " is (nearly) empty";

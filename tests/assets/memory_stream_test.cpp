@@ -1,4 +1,5 @@
-// Tests of MemoryStream and open_memory_stream: argument checks, clamped seeks, whole-element reads.
+// Tests of MemoryStream and open_memory_stream: argument checks, clamped seeks, whole-element
+// reads.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,21 +14,21 @@
 namespace tessora {
 namespace {
 
-std::vector<uint8_t> counting_block(int32_t length) {
-    std::vector<uint8_t> block(static_cast<size_t>(length));
-    for (int32_t i = 0; i < length; ++i) {
-        block[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + 3);
+std::vector<std::uint8_t> counting_block(std::int32_t length) {
+    std::vector<std::uint8_t> block(static_cast<size_t>(length));
+    for (std::int32_t i = 0; i < length; ++i) {
+        block[static_cast<size_t>(i)] = static_cast<std::uint8_t>(i * 7 + 3);
     }
     return block;
 }
 
-std::unique_ptr<MemoryStream> open(const std::vector<uint8_t>& block) {
-    Stream* stream = open_memory_stream(block.data(), static_cast<int32_t>(block.size()));
+std::unique_ptr<MemoryStream> open(const std::vector<std::uint8_t>& block) {
+    Stream* stream = open_memory_stream(block.data(), static_cast<std::int32_t>(block.size()));
     return std::unique_ptr<MemoryStream>(static_cast<MemoryStream*>(stream));
 }
 
 TEST(OpenMemoryStream, RefusesBadArguments) {
-    const uint8_t byte = 1;
+    const std::uint8_t byte = 1;
     EXPECT_EQ(open_memory_stream(nullptr, 10), nullptr);
     EXPECT_EQ(open_memory_stream(&byte, 0), nullptr);
     EXPECT_EQ(open_memory_stream(&byte, -1), nullptr);
@@ -46,7 +47,7 @@ TEST(OpenMemoryStream, WrapsTheBlockWithoutCopying) {
 TEST(MemoryStreamRead, HeaderReadCopiesTheFirstBytesInOrder) {
     const auto block = counting_block(4021);
     auto stream = open(block);
-    std::array<uint8_t, 128> header{};
+    std::array<std::uint8_t, 128> header{};
     EXPECT_EQ(stream->read(header.data(), 1, 128), 128u);
     EXPECT_EQ(stream->position, 128);
     for (size_t i = 0; i < header.size(); ++i) {
@@ -55,11 +56,11 @@ TEST(MemoryStreamRead, HeaderReadCopiesTheFirstBytesInOrder) {
 }
 
 struct SeekCase {
-    int32_t size;
-    int32_t from;  // position before the seek
-    int32_t offset;
-    int32_t origin;
-    int32_t expected;
+    std::int32_t size;
+    std::int32_t from;  // position before the seek
+    std::int32_t offset;
+    std::int32_t origin;
+    std::int32_t expected;
 };
 
 void PrintTo(const SeekCase& c, std::ostream* os) {
@@ -100,7 +101,7 @@ TEST(MemoryStreamRead, CopiesOnlyWholeElements) {
     const auto block = counting_block(30);
     auto stream = open(block);
     stream->seek(20, 0);  // 10 bytes left
-    std::array<uint8_t, 12> out;
+    std::array<std::uint8_t, 12> out;
     out.fill(0xAA);
     EXPECT_EQ(stream->read(out.data(), 4, 3), 2u);
     EXPECT_EQ(stream->position, 28);  // the last 2 bytes stay unread
@@ -118,13 +119,13 @@ TEST(MemoryStreamRead, CopiesOnlyWholeElements) {
 TEST(MemoryStreamRead, AtTheEndReadsNothingAndTouchesNothing) {
     const auto block = counting_block(16);
     auto stream = open(block);
-    std::array<uint8_t, 16> out{};
+    std::array<std::uint8_t, 16> out{};
     ASSERT_EQ(stream->read(out.data(), 1, 16), 16u);
     out.fill(0x55);
     EXPECT_EQ(stream->read(out.data(), 1, 1), 0u);
     EXPECT_EQ(stream->read(out.data(), 16, 1), 0u);
     EXPECT_EQ(stream->position, 16);
-    for (uint8_t b : out) {
+    for (std::uint8_t b : out) {
         EXPECT_EQ(b, 0x55);
     }
 }
@@ -133,7 +134,7 @@ TEST(MemoryStreamRead, WantedSizeWrapsLikeUnsignedArithmetic) {
     // 0x80000000 x 2 wraps to 0 bytes: nothing may be copied, whatever the product "means".
     const auto block = counting_block(64);
     auto stream = open(block);
-    std::array<uint8_t, 4> out{};
+    std::array<std::uint8_t, 4> out{};
     EXPECT_EQ(stream->read(out.data(), 0x80000000u, 2), 0u);
     EXPECT_EQ(stream->position, 0);
     // 0x40000001 x 4 wraps to 4 bytes, fewer than one element: nothing copied either.
@@ -144,7 +145,7 @@ TEST(MemoryStreamRead, WantedSizeWrapsLikeUnsignedArithmetic) {
 TEST(MemoryStreamRead, ZeroElementSizeCopiesNothing) {
     const auto block = counting_block(8);
     auto stream = open(block);
-    uint8_t out = 0;
+    std::uint8_t out = 0;
     EXPECT_EQ(stream->read(&out, 0, 5), 0u);
     EXPECT_EQ(stream->position, 0);
 }

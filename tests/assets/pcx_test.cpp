@@ -16,22 +16,23 @@
 namespace tessora {
 namespace {
 
-constexpr uint32_t untouched = 0xDEADBEEFu;
+constexpr std::uint32_t untouched = 0xDEADBEEFu;
 constexpr size_t guard = 8;  // values behind the image that must never be written
 
 // A stream that forwards to a MemoryStream over its own copy of the bytes and records every call.
 class SpyStream final : public Stream {
   public:
-    explicit SpyStream(std::vector<uint8_t> bytes)
+    explicit SpyStream(std::vector<std::uint8_t> bytes)
         : block(std::move(bytes)),
-          owner(open_memory_stream(block.data(), static_cast<int32_t>(block.size()))),
+          owner(open_memory_stream(block.data(), static_cast<std::int32_t>(block.size()))),
           inner(*static_cast<MemoryStream*>(owner.get())) {}
 
-    void seek(int32_t offset, int32_t origin) override {
+    void seek(std::int32_t offset, std::int32_t origin) override {
         log += "seek(" + std::to_string(offset) + "," + std::to_string(origin) + ") ";
         inner.seek(offset, origin);
     }
-    uint32_t read(void* destination, uint32_t element_size, uint32_t count) override {
+    std::uint32_t read(void* destination, std::uint32_t element_size,
+                       std::uint32_t count) override {
         if (element_size != 1 || count != 1) {
             log += "read(" + std::to_string(element_size) + "," + std::to_string(count) + ") ";
         } else {
@@ -39,13 +40,13 @@ class SpyStream final : public Stream {
         }
         return inner.read(destination, element_size, count);
     }
-    int32_t close() override {
+    std::int32_t close() override {
         ++closes;
         log += "close ";
         return inner.close();
     }
 
-    const std::vector<uint8_t> block;
+    const std::vector<std::uint8_t> block;
     const std::unique_ptr<Stream> owner;
     MemoryStream& inner;
     std::string log;     // every call except single-byte reads, in order
@@ -54,8 +55,8 @@ class SpyStream final : public Stream {
 };
 
 // A PCX body: a header of bytes that would be runs if they were decoded, then the pixel data.
-std::vector<uint8_t> pcx(const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> bytes(128 + data.size(), 0xC5);
+std::vector<std::uint8_t> pcx(const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> bytes(128 + data.size(), 0xC5);
     for (size_t i = 0; i < data.size(); ++i) {
         bytes[128 + i] = data[i];
     }
@@ -64,9 +65,10 @@ std::vector<uint8_t> pcx(const std::vector<uint8_t>& data) {
 
 struct DecodeCase {
     const char* name;
-    std::vector<uint8_t> data;  // pixel data behind the header
-    int32_t width, height;
-    std::vector<uint32_t> expected;  // the first values of the output; the rest must stay untouched
+    std::vector<std::uint8_t> data;  // pixel data behind the header
+    std::int32_t width, height;
+    // the first values of the output; the rest must stay untouched
+    std::vector<std::uint32_t> expected;
 };
 
 void PrintTo(const DecodeCase& c, std::ostream* os) {
@@ -78,16 +80,16 @@ class DecodePcx : public testing::TestWithParam<DecodeCase> {};
 TEST_P(DecodePcx, ProducesExactlyTheExpectedValues) {
     const DecodeCase& c = GetParam();
     SpyStream stream(pcx(c.data));
-    std::vector<uint32_t> out(c.expected.size() + guard, untouched);
+    std::vector<std::uint32_t> out(c.expected.size() + guard, untouched);
     decode_pcx(&stream, c.width, c.height, out.data());
     for (size_t i = 0; i < out.size(); ++i) {
-        const uint32_t want = i < c.expected.size() ? c.expected[i] : untouched;
+        const std::uint32_t want = i < c.expected.size() ? c.expected[i] : untouched;
         EXPECT_EQ(out[i], want) << c.name << ": value " << i;
     }
     EXPECT_EQ(stream.closes, 1) << c.name;
 }
 
-const std::vector<uint32_t> sixty_three_sevens(63, 7);
+const std::vector<std::uint32_t> sixty_three_sevens(63, 7);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodePcx,
@@ -120,18 +122,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DecodePcxCalls, SeeksToTheStartReadsTheHeaderThenSingleBytesAndClosesOnce) {
     SpyStream stream(pcx({0x01, 0xC3, 0x02, 0xC0, 0x09, 0x03, 0x77}));
     stream.inner.seek(60, 0);  // the decoder must not trust where the stream stands
-    std::vector<uint32_t> out(5, untouched);
+    std::vector<std::uint32_t> out(5, untouched);
     decode_pcx(&stream, 5, 1, out.data());
     EXPECT_EQ(stream.log, "seek(0,0) read(1,128) close ");
     EXPECT_EQ(stream.byte_reads, 7 - 1);  // every byte up to the fifth value, none beyond
-    EXPECT_EQ(out, (std::vector<uint32_t>{1, 2, 2, 2, 3}));
+    EXPECT_EQ(out, (std::vector<std::uint32_t>{1, 2, 2, 2, 3}));
 }
 
 TEST(DecodePcxCalls, ClosesOnceWhenNothingIsDecoded) {
     for (const auto& [w, h] :
-         std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {-1, 4}, {INT32_MAX, 2}}) {
+         std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 0}, {-1, 4}, {INT32_MAX, 2}}) {
         SpyStream stream(pcx({0x01}));
-        uint32_t out = untouched;
+        std::uint32_t out = untouched;
         decode_pcx(&stream, w, h, &out);
         EXPECT_EQ(stream.log, "seek(0,0) read(1,128) close ") << w << "x" << h;
         EXPECT_EQ(stream.byte_reads, 0);
@@ -141,32 +143,32 @@ TEST(DecodePcxCalls, ClosesOnceWhenNothingIsDecoded) {
 }
 
 TEST(DecodePcxCalls, ShortHeaderEndsAtOnce) {
-    const std::vector<uint8_t> bytes(40, 0xC5);  // shorter than a header
+    const std::vector<std::uint8_t> bytes(40, 0xC5);  // shorter than a header
     SpyStream stream(bytes);
-    std::vector<uint32_t> out(4, untouched);
+    std::vector<std::uint32_t> out(4, untouched);
     decode_pcx(&stream, 2, 2, out.data());
     EXPECT_EQ(stream.closes, 1);
-    EXPECT_EQ(out, std::vector<uint32_t>(4, untouched));
+    EXPECT_EQ(out, std::vector<std::uint32_t>(4, untouched));
 }
 
 TEST(DecodePcxSigned, FillsSignedStorageWithTheSameValues) {
     const auto bytes = pcx({0xC2, 0xFF, 0x00, 0xBF, 0xC1, 0xF7});
     std::unique_ptr<Stream> unsigned_stream(
-        open_memory_stream(bytes.data(), static_cast<int32_t>(bytes.size())));
+        open_memory_stream(bytes.data(), static_cast<std::int32_t>(bytes.size())));
     std::unique_ptr<Stream> signed_stream(
-        open_memory_stream(bytes.data(), static_cast<int32_t>(bytes.size())));
-    std::vector<uint32_t> as_unsigned(5);
-    std::vector<int32_t> as_signed(5, -1);
+        open_memory_stream(bytes.data(), static_cast<std::int32_t>(bytes.size())));
+    std::vector<std::uint32_t> as_unsigned(5);
+    std::vector<std::int32_t> as_signed(5, -1);
     decode_pcx(unsigned_stream.get(), 5, 1, as_unsigned.data());
     decode_pcx(signed_stream.get(), 5, 1, as_signed.data());
-    EXPECT_EQ(as_signed, (std::vector<int32_t>{255, 255, 0, 191, 247}));
+    EXPECT_EQ(as_signed, (std::vector<std::int32_t>{255, 255, 0, 191, 247}));
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(static_cast<uint32_t>(as_signed[i]), as_unsigned[i]);
+        EXPECT_EQ(static_cast<std::uint32_t>(as_signed[i]), as_unsigned[i]);
     }
 }
 
 TEST(DecodePcx, NullStreamIsIgnored) {
-    uint32_t out = untouched;
+    std::uint32_t out = untouched;
     decode_pcx(static_cast<Stream*>(nullptr), 1, 1, &out);
     EXPECT_EQ(out, untouched);
 }

@@ -17,10 +17,10 @@ namespace fs = std::filesystem;
 
 struct Decoded {
     bool ok = false;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    uint32_t format = 0;  // PNG_FORMAT_* as stored in the file
-    std::vector<uint8_t> pixels;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t format = 0;  // PNG_FORMAT_* as stored in the file
+    std::vector<std::uint8_t> pixels;
 };
 
 // Reads a PNG file back in its own format.
@@ -55,16 +55,16 @@ TEST_F(PngWriter, EveryFormatReadsBackPixelForPixel) {
     struct Case {
         PngFormat format;
         int channels;
-        uint32_t png_format;
+        std::uint32_t png_format;
     };
     for (const Case c :
          {Case{PngFormat::grey, 1, PNG_FORMAT_GRAY}, Case{PngFormat::rgb, 3, PNG_FORMAT_RGB},
           Case{PngFormat::rgba, 4, PNG_FORMAT_RGBA}}) {
         SCOPED_TRACE(c.channels);
-        const int32_t width = 7, height = 5;
-        std::vector<uint8_t> pixels(static_cast<size_t>(width * height * c.channels));
+        const std::int32_t width = 7, height = 5;
+        std::vector<std::uint8_t> pixels(static_cast<size_t>(width * height * c.channels));
         for (size_t i = 0; i < pixels.size(); ++i) {
-            pixels[i] = static_cast<uint8_t>(i * 37 + 11);
+            pixels[i] = static_cast<std::uint8_t>(i * 37 + 11);
         }
         const fs::path path = directory / "image.png";
         ASSERT_TRUE(write_png(path.string(), pixels.data(), width, height, c.format));
@@ -80,16 +80,16 @@ TEST_F(PngWriter, EveryFormatReadsBackPixelForPixel) {
 
 TEST_F(PngWriter, ReplacesAnOlderFile) {
     const fs::path path = directory / "image.png";
-    const uint8_t black = 0, white = 255;
+    const std::uint8_t black = 0, white = 255;
     ASSERT_TRUE(write_png(path.string(), &black, 1, 1, PngFormat::grey));
     ASSERT_TRUE(write_png(path.string(), &white, 1, 1, PngFormat::grey));
     const Decoded d = read_back(path);
     ASSERT_TRUE(d.ok);
-    EXPECT_EQ(d.pixels, std::vector<uint8_t>{255});
+    EXPECT_EQ(d.pixels, std::vector<std::uint8_t>{255});
 }
 
 TEST_F(PngWriter, RefusesBadArguments) {
-    const uint8_t pixel = 0;
+    const std::uint8_t pixel = 0;
     const std::string path = (directory / "bad.png").string();
     EXPECT_FALSE(write_png(path, nullptr, 1, 1, PngFormat::grey));
     EXPECT_FALSE(write_png(path, &pixel, 0, 1, PngFormat::grey));
@@ -98,7 +98,7 @@ TEST_F(PngWriter, RefusesBadArguments) {
 }
 
 TEST_F(PngWriter, ReportsAnUnwritablePathAndLeavesNothingBehind) {
-    const uint8_t pixel = 0;
+    const std::uint8_t pixel = 0;
     const fs::path path = directory / "missing" / "image.png";
     EXPECT_FALSE(write_png(path.string(), &pixel, 1, 1, PngFormat::grey));
     EXPECT_FALSE(fs::exists(path));

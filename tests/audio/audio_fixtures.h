@@ -1,4 +1,5 @@
-// Helpers for the audio tests: a scratch directory, test signals and small Ogg Vorbis fixture files.
+// Helpers for the audio tests: a scratch directory, test signals and small Ogg Vorbis fixture
+// files.
 #pragma once
 
 #include <chrono>

@@ -1,4 +1,5 @@
-// Tests of the stereo down-mix of Vorbis layouts and of the rate converter, with its aliasing measured against linear interpolation.
+// Tests of the stereo down-mix of Vorbis layouts and of the rate converter, with its aliasing
+// measured against linear interpolation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -201,7 +202,8 @@ TEST(RateConverter, A48kHzSineAliasesFarLessThanThroughLinearInterpolation) {
         const std::vector<float> linear = linear_interpolation(tone, kIn, kOut);
         ASSERT_GE(converted.size(), 40000u);
         ASSERT_GE(linear.size(), 40000u);
-        const double converted_db = decibels(amplitude_at(converted, 4000, 32768, c.alias, kOut) / 0.5);
+        const double converted_db =
+            decibels(amplitude_at(converted, 4000, 32768, c.alias, kOut) / 0.5);
         const double linear_db = decibels(amplitude_at(linear, 4000, 32768, c.alias, kOut) / 0.5);
         std::printf("%.0f Hz at 48 kHz: alias at %.0f Hz %.1f dB (linear interpolation %.1f dB)\n",
                     c.tone, c.alias, converted_db, linear_db);

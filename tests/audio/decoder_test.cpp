@@ -1,4 +1,5 @@
-// Tests of VorbisDecoder and DecodedMusic: channel counts and rates, damaged and foreign files, the offline spectrum.
+// Tests of VorbisDecoder and DecodedMusic: channel counts and rates, damaged and foreign files, the
+// offline spectrum.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-// Whole-path test through SDL's disk audio driver: the device runs at the output rate, and the file it writes holds the decoded music, in order.
+// Whole-path test through SDL's disk audio driver: the device runs at the output rate, and the file
+// it writes holds the decoded music, in order.
 //
 // The disk driver writes at its own pace, which on a loaded machine falls far behind real time;
 // the test waits for what it needs to see (never for a time) and judges only content and order.

@@ -1,4 +1,5 @@
-// Test of the fallback when no sound device opens: one line on stderr, then the music plays silently by the clock.
+// Test of the fallback when no sound device opens: one line on stderr, then the music plays
+// silently by the clock.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,4 +1,5 @@
-// Tests of the intro's music file tess.ogg as built: its format, its ending, and the spectrum it gives the effect.
+// Tests of the intro's music file tess.ogg as built: its format, its ending, and the spectrum it
+// gives the effect.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,4 +1,5 @@
-// Tests of the silent output: pulls follow the clock, pause holds them, and the system plays against it.
+// Tests of the silent output: pulls follow the clock, pause holds them, and the system plays
+// against it.
 #include "audio/silent_audio_output.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-// Tests of SoundSystem over the scripted output device: handles, the live spectrum and its timing, volume, stop, release.
+// Tests of SoundSystem over the scripted output device: handles, the live spectrum and its timing,
+// volume, stop, release.
 #include "audio/sound_system.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-// Tests of SpectrumAnalyser: bin positions, amplitude scaling, the Hann window, agreement with a plain DFT.
+// Tests of SpectrumAnalyser: bin positions, amplitude scaling, the Hann window, agreement with a
+// plain DFT.
 #include "audio/spectrum_analyser.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-// Tests of the frame pacer's per-call least time and of the least time kept after a full-screen flip.
+// Tests of the frame pacer's per-call least time and of the least time kept after a full-screen
+// flip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,10 +22,16 @@ TEST(AfterFlipMinimum, IsThreeQuartersOfTheRefreshPeriod) {
         microseconds expected;
     };
     const Case cases[] = {
-        {60, microseconds(12500)}, {75, microseconds(10000)}, {120, microseconds(6250)},
-        {144, microseconds(5208)}, {500, microseconds(1500)}, {24, microseconds(31250)},
+        {60, microseconds(12500)},
+        {75, microseconds(10000)},
+        {120, microseconds(6250)},
+        {144, microseconds(5208)},
+        {500, microseconds(1500)},
+        {24, microseconds(31250)},
         // Nothing reported, or a value no display has: read as 60 Hz.
-        {0, microseconds(12500)},  {23, microseconds(12500)}, {501, microseconds(12500)},
+        {0, microseconds(12500)},
+        {23, microseconds(12500)},
+        {501, microseconds(12500)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(duration_cast<microseconds>(platform::after_flip_minimum(c.hz)), c.expected)
@@ -66,12 +73,12 @@ TEST(FramePacer, ALeastTimeForOneCallDoesNotChangeTheNext) {
     ScriptedClock clock;
     platform::FramePacer pacer(clock, milliseconds(16));
     const platform::SteadyTime start = clock.time;
-    pacer.pace();                  // returns at once: 0
-    pacer.pace(milliseconds(4));   // 4
-    pacer.pace();                  // 20
-    pacer.pace(milliseconds(0));   // no wait: 20
+    pacer.pace();                 // returns at once: 0
+    pacer.pace(milliseconds(4));  // 4
+    pacer.pace();                 // 20
+    pacer.pace(milliseconds(0));  // no wait: 20
     clock.time += milliseconds(1);
-    pacer.pace();                  // 36
+    pacer.pace();  // 36
     EXPECT_EQ(clock.time - start, milliseconds(36));
 }
 

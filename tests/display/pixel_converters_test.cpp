@@ -1,4 +1,5 @@
-// Tests of the row converters and of select_converter: single-pixel table, row bounds, alignment, choice by bit count.
+// Tests of the row converters and of select_converter: single-pixel table, row bounds, alignment,
+// choice by bit count.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,7 +13,8 @@
 namespace tessora {
 namespace {
 
-// One frame pixel and its expected surface pixel in each format (24 bits as the bytes in memory order).
+// One frame pixel and its expected surface pixel in each format (24 bits as the bytes in memory
+// order).
 struct PixelCase {
     std::uint32_t frame;
     std::uint32_t out32;
@@ -96,7 +98,8 @@ TEST(PixelConverters, SelectionRestsOnTheBitCountAlone) {
     }
 }
 
-// Reference conversion of one pixel, written from the channels rather than from the converters' shifts.
+// Reference conversion of one pixel, written from the channels rather than from the converters'
+// shifts.
 std::vector<std::uint8_t> reference_pixel(std::uint32_t v, int bits) {
     const std::uint32_t r = (v >> 16) & 0xFF;
     const std::uint32_t g = (v >> 8) & 0xFF;

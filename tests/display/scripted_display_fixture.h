@@ -1,4 +1,5 @@
-// Test fixture for vostik over the scripted window system: installs it, closes the display after each test, and helps read records and surfaces.
+// Test fixture for vostik over the scripted window system: installs it, closes the display after
+// each test, and helps read records and surfaces.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,7 +25,8 @@ class ScriptedDisplay : public ::testing::Test {
         frame.resize(static_cast<std::size_t>(kWidth) * kHeight);
         for (std::int32_t y = 0; y < kHeight; ++y) {
             for (std::int32_t x = 0; x < kWidth; ++x) {
-                // Distinct channels everywhere, and a top byte that must not reach the 24/16/15-bit surfaces.
+                // Distinct channels everywhere, and a top byte that must not reach the 24/16/15-bit
+                // surfaces.
                 const auto ux = static_cast<std::uint32_t>(x);
                 const auto uy = static_cast<std::uint32_t>(y);
                 frame[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] =
@@ -65,7 +67,8 @@ class ScriptedDisplay : public ::testing::Test {
     std::vector<std::uint32_t> frame;
 };
 
-// Every pixel byte of every row of `buffer` is zero, and every byte between rows still holds the fill.
+// Every pixel byte of every row of `buffer` is zero, and every byte between rows still holds the
+// fill.
 inline ::testing::AssertionResult black_with_untouched_padding(
     const platform::ScriptedBuffer* buffer) {
     if (buffer == nullptr) return ::testing::AssertionFailure() << "no buffer";

@@ -1,4 +1,5 @@
-// Tests of the SDL display that need no display server: no server means no display, passes still paced; the letterbox rectangle.
+// Tests of the SDL display that need no display server: no server means no display, passes still
+// paced; the letterbox rectangle.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-// Tests of vostik_open over the scripted window system: call order per mode, depth fallback, failures, formats, the cleared flip chain.
+// Tests of vostik_open over the scripted window system: call order per mode, depth fallback,
+// failures, formats, the cleared flip chain.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -190,8 +191,8 @@ TEST_F(ScriptedDisplay, EachFailingStepEndsTheOpenAtOnceWithZero) {
 
 TEST_F(ScriptedDisplay, WindowedDesktopFormatDecidesTheConverter) {
     PixelFormat rgb8 = pixel_format_for_depth(8);
-    rgb8.flags = platform::
-        kPixelFormatRgb;  // 8 bits that claim direct colour: refused by the converter choice
+    rgb8.flags = platform::kPixelFormatRgb;  // 8 bits that claim direct colour: refused by the
+                                             // converter choice
     rgb8.red_mask = 0xE0;
     rgb8.green_mask = 0x1C;
     rgb8.blue_mask = 0x03;

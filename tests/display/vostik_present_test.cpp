@@ -1,4 +1,5 @@
-// Tests of vostik_present over the scripted window system: call order, row conversion with wide pitches, activity, lost surfaces, failed locks, pacing.
+// Tests of vostik_present over the scripted window system: call order, row conversion with wide
+// pitches, activity, lost surfaces, failed locks, pacing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +19,8 @@ using platform::ScriptedClock;
 using testing::count_calls;
 using testing::in_order;
 
-// The surface bytes of one frame pixel, written from the channels (independent of the converters' shifts).
+// The surface bytes of one frame pixel, written from the channels (independent of the converters'
+// shifts).
 std::vector<std::uint8_t> expected_pixel(std::uint32_t v, std::uint32_t bits) {
     const std::uint32_t r = (v >> 16) & 0xFF;
     const std::uint32_t g = (v >> 8) & 0xFF;
@@ -80,9 +82,10 @@ TEST_F(ScriptedDisplay, WindowedPresentBlitsTheWholeSurfaceOntoTheClientArea) {
     ASSERT_EQ(vostik_open("", kWidth, kHeight, 0), 1);
     const auto calls = calls_of([&] { vostik_present(frame.data()); });
     // The whole surface onto the whole client area, placed where the window is on the screen.
-    EXPECT_TRUE(in_order(calls, {"offscreen.lock(null, size=108, flags=1)", "offscreen.unlock",
-                                 "primary.blit(4,23,644,503 <- offscreen 0,0,640,480, flags=0x1000000)",
-                                 "pace_frame"}));
+    EXPECT_TRUE(in_order(
+        calls,
+        {"offscreen.lock(null, size=108, flags=1)", "offscreen.unlock",
+         "primary.blit(4,23,644,503 <- offscreen 0,0,640,480, flags=0x1000000)", "pace_frame"}));
     EXPECT_EQ(count_calls(calls, "primary.blit"), 1u);
     EXPECT_EQ(count_calls(calls, "primary.flip"), 0u) << "a window is never flipped";
     EXPECT_TRUE(holds_frame(system.back_buffer(), frame, 32));
@@ -122,9 +125,9 @@ TEST_F(ScriptedDisplay, FullScreenWhileInactiveDropsFramesAndTheNextActivePresen
 
     deliver_by_pump(kMessageActivateApp, 1);
     const auto calls = calls_of([&] { vostik_present(frame.data()); });
-    EXPECT_TRUE(in_order(calls, {"primary.is_lost", "primary.restore",
-                                 "back.lock(null, size=108, flags=1)", "back.unlock",
-                                 "primary.flip(null, flags=1)", "pace_frame"}))
+    EXPECT_TRUE(
+        in_order(calls, {"primary.is_lost", "primary.restore", "back.lock(null, size=108, flags=1)",
+                         "back.unlock", "primary.flip(null, flags=1)", "pace_frame"}))
         << "the lost surfaces are restored before the frame is drawn";
     EXPECT_TRUE(holds_frame(system.front_buffer(), frame, 32));
 }
@@ -145,7 +148,8 @@ TEST_F(ScriptedDisplay, WindowedPresentsWhileInactiveAndRestoresEachLostSurface)
     system.lose_surfaces();
 
     const auto calls = calls_of([&] { vostik_present(frame.data()); });
-    EXPECT_TRUE(in_order(calls, {"primary.restore", "offscreen.lock", "primary.blit", "pace_frame"}));
+    EXPECT_TRUE(
+        in_order(calls, {"primary.restore", "offscreen.lock", "primary.blit", "pace_frame"}));
     EXPECT_TRUE(in_order(calls, {"offscreen.restore", "offscreen.lock(null, size=108, flags=1)",
                                  "offscreen.unlock", "primary.blit"}))
         << "each lost surface is restored before the frame is drawn and shown";
@@ -247,10 +251,10 @@ TEST_F(ScriptedDisplay, FullScreenKeepsItsSurfacesWhenARestoreReportsAnotherMode
     ASSERT_EQ(vostik_open("", kWidth, kHeight, 1), 1);
     system.change_desktop_mode(pixel_format_for_depth(16), true);
     const auto calls = calls_of([&] { vostik_present(frame.data()); });
-    EXPECT_TRUE(in_order(calls, {"primary.restore", "back.lock(null, size=108, flags=1)",
-                                 "pace_frame"}));
-    for (const char* remade : {"create_surface", "primary.release", "back.release", "primary.flip",
-                               "back.unlock"}) {
+    EXPECT_TRUE(
+        in_order(calls, {"primary.restore", "back.lock(null, size=108, flags=1)", "pace_frame"}));
+    for (const char* remade :
+         {"create_surface", "primary.release", "back.release", "primary.flip", "back.unlock"}) {
         EXPECT_EQ(count_calls(calls, remade), 0u) << remade;
     }
 }

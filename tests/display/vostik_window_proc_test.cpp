@@ -1,4 +1,5 @@
-// Tests of vostik_window_proc (close, activation, system commands, repaint) and of vostik_close over the scripted window system.
+// Tests of vostik_window_proc (close, activation, system commands, repaint) and of vostik_close
+// over the scripted window system.
 #include <gtest/gtest.h>
 
 #include "scripted_display_fixture.h"

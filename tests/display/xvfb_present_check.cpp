@@ -1,4 +1,5 @@
-// Real-window check of vostik over SDL2, run by run_xvfb_check.sh under Xvfb: opens a mode, presents a pattern, screenshots the root window and compares.
+// Real-window check of vostik over SDL2, run by run_xvfb_check.sh under Xvfb: opens a mode,
+// presents a pattern, screenshots the root window and compares.
 //
 // Usage: display_xvfb_check fullscreen|windowed SCREENSHOT_PATH
 // Exit code 0 when every screen pixel matches the pattern exactly (and the letterbox is black), 1
@@ -86,9 +87,11 @@ int check_windowed(const Screenshot& shot, const std::vector<std::uint32_t>& fra
     return bad;
 }
 
-// Full-screen: the frame scaled to fit with its aspect kept, nearest-neighbour, black bars around it.
+// Full-screen: the frame scaled to fit with its aspect kept, nearest-neighbour, black bars around
+// it.
 int check_fullscreen(const Screenshot& shot, const std::vector<std::uint32_t>& frame) {
-    const platform::PictureArea fit = platform::letterbox_rect(shot.width, shot.height, kWidth, kHeight);
+    const platform::PictureArea fit =
+        platform::letterbox_rect(shot.width, shot.height, kWidth, kHeight);
     const int fit_width = fit.right - fit.left;
     const int fit_height = fit.bottom - fit.top;
     int bad = 0;
@@ -106,7 +109,8 @@ int check_fullscreen(const Screenshot& shot, const std::vector<std::uint32_t>& f
                 }
                 continue;
             }
-            // The frame pixel this screen pixel samples, give or take one for the scaler's rounding.
+            // The frame pixel this screen pixel samples, give or take one for the scaler's
+            // rounding.
             const int fx =
                 static_cast<int>((2LL * (sx - fit.left) + 1) * kWidth / (2LL * fit_width));
             const int fy =

@@ -1,4 +1,5 @@
-// Tests of the intro's command line (the option table, the program's exit codes) and of where it finds its music.
+// Tests of the intro's command line (the option table, the program's exit codes) and of where it
+// finds its music.
 #include <gtest/gtest.h>
 
 #include <cstdio>

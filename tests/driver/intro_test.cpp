@@ -1,4 +1,5 @@
-// Tests of the intro's run against scripted platform services: start-up order, exits, timeline, keys.
+// Tests of the intro's run against scripted platform services: start-up order, exits, timeline,
+// keys.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-// Tests of the launcher's dialog procedure through the dialog controller, as a desktop dialog manager drives it.
+// Tests of the launcher's dialog procedure through the dialog controller, as a desktop dialog
+// manager drives it.
 #include <gtest/gtest.h>
 
 #include "driver/launcher.h"
@@ -14,7 +15,7 @@ using platform::DialogController;
 DialogTemplate launcher_template() {
     DialogTemplate t;
     EXPECT_TRUE(
-        parse_dialog_template(launcher_dialog, static_cast<std::size_t>(launcher_dialog_size), t));
+        parse_dialog_template(launcher_dialog, static_cast<std::size_t>(kLauncherDialogSize), t));
     return t;
 }
 

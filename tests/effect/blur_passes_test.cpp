@@ -14,17 +14,17 @@ enum class Pass { feedback, overlay, accumulate };
 
 // A small frame and source layer with one blur pass applied through the shared entry points.
 struct Grid {
-    int32_t width;
-    int32_t height;
-    std::vector<uint32_t> frame;
-    std::vector<uint32_t> source;
-    uint32_t* cursor = nullptr;
+    std::int32_t width;
+    std::int32_t height;
+    std::vector<std::uint32_t> frame;
+    std::vector<std::uint32_t> source;
+    std::uint32_t* cursor = nullptr;
 
-    Grid(int32_t w, int32_t h, uint32_t frame_value, uint32_t source_value)
+    Grid(std::int32_t w, std::int32_t h, std::uint32_t frame_value, std::uint32_t source_value)
         : width(w), height(h), frame(w * h, frame_value), source(w * h, source_value) {}
 
-    uint32_t& f(int32_t x, int32_t y) { return frame[y * width + x]; }
-    uint32_t& s(int32_t x, int32_t y) { return source[y * width + x]; }
+    std::uint32_t& f(std::int32_t x, std::int32_t y) { return frame[y * width + x]; }
+    std::uint32_t& s(std::int32_t x, std::int32_t y) { return source[y * width + x]; }
 
     void run(Pass pass, float factor) {
         switch (pass) {
@@ -45,10 +45,10 @@ struct Grid {
 // and the border untouched.
 struct FourByFourCase {
     Pass pass;
-    uint32_t source;
+    std::uint32_t source;
     float factor;
-    uint32_t row1;
-    uint32_t row2;
+    std::uint32_t row1;
+    std::uint32_t row2;
 };
 
 const FourByFourCase kFourByFour[] = {
@@ -77,7 +77,7 @@ TEST(BlurPasses, FourByFourValues) {
         EXPECT_EQ(g.f(2, 1), c.row1);
         EXPECT_EQ(g.f(1, 2), c.row2);
         EXPECT_EQ(g.f(2, 2), c.row2);
-        for (int32_t i = 0; i < 4; ++i) {
+        for (std::int32_t i = 0; i < 4; ++i) {
             EXPECT_EQ(g.f(i, 0), 0u);
             EXPECT_EQ(g.f(i, 3), 0u);
             EXPECT_EQ(g.f(0, i), 0u);
@@ -90,9 +90,9 @@ TEST(BlurPasses, FourByFourValues) {
 struct PixelCase {
     Pass pass;
     float factor;
-    uint32_t corners[4];  // (0,0), (2,0), (0,2), (2,2)
-    uint32_t source;
-    uint32_t result;
+    std::uint32_t corners[4];  // (0,0), (2,0), (0,2), (2,2)
+    std::uint32_t source;
+    std::uint32_t result;
 };
 
 const PixelCase kPixels[] = {
@@ -132,16 +132,16 @@ TEST(BlurPasses, SinglePixelValues) {
 }
 
 TEST(BlurPasses, SmallFramesAreNotChanged) {
-    const int32_t sizes[][2] = {
+    const std::int32_t sizes[][2] = {
         {2, 5}, {5, 2}, {1, 1}, {0, 7}, {7, 0}, {-3, 6}, {6, -2147483647 - 1}};
     for (const auto& size : sizes) {
         for (Pass pass : {Pass::feedback, Pass::overlay, Pass::accumulate}) {
-            const int32_t w = size[0];
-            const int32_t h = size[1];
-            const int32_t cells = w > 0 && h > 0 ? w * h : 1;
-            std::vector<uint32_t> frame(cells, 0x11u);
-            const std::vector<uint32_t> source(cells, 5u);
-            uint32_t* cursor = nullptr;
+            const std::int32_t w = size[0];
+            const std::int32_t h = size[1];
+            const std::int32_t cells = w > 0 && h > 0 ? w * h : 1;
+            std::vector<std::uint32_t> frame(cells, 0x11u);
+            const std::vector<std::uint32_t> source(cells, 5u);
+            std::uint32_t* cursor = nullptr;
             switch (pass) {
                 case Pass::feedback:
                     blur_feedback_pass(frame.data(), source.data(), w, h, 1.0f, cursor);
@@ -153,7 +153,7 @@ TEST(BlurPasses, SmallFramesAreNotChanged) {
                     blur_accumulate_pass(frame.data(), source.data(), w, h, cursor);
                     break;
             }
-            EXPECT_EQ(frame, std::vector<uint32_t>(cells, 0x11u)) << w << " x " << h;
+            EXPECT_EQ(frame, std::vector<std::uint32_t>(cells, 0x11u)) << w << " x " << h;
             EXPECT_EQ(cursor, nullptr);
         }
     }
@@ -176,23 +176,23 @@ TEST(BlurPasses, InPlaceOrderFeedsEachRowIntoTheNext) {
 
 TEST(Fade, DividesEveryPixelBorderIncluded) {
     struct Case {
-        uint32_t in;
-        uint32_t out;
+        std::uint32_t in;
+        std::uint32_t out;
     };
     const Case cases[] = {{0x00FFFFFFu, 0x7Fu}, {0x00808080u, 0x40u},   {131585u, 0u},
                           {131586u, 1u},        {0xFFFFFFFFu, 0x7F80u}, {0u, 0u}};
     for (const Case& c : cases) {
-        std::vector<uint32_t> frame(5 * 3, c.in);
-        uint32_t* cursor = nullptr;
+        std::vector<std::uint32_t> frame(5 * 3, c.in);
+        std::uint32_t* cursor = nullptr;
         fade_frame(frame.data(), 5, 3, cursor);
-        EXPECT_EQ(frame, std::vector<uint32_t>(5 * 3, c.out)) << c.in;
+        EXPECT_EQ(frame, std::vector<std::uint32_t>(5 * 3, c.out)) << c.in;
         EXPECT_EQ(cursor, frame.data());  // the last pixel handled is the first one
     }
 }
 
 TEST(Fade, EmptyFrameIsLeftAlone) {
-    uint32_t guard[2] = {0x00FFFFFFu, 0x00FFFFFFu};
-    uint32_t* cursor = nullptr;
+    std::uint32_t guard[2] = {0x00FFFFFFu, 0x00FFFFFFu};
+    std::uint32_t* cursor = nullptr;
     fade_frame(guard, 2, 0, cursor);
     fade_frame(guard, 0, 1, cursor);
     fade_frame(guard, -2, 1, cursor);

@@ -24,27 +24,27 @@ namespace {
 // boundaries of the 32-bit word (plus the integer neighbours of `extra_threshold`).
 class WordMaker {
   public:
-    WordMaker(uint32_t seed, double extra_threshold) : rng_(seed) {
+    WordMaker(std::uint32_t seed, double extra_threshold) : rng_(seed) {
         if (extra_threshold > 2.0 && extra_threshold < 4294967290.0) {
-            const auto t = static_cast<uint32_t>(extra_threshold);
+            const auto t = static_cast<std::uint32_t>(extra_threshold);
             edges_.insert(edges_.end(), {t - 1u, t, t + 1u, t + 2u});
         }
     }
 
-    uint32_t word() {
+    std::uint32_t word() {
         switch (rng_() % 3) {
             case 0:
                 return edges_[rng_() % edges_.size()];
             case 1:
                 return rng_() % 600u;  // grey levels and a little above
             default:
-                return static_cast<uint32_t>(rng_());  // top bytes set
+                return static_cast<std::uint32_t>(rng_());  // top bytes set
         }
     }
 
-    std::vector<uint32_t> words(std::size_t n) {
-        std::vector<uint32_t> v(n);
-        for (uint32_t& w : v) {
+    std::vector<std::uint32_t> words(std::size_t n) {
+        std::vector<std::uint32_t> v(n);
+        for (std::uint32_t& w : v) {
             w = word();
         }
         return v;
@@ -52,7 +52,7 @@ class WordMaker {
 
   private:
     std::mt19937 rng_;
-    std::vector<uint32_t> edges_ = {
+    std::vector<std::uint32_t> edges_ = {
         0u,          1u,          2u,          110u,        111u,        112u,
         113u,        126u,        127u,        128u,        129u,        253u,
         254u,        255u,        256u,        257u,        0xFFFFu,     0x10000u,
@@ -79,8 +79,8 @@ class FastPasses : public ::testing::TestWithParam<VectorPath> {
 enum class Rule { feedback, overlay, accumulate };
 
 struct Size {
-    int32_t width;
-    int32_t height;
+    std::int32_t width;
+    std::int32_t height;
 };
 
 // Narrower and wider than one vector, a row that is exactly one or two vectors wide (6, 10, 18
@@ -123,10 +123,10 @@ const float kIntroFactors[] = {1.0f, 0.5f, 16843008.0f, kNan};
 
 TEST_P(FastPasses, BlurPassesMatchTheStraightforwardOnes) {
     const VectorPath path = GetParam();
-    uint32_t seed = 1;
+    std::uint32_t seed = 1;
     for (const Size& size : kSizes) {
-        const int64_t cells64 =
-            size.width > 0 && size.height > 0 ? int64_t{size.width} * size.height : 1;
+        const std::int64_t cells64 =
+            size.width > 0 && size.height > 0 ? std::int64_t{size.width} * size.height : 1;
         const auto cells = static_cast<std::size_t>(cells64);
         const bool intro_size = size.width == 640 && size.height == 480;
         for (const float factor :
@@ -136,11 +136,11 @@ TEST_P(FastPasses, BlurPassesMatchTheStraightforwardOnes) {
                 const double t =
                     static_cast<double>(factor) * (rule == Rule::overlay ? 112.0 : 255.0);
                 WordMaker maker(++seed, t);
-                std::vector<uint32_t> expected = maker.words(cells);
-                std::vector<uint32_t> actual = expected;
-                const std::vector<uint32_t> source = maker.words(cells);
-                uint32_t* expected_cursor = nullptr;
-                uint32_t* actual_cursor = nullptr;
+                std::vector<std::uint32_t> expected = maker.words(cells);
+                std::vector<std::uint32_t> actual = expected;
+                const std::vector<std::uint32_t> source = maker.words(cells);
+                std::uint32_t* expected_cursor = nullptr;
+                std::uint32_t* actual_cursor = nullptr;
                 for (int pass = 0; pass < 3; ++pass) {  // the later passes feed on the earlier ones
                     switch (rule) {
                         case Rule::feedback:
@@ -166,8 +166,9 @@ TEST_P(FastPasses, BlurPassesMatchTheStraightforwardOnes) {
                 ASSERT_EQ(actual, expected) << size.width << " x " << size.height << ", factor "
                                             << factor << ", rule " << static_cast<int>(rule);
                 // The same cursor: the pixel the straightforward walk rewrote last, or untouched.
-                const auto offset = [](const uint32_t* cursor, const std::vector<uint32_t>& frame) {
-                    return cursor == nullptr ? int64_t{-1} : cursor - frame.data();
+                const auto offset = [](const std::uint32_t* cursor,
+                                       const std::vector<std::uint32_t>& frame) {
+                    return cursor == nullptr ? std::int64_t{-1} : cursor - frame.data();
                 };
                 ASSERT_EQ(offset(actual_cursor, actual), offset(expected_cursor, expected));
             }
@@ -178,12 +179,12 @@ TEST_P(FastPasses, BlurPassesMatchTheStraightforwardOnes) {
 // A uniform source at each value around the factor-1.0 threshold, over a frame of wrapping
 // neighbours: the whole interior takes one rule or the other.
 TEST_P(FastPasses, FeedbackThresholdAtFactorOne) {
-    const uint32_t sources[] = {0u, 253u, 254u, 255u, 256u, 0x80000000u, 0xFFFFFFFFu};
-    for (const uint32_t b : sources) {
-        std::vector<uint32_t> expected(17 * 5, 0xFFFFFFFFu);
-        std::vector<uint32_t> actual = expected;
-        const std::vector<uint32_t> source(17 * 5, b);
-        uint32_t* cursor = nullptr;
+    const std::uint32_t sources[] = {0u, 253u, 254u, 255u, 256u, 0x80000000u, 0xFFFFFFFFu};
+    for (const std::uint32_t b : sources) {
+        std::vector<std::uint32_t> expected(17 * 5, 0xFFFFFFFFu);
+        std::vector<std::uint32_t> actual = expected;
+        const std::vector<std::uint32_t> source(17 * 5, b);
+        std::uint32_t* cursor = nullptr;
         blur_feedback_pass(expected.data(), source.data(), 17, 5, 1.0f, cursor);
         blur_feedback_pass_on(GetParam(), actual.data(), source.data(), 17, 5, 1.0f, cursor);
         EXPECT_EQ(actual, expected) << b;
@@ -193,7 +194,7 @@ TEST_P(FastPasses, FeedbackThresholdAtFactorOne) {
 }
 
 struct BarsCase {
-    int32_t elapsed;
+    std::int32_t elapsed;
     bool top;
     bool bottom;
 };
@@ -210,11 +211,11 @@ TEST_P(FastPasses, FlashAndBarsMatchTheStraightforwardOnesAndStayInTheLayer) {
     const VectorPath path = GetParam();
     constexpr std::size_t guard = 37;  // words on each side of the layer that must stay untouched
     WordMaker maker(99, 255.0);
-    uint32_t seed = 0;
+    std::uint32_t seed = 0;
     for (const BarsCase& c : kBars) {
-        const std::vector<uint32_t> frame = maker.words(kFramePixels);
-        std::vector<uint32_t> expected = maker.words(kFramePixels + 2 * guard);
-        std::vector<uint32_t> actual = expected;
+        const std::vector<std::uint32_t> frame = maker.words(kFramePixels);
+        std::vector<std::uint32_t> expected = maker.words(kFramePixels + 2 * guard);
+        std::vector<std::uint32_t> actual = expected;
         ++seed;
         if (seed % 2 == 1) {
             flash_source(expected.data() + guard, frame.data());

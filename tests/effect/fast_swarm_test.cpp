@@ -24,8 +24,8 @@ namespace {
 
 // Everything but the generator type must match: fields, segments bit for bit, and the draws.
 template <class A, class B>
-::testing::AssertionResult same_swarm(const A& a, const B& b, const uint32_t* frame_a,
-                                      const uint32_t* frame_b) {
+::testing::AssertionResult same_swarm(const A& a, const B& b, const std::uint32_t* frame_a,
+                                      const std::uint32_t* frame_b) {
     if (a.width != b.width || a.height != b.height || a.count != b.count || a.burst != b.burst) {
         return ::testing::AssertionFailure() << "size, count or burst differ";
     }
@@ -39,8 +39,8 @@ template <class A, class B>
     if (a.draws().state() != b.draws().lcg.state()) {
         return ::testing::AssertionFailure() << "generator states differ";
     }
-    const auto at = [](const uint32_t* cursor, const uint32_t* frame) {
-        return cursor == nullptr ? int64_t{-1} : cursor - frame;
+    const auto at = [](const std::uint32_t* cursor, const std::uint32_t* frame) {
+        return cursor == nullptr ? std::int64_t{-1} : cursor - frame;
     };
     if (at(a.cursor, frame_a) != at(b.cursor, frame_b)) {
         return ::testing::AssertionFailure() << "cursors differ";
@@ -65,7 +65,7 @@ struct TwinIntros {
     TwinIntros(const TwinIntros&) = delete;
     TwinIntros& operator=(const TwinIntros&) = delete;
 
-    void set_spectrum(int32_t bin, float value) {
+    void set_spectrum(std::int32_t bin, float value) {
         fast_buffers.spectrum[bin] = value;
         reference_buffers.spectrum[bin] = value;
     }
@@ -73,9 +73,9 @@ struct TwinIntros {
 
 struct RunCase {
     const char* name;
-    int32_t passes;
-    bool music;        // random spectra (bursts, quiet passes without a flash) instead of silence
-    int32_t first_ms;  // elapsed time of the first pass; 16 ms per pass after it
+    std::int32_t passes;
+    bool music;  // random spectra (bursts, quiet passes without a flash) instead of silence
+    std::int32_t first_ms;  // elapsed time of the first pass; 16 ms per pass after it
 };
 
 const RunCase kRuns[] = {
@@ -89,9 +89,9 @@ TEST(FastFramePass, MatchesTheStraightforwardPassForThousandsOfPasses) {
         auto twins = std::make_unique<TwinIntros>();
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> bin(0.0f, 0.12f);
-        int32_t bursts = 0;
-        int32_t flashes = 0;
-        for (int32_t n = 0; n < run.passes; ++n) {
+        std::int32_t bursts = 0;
+        std::int32_t flashes = 0;
+        for (std::int32_t n = 0; n < run.passes; ++n) {
             BarFlags bars;
             if (run.music) {
                 twins->set_spectrum(12, bin(rng));
@@ -101,7 +101,7 @@ TEST(FastFramePass, MatchesTheStraightforwardPassForThousandsOfPasses) {
                 bars.top = (n / 97) % 2 == 0;
                 bars.bottom = (n / 41) % 2 == 1;
             }
-            const int32_t elapsed = run.first_ms + n * 16;
+            const std::int32_t elapsed = run.first_ms + n * 16;
             flashes += flash_triggered(twins->fast_buffers.spectrum);
             const double threshold_before = twins->fast.threshold;
             twins->run.pass(elapsed, bars);
@@ -157,11 +157,11 @@ const float kOddCoordinates[] = {std::numeric_limits<float>::quiet_NaN(),
                                  16777215.5f};
 
 struct OddSwarmCase {
-    int32_t width;
-    int32_t height;
-    int32_t count;
-    int32_t burst;
-    int32_t mode;
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t count;
+    std::int32_t burst;
+    std::int32_t mode;
 };
 
 const OddSwarmCase kOddSwarms[] = {
@@ -174,7 +174,7 @@ const OddSwarmCase kOddSwarms[] = {
 TEST(FastSwarm, MatchesTheStraightforwardSwarmInOddStates) {
     static LineSwarm fast;  // 48 KiB each: not on the stack
     static ReferenceLineSwarm reference;
-    uint32_t seed = 11;
+    std::uint32_t seed = 11;
     for (const OddSwarmCase& c : kOddSwarms) {
         SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << ", count " << c.count
                                           << ", burst " << c.burst << ", mode " << c.mode);
@@ -183,7 +183,7 @@ TEST(FastSwarm, MatchesTheStraightforwardSwarmInOddStates) {
         reference = ReferenceLineSwarm{};
         fast.init(c.width, c.height);
         reference.init(c.width, c.height);
-        for (int32_t i = 0; i < swarm_segments; ++i) {
+        for (std::int32_t i = 0; i < kSwarmSegments; ++i) {
             float* f = &fast.segments[i].x1;
             float* r = &reference.segments[i].x1;
             for (int k = 0; k < 4; ++k) {
@@ -199,15 +199,15 @@ TEST(FastSwarm, MatchesTheStraightforwardSwarmInOddStates) {
         fast.burst = reference.burst = c.burst;
         const std::size_t cells =
             c.width > 0 && c.height > 0 ? static_cast<std::size_t>(c.width) * c.height : 1;
-        std::vector<uint32_t> source(cells);
-        std::vector<uint32_t> fast_frame(cells);
+        std::vector<std::uint32_t> source(cells);
+        std::vector<std::uint32_t> fast_frame(cells);
         for (std::size_t k = 0; k < cells; ++k) {
-            source[k] = rng() % 4 == 0 ? static_cast<uint32_t>(rng()) : rng() % 300u;
-            fast_frame[k] = rng() % 2 == 0 ? static_cast<uint32_t>(rng()) : 0u;
+            source[k] = rng() % 4 == 0 ? static_cast<std::uint32_t>(rng()) : rng() % 300u;
+            fast_frame[k] = rng() % 2 == 0 ? static_cast<std::uint32_t>(rng()) : 0u;
         }
-        std::vector<uint32_t> reference_frame = fast_frame;
+        std::vector<std::uint32_t> reference_frame = fast_frame;
         std::vector<float> spectrum(1024, 0.0f);
-        for (int32_t n = 0; n < 6; ++n) {
+        for (std::int32_t n = 0; n < 6; ++n) {
             spectrum[12] = std::uniform_real_distribution<float>(0.0f, 0.3f)(rng);
             spectrum[500] = n == 3 ? std::numeric_limits<float>::quiet_NaN() : 0.0f;
             fast.update(fast_frame.data(), source.data(), spectrum.data(), n, c.mode);
@@ -230,9 +230,10 @@ TEST(FastSwarm, MatchesTheStraightforwardSwarmInOddStates) {
 // through the table for every segment (the fast loop calls the rasteriser directly only for an
 // object that is exactly a LineSwarm).
 struct CountingLineSwarm : LineSwarm {
-    int32_t lines = 0;
-    void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour, uint32_t* frame,
-                   const uint32_t* source) override {
+    std::int32_t lines = 0;
+    void draw_line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                   std::int32_t colour, std::uint32_t* frame,
+                   const std::uint32_t* source) override {
         ++lines;
         LineSwarm::draw_line(x1, y1, x2, y2, colour, frame, source);
     }
@@ -243,14 +244,14 @@ TEST(FastSwarm, ADerivedClassStillGetsEveryDrawLineCall) {
     static ReferenceLineSwarm reference;
     derived.init(64, 48);
     reference.init(64, 48);
-    std::vector<uint32_t> source(64 * 48);
+    std::vector<std::uint32_t> source(64 * 48);
     for (std::size_t k = 0; k < source.size(); ++k) {
-        source[k] = static_cast<uint32_t>(k * 7 % 256);
+        source[k] = static_cast<std::uint32_t>(k * 7 % 256);
     }
-    std::vector<uint32_t> derived_frame(64 * 48, 0u);
-    std::vector<uint32_t> reference_frame(64 * 48, 0u);
+    std::vector<std::uint32_t> derived_frame(64 * 48, 0u);
+    std::vector<std::uint32_t> reference_frame(64 * 48, 0u);
     const std::vector<float> spectrum(1024, 0.0f);
-    for (int32_t n = 0; n < 3; ++n) {
+    for (std::int32_t n = 0; n < 3; ++n) {
         derived.update(derived_frame.data(), source.data(), spectrum.data(), 0, 0);
         reference.update(reference_frame.data(), source.data(), spectrum.data(), 0, 0);
     }
@@ -261,13 +262,13 @@ TEST(FastSwarm, ADerivedClassStillGetsEveryDrawLineCall) {
 
 // The jump table is the generator itself: k single steps from any state land where one jump does.
 TEST(SegmentKernels, JumpsMatchSingleStepsOfTheGenerator) {
-    for (const uint32_t start : {1u, 0u, 0xFFFFFFFFu, 0x12345678u}) {
+    for (const std::uint32_t start : {1u, 0u, 0xFFFFFFFFu, 0x12345678u}) {
         LcgRandom single;
         single.set_state(start);
-        for (int32_t k = 1; k <= 16; ++k) {
-            const int32_t draw = single.next();
-            EXPECT_EQ(lcg_jumps[k].apply(start), single.state()) << k;
-            EXPECT_EQ(lcg_draw(lcg_jumps[k].apply(start)), draw) << k;
+        for (std::int32_t k = 1; k <= 16; ++k) {
+            const std::int32_t draw = single.next();
+            EXPECT_EQ(kLcgJumps[k].apply(start), single.state()) << k;
+            EXPECT_EQ(lcg_draw(kLcgJumps[k].apply(start)), draw) << k;
         }
     }
 }
@@ -276,7 +277,7 @@ TEST(SegmentKernels, JumpsMatchSingleStepsOfTheGenerator) {
 // portable one, over batches of every length modulo 4 with odd coordinates mixed in.
 TEST(SegmentKernels, EveryPathMatchesThePortableKernel) {
     std::mt19937 rng(5);
-    int32_t paths_run = 0;
+    std::int32_t paths_run = 0;
     for (const VectorPath path :
          {VectorPath::sse2, VectorPath::avx2, VectorPath::avx512, VectorPath::simd128}) {
         if (!vector_path_supported(path)) {
@@ -284,7 +285,7 @@ TEST(SegmentKernels, EveryPathMatchesThePortableKernel) {
         }
         ++paths_run;
         const PrepareSegments prepare = prepare_segments_for(path);
-        for (const int32_t count : {1, 3, 4, 5, 8, 17, 255, 256}) {
+        for (const std::int32_t count : {1, 3, 4, 5, 8, 17, 255, 256}) {
             std::vector<Segment> expected(300);
             for (Segment& s : expected) {
                 float* f = &s.x1;
@@ -297,23 +298,23 @@ TEST(SegmentKernels, EveryPathMatchesThePortableKernel) {
                     // An integer minus a tiny float: the rounded difference is the integer, the
                     // exact one lies just beside it, and the truncation must see that.
                     const float tiny = rng() % 2 == 0 ? 1e-45f : -1e-45f;
-                    s.x1 = static_cast<float>(static_cast<int32_t>(rng() % 61) - 30);
+                    s.x1 = static_cast<float>(static_cast<std::int32_t>(rng() % 61) - 30);
                     s.x2 = tiny;
                     s.y2 = static_cast<float>(rng() % 20);
                     s.y1 = -tiny;
                 }
             }
             std::vector<Segment> actual = expected;
-            const int32_t top = 280;
+            const std::int32_t top = 280;
             SegmentBatch batch{expected.data(), top, count, 32u, 24u};
             std::vector<LineEnds> expected_lines(static_cast<std::size_t>(count));
             std::vector<LineEnds> actual_lines(static_cast<std::size_t>(count));
-            uint32_t expected_state = rng();
-            uint32_t actual_state = expected_state;
-            const int32_t expected_drawn =
+            std::uint32_t expected_state = rng();
+            std::uint32_t actual_state = expected_state;
+            const std::int32_t expected_drawn =
                 prepare_segments_portable(batch, expected_state, expected_lines.data());
             batch.segments = actual.data();
-            const int32_t actual_drawn = prepare(batch, actual_state, actual_lines.data());
+            const std::int32_t actual_drawn = prepare(batch, actual_state, actual_lines.data());
             SCOPED_TRACE(::testing::Message()
                          << vector_path_name(path) << ", " << count << " segments");
             ASSERT_EQ(actual_drawn, expected_drawn);

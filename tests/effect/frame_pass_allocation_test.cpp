@@ -14,7 +14,7 @@
 
 namespace {
 
-std::atomic<int64_t> allocations{0};
+std::atomic<std::int64_t> allocations{0};
 
 void* counted_allocation(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
@@ -57,7 +57,7 @@ namespace tessora {
 namespace {
 
 TEST(FrameLoopAllocations, TheCounterSeesAnAllocation) {
-    const int64_t before = allocations.load();
+    const std::int64_t before = allocations.load();
     auto probe = std::make_unique<int>(5);
     EXPECT_EQ(allocations.load(), before + 1);
     EXPECT_EQ(*probe, 5);
@@ -66,7 +66,7 @@ TEST(FrameLoopAllocations, TheCounterSeesAnAllocation) {
 TEST(FrameLoopAllocations, NoneInHundredsOfFramePasses) {
     auto intro = std::make_unique<IntroRun>();
     intro->start();
-    int32_t n = 0;
+    std::int32_t n = 0;
     const auto pass = [&] {
         // Silence and beats in turn, both bars, and the title in the second half.
         intro->buffers.spectrum[12] = n % 7 == 0 ? 0.3f : 0.0f;
@@ -79,7 +79,7 @@ TEST(FrameLoopAllocations, NoneInHundredsOfFramePasses) {
          ++i) {  // warm-up: anything done once (such as choosing the vector path)
         pass();
     }
-    const int64_t before = allocations.load();
+    const std::int64_t before = allocations.load();
     for (int i = 0; i < 300; ++i) {
         pass();
     }

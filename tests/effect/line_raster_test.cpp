@@ -16,20 +16,20 @@
 namespace tessora {
 namespace {
 
-using Pixel = std::pair<int32_t, int32_t>;  // (x, y)
+using Pixel = std::pair<std::int32_t, std::int32_t>;  // (x, y)
 
-constexpr int32_t kW = 16;
-constexpr int32_t kH = 8;
-constexpr uint32_t kBackground = 0xDEADBEEFu;
+constexpr std::int32_t kW = 16;
+constexpr std::int32_t kH = 8;
+constexpr std::uint32_t kBackground = 0xDEADBEEFu;
 
 // Source value at (x, y): distinct everywhere, so the colour tells where it was taken.
-uint32_t source_value(int32_t x, int32_t y) {
-    return static_cast<uint32_t>(x + 20 * y + 1);
+std::uint32_t source_value(std::int32_t x, std::int32_t y) {
+    return static_cast<std::uint32_t>(x + 20 * y + 1);
 }
 
 struct RasterCase {
     const char* name;
-    int32_t x1, y1, x2, y2;
+    std::int32_t x1, y1, x2, y2;
     std::vector<Pixel> preset;   // pixels that already hold the line colour
     std::vector<Pixel> written;  // pixels the line writes, in any order
 };
@@ -88,26 +88,26 @@ class RasterTable : public ::testing::TestWithParam<RasterCase> {};
 
 TEST_P(RasterTable, WritesExactlyTheExpectedPixelsInTheStartColour) {
     const RasterCase& c = GetParam();
-    std::vector<uint32_t> frame(kW * kH, kBackground);
-    std::vector<uint32_t> source(kW * kH);
-    for (int32_t y = 0; y < kH; ++y) {
-        for (int32_t x = 0; x < kW; ++x) {
+    std::vector<std::uint32_t> frame(kW * kH, kBackground);
+    std::vector<std::uint32_t> source(kW * kH);
+    for (std::int32_t y = 0; y < kH; ++y) {
+        for (std::int32_t x = 0; x < kW; ++x) {
             source[y * kW + x] = source_value(x, y);
         }
     }
     const bool start_inside = c.x1 >= 0 && c.x1 < kW && c.y1 >= 0 && c.y1 < kH;
-    const uint32_t colour = start_inside ? replicate(source_value(c.x1, c.y1)) : 0u;
+    const std::uint32_t colour = start_inside ? replicate(source_value(c.x1, c.y1)) : 0u;
     for (const Pixel& p : c.preset) {
         frame[p.second * kW + p.first] = colour;
     }
-    const std::vector<uint32_t> before = frame;
+    const std::vector<std::uint32_t> before = frame;
 
     rasterise_line(c.x1, c.y1, c.x2, c.y2, kW, kH, frame.data(), source.data());
 
     std::set<Pixel> changed;
-    for (int32_t y = 0; y < kH; ++y) {
-        for (int32_t x = 0; x < kW; ++x) {
-            const uint32_t now = frame[y * kW + x];
+    for (std::int32_t y = 0; y < kH; ++y) {
+        for (std::int32_t x = 0; x < kW; ++x) {
+            const std::uint32_t now = frame[y * kW + x];
             if (now != before[y * kW + x]) {
                 EXPECT_EQ(now, colour) << "(" << x << ", " << y << ")";
                 changed.insert({x, y});
@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RasterTable, ::testing::ValuesIn(kCases),
 
 TEST(Raster, ColourIsTheReplicatedWholeSourceWord) {
     struct Case {
-        uint32_t source;
-        uint32_t colour;
+        std::uint32_t source;
+        std::uint32_t colour;
     };
     const Case cases[] = {{0u, 0u},
                           {200u, 0x00C8C8C8u},
@@ -140,8 +140,8 @@ TEST(Raster, ColourIsTheReplicatedWholeSourceWord) {
                           {0x01000000u, 0x01000000u},
                           {0x34560000u, 0x76560000u}};
     for (const Case& c : cases) {
-        uint32_t frame[4] = {1u, 1u, 1u, 1u};
-        const uint32_t source[4] = {c.source, 9u, 9u, 9u};
+        std::uint32_t frame[4] = {1u, 1u, 1u, 1u};
+        const std::uint32_t source[4] = {c.source, 9u, 9u, 9u};
         rasterise_line(0, 0, 1, 1, 2, 2, frame, source);
         EXPECT_EQ(frame[0], c.colour) << c.source;
         EXPECT_EQ(frame[3], c.colour) << c.source;
@@ -150,8 +150,8 @@ TEST(Raster, ColourIsTheReplicatedWholeSourceWord) {
 
 TEST(Raster, WholeWordsAreComparedTopByteIncluded) {
     // 0x01C8C8C8 is not the colour 0x00C8C8C8 of a source 200: the line runs over it.
-    uint32_t frame[3] = {0u, 0x01C8C8C8u, 0u};
-    const uint32_t source[3] = {200u, 0u, 0u};
+    std::uint32_t frame[3] = {0u, 0x01C8C8C8u, 0u};
+    const std::uint32_t source[3] = {200u, 0u, 0u};
     rasterise_line(0, 0, 2, 0, 3, 1, frame, source);
     EXPECT_EQ(frame[1], 0x00C8C8C8u);
     EXPECT_EQ(frame[2], 0x00C8C8C8u);
@@ -161,8 +161,8 @@ TEST(Raster, FullSizeFrameBoundsAndTheSwarmsColourArgument) {
     static LineSwarm swarm;  // 48 KiB: kept off the stack
     swarm.width = 640;
     swarm.height = 480;
-    std::vector<uint32_t> source(640 * 480, 77u);
-    std::vector<uint32_t> frame(640 * 480, 0u);
+    std::vector<std::uint32_t> source(640 * 480, 77u);
+    std::vector<std::uint32_t> frame(640 * 480, 0u);
     swarm.draw_line(0, 0, 640, 0, 0xFFFFFF, frame.data(), source.data());
     swarm.draw_line(0, 479, 639, 480, 0xFFFFFF, frame.data(), source.data());
     swarm.draw_line(-1, 5, 20, 5, 0xFFFFFF, frame.data(), source.data());
@@ -174,8 +174,8 @@ TEST(Raster, FullSizeFrameBoundsAndTheSwarmsColourArgument) {
     EXPECT_EQ(frame[479 * 640 + 639], replicate(77u));
 
     // Any colour argument gives the same pixels.
-    for (int32_t colour : {0, -1, 0x123456, 0xFFFFFF}) {
-        std::vector<uint32_t> again(640 * 480, 0u);
+    for (std::int32_t colour : {0, -1, 0x123456, 0xFFFFFF}) {
+        std::vector<std::uint32_t> again(640 * 480, 0u);
         swarm.draw_line(639, 479, 0, 0, colour, again.data(), source.data());
         EXPECT_EQ(again, frame) << colour;
     }

@@ -36,7 +36,7 @@ TEST(SwarmInitWithGenerator, CoordinatesAreTheGeneratorsDrawsInOrder) {
     static LineSwarm swarm;
     swarm.init(640, 480);
     LcgRandom replay;
-    int32_t mismatches = 0;
+    std::int32_t mismatches = 0;
     for (const Segment& s : swarm.segments) {
         mismatches += s.x1 != static_cast<float>(replay.next() * 5.0 / 256.0);
         mismatches += s.y1 != static_cast<float>(replay.next() * 15.0 / 1024.0);
@@ -61,8 +61,8 @@ TEST_F(SwarmMode0, FirstUpdateAfterInitKicksTheLastSegmentByZeroBeforeItsJitter)
 
 TEST_F(SwarmMode0, KickSizeFollowsTheDrawAndThePendingBurst) {
     struct Case {
-        int32_t burst;
-        int32_t draw;
+        std::int32_t burst;
+        std::int32_t draw;
         float h;
     };
     const Case cases[] = {
@@ -86,7 +86,7 @@ TEST_F(SwarmMode0, KickSizeFollowsTheDrawAndThePendingBurst) {
 
 TEST_F(SwarmMode0, ABurstIsSpentOnTheFirstSegmentsFromTheLastIndexDown) {
     prepare(64, 48, 20);
-    for (int32_t i = 0; i < 20; ++i) {
+    for (std::int32_t i = 0; i < 20; ++i) {
         segment(i) = {-100.0f, -100.0f, -100.0f, -100.0f};
     }
     swarm.burst = 3;
@@ -151,7 +151,7 @@ TEST_F(SwarmMode0, CoordinatesBetweenMinusOneAndZeroAreInsideTheFrame) {
         std::fill(source.begin(), source.end(), 7u);
         segment(0) = {c.x, 2.0f, c.x, 5.5f};  // column 0, rows 2..5; the blur never writes column 0
         update(0);
-        for (int32_t y = 2; y <= 5; ++y) {
+        for (std::int32_t y = 2; y <= 5; ++y) {
             EXPECT_EQ(frame[y * 8], c.drawn ? 0x00070707u : 0u) << "x " << c.x << " row " << y;
         }
     }
@@ -161,7 +161,7 @@ struct LevelCase {
     float bin12;
     float bin500;
     float level;
-    int32_t first_firing_draw;  // smallest draw that starts a burst at threshold 0.2; -1: none
+    std::int32_t first_firing_draw;  // smallest draw that starts a burst at threshold 0.2; -1: none
 };
 
 const LevelCase kLevels[] = {
@@ -176,8 +176,8 @@ const LevelCase kLevels[] = {
 TEST_F(SwarmMode0, LevelAndTheBurstTestsDrawThreshold) {
     for (const LevelCase& c : kLevels) {
         SCOPED_TRACE(::testing::Message() << "bins " << c.bin12 << ", " << c.bin500);
-        const int32_t first = c.first_firing_draw;
-        for (int32_t draw : {first - 1, first, 32767}) {
+        const std::int32_t first = c.first_firing_draw;
+        for (std::int32_t draw : {first - 1, first, 32767}) {
             if (draw < 0) {
                 continue;
             }
@@ -222,8 +222,8 @@ TEST_F(SwarmMode0, LevelIsTheSumRoundedToFloatAndCappedAtOne) {
 
 TEST_F(SwarmMode0, BurstSizeComesFromASecondDraw) {
     struct Case {
-        int32_t draw;
-        int32_t burst;
+        std::int32_t draw;
+        std::int32_t burst;
     };
     for (const Case& c :
          {Case{0, 0}, Case{2047, 0}, Case{2048, 1}, Case{16384, 8}, Case{32767, 15}}) {

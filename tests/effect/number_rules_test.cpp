@@ -11,13 +11,13 @@
 namespace tessora {
 namespace {
 
-constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 TEST(TruncToInt32, TruncatesTowardZeroAndGivesIndefiniteOutOfRange) {
     struct Case {
         double in;
-        int32_t out;
+        std::int32_t out;
     };
     const Case cases[] = {
         {0.0, 0},
@@ -49,7 +49,7 @@ TEST(TruncDifference, UsesTheExactRealDifference) {
     struct Case {
         float a;
         float b;
-        int32_t out;
+        std::int32_t out;
     };
     const Case cases[] = {
         {10.75f, 3.5f, 7},
@@ -111,25 +111,26 @@ TEST(NumberRules, StoreFloatRoundsToNearestAndOverflowsToInfinity) {
 TEST(LcgRandom, FollowsTheClassicRunTimeSequenceFromStateOne) {
     LcgRandom random;
     EXPECT_EQ(random.state(), 1u);
-    const int32_t expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
-    for (int32_t value : expected) {
+    const std::int32_t expected[] = {41,    18467, 6334,  26500, 19169,
+                                     15724, 11478, 29358, 26962, 24464};
+    for (std::int32_t value : expected) {
         EXPECT_EQ(random.next(), value);
     }
     // The state is the full 32-bit word; the draw is bits 16..30 of it.
     random.set_state(0xFFFFFFFFu);
-    const uint32_t after = 0xFFFFFFFFu * 214013u + 2531011u;
-    EXPECT_EQ(random.next(), static_cast<int32_t>((after >> 16) & 0x7FFFu));
+    const std::uint32_t after = 0xFFFFFFFFu * 214013u + 2531011u;
+    EXPECT_EQ(random.next(), static_cast<std::int32_t>((after >> 16) & 0x7FFFu));
     EXPECT_EQ(random.state(), after);
 }
 
 TEST(LcgRandom, StaysWithinRangeAndCoversIt) {
     LcgRandom random;
-    int32_t lowest = 32767;
-    int32_t highest = 0;
+    std::int32_t lowest = 32767;
+    std::int32_t highest = 0;
     for (int i = 0; i < 1 << 20; ++i) {
-        const int32_t r = random.next();
+        const std::int32_t r = random.next();
         ASSERT_GE(r, 0);
-        ASSERT_LE(r, LcgRandom::max_draw);
+        ASSERT_LE(r, LcgRandom::kMaxDraw);
         lowest = r < lowest ? r : lowest;
         highest = r > highest ? r : highest;
     }

@@ -12,17 +12,17 @@ namespace tessora::testing {
 
 // Returns the queued values in order, then `fill` for ever; counts every draw.
 struct ScriptedDraws {
-    std::vector<int32_t> script;
+    std::vector<std::int32_t> script;
     std::size_t position = 0;
-    int32_t fill = 0;
-    int64_t taken = 0;
+    std::int32_t fill = 0;
+    std::int64_t taken = 0;
 
-    int32_t next() {
+    std::int32_t next() {
         ++taken;
         return position < script.size() ? script[position++] : fill;
     }
-    void queue(std::initializer_list<int32_t> values) { script.insert(script.end(), values); }
-    void queue_repeated(int32_t value, int n) {
+    void queue(std::initializer_list<std::int32_t> values) { script.insert(script.end(), values); }
+    void queue_repeated(std::int32_t value, int n) {
         script.insert(script.end(), static_cast<std::size_t>(n), value);
     }
     std::size_t pending() const { return script.size() - position; }
@@ -31,9 +31,9 @@ struct ScriptedDraws {
 // The program's generator, counting its draws.
 struct CountingLcg {
     LcgRandom lcg;
-    int64_t taken = 0;
+    std::int64_t taken = 0;
 
-    int32_t next() {
+    std::int32_t next() {
         ++taken;
         return lcg.next();
     }

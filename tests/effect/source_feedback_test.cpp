@@ -9,18 +9,20 @@
 namespace tessora {
 namespace {
 
-constexpr uint32_t kGuard = 0xA5A5A5A5u;
-constexpr int32_t kPad = 16;  // guard words on each side of each buffer
+constexpr std::uint32_t kGuard = 0xA5A5A5A5u;
+constexpr std::int32_t kPad = 16;  // guard words on each side of each buffer
 
 // A frame and a source layer with guard words around both, to catch writes and reads outside.
 struct Layers {
-    std::vector<uint32_t> frame_store = std::vector<uint32_t>(kFramePixels + 2 * kPad, kGuard);
-    std::vector<uint32_t> source_store = std::vector<uint32_t>(kFramePixels + 2 * kPad, kGuard);
-    uint32_t* frame = frame_store.data() + kPad;
-    uint32_t* source = source_store.data() + kPad;
+    std::vector<std::uint32_t> frame_store =
+        std::vector<std::uint32_t>(kFramePixels + 2 * kPad, kGuard);
+    std::vector<std::uint32_t> source_store =
+        std::vector<std::uint32_t>(kFramePixels + 2 * kPad, kGuard);
+    std::uint32_t* frame = frame_store.data() + kPad;
+    std::uint32_t* source = source_store.data() + kPad;
 
     void expect_guards() const {
-        for (int32_t i = 0; i < kPad; ++i) {
+        for (std::int32_t i = 0; i < kPad; ++i) {
             EXPECT_EQ(source_store[i], kGuard);
             EXPECT_EQ(source_store[kPad + kFramePixels + i], kGuard);
         }
@@ -29,7 +31,7 @@ struct Layers {
 
 TEST(FlashSource, ShiftsEveryFrameWordLeftBy16) {
     Layers l;
-    for (int32_t k = 0; k < kFramePixels; ++k) {
+    for (std::int32_t k = 0; k < kFramePixels; ++k) {
         l.frame[k] = 0x00123456u;
         l.source[k] = 7u;
     }
@@ -40,8 +42,8 @@ TEST(FlashSource, ShiftsEveryFrameWordLeftBy16) {
     EXPECT_EQ(l.source[1], 0xFFFF0000u);
     EXPECT_EQ(l.source[kFramePixels / 2], 0x34560000u);
     EXPECT_EQ(l.source[kFramePixels - 1], 0x00010000u);
-    int32_t unchanged = 0;
-    for (int32_t k = 0; k < kFramePixels; ++k) {
+    std::int32_t unchanged = 0;
+    for (std::int32_t k = 0; k < kFramePixels; ++k) {
         unchanged += l.source[k] == 7u;
     }
     EXPECT_EQ(unchanged, 0);
@@ -51,9 +53,9 @@ TEST(FlashSource, ShiftsEveryFrameWordLeftBy16) {
 
 TEST(LetterboxBars, FactorCyclesWithTheClockAndWraps) {
     struct Case {
-        int32_t elapsed;
-        uint32_t frame;
-        uint32_t expected;
+        std::int32_t elapsed;
+        std::uint32_t frame;
+        std::uint32_t expected;
     };
     const Case cases[] = {
         {0, 0x00123456u, 0x00123456u},                // m = 1: an exact copy
@@ -70,18 +72,18 @@ TEST(LetterboxBars, FactorCyclesWithTheClockAndWraps) {
     };
     for (const Case& c : cases) {
         Layers l;
-        for (int32_t k = 0; k < kFramePixels; ++k) {
+        for (std::int32_t k = 0; k < kFramePixels; ++k) {
             l.frame[k] = c.frame;
             l.source[k] = 9u;
         }
         update_letterbox_bars(l.source, l.frame, c.elapsed, true, true);
         SCOPED_TRACE(c.elapsed);
         EXPECT_EQ(l.source[0], c.expected);
-        EXPECT_EQ(l.source[bar_pixels - 1], c.expected);
-        EXPECT_EQ(l.source[bottom_bar_first], c.expected);
+        EXPECT_EQ(l.source[kBarPixels - 1], c.expected);
+        EXPECT_EQ(l.source[kBottomBarFirst], c.expected);
         EXPECT_EQ(l.source[kFramePixels - 1], c.expected);
-        EXPECT_EQ(l.source[bar_pixels], 9u);
-        EXPECT_EQ(l.source[bottom_bar_first - 1], 9u);
+        EXPECT_EQ(l.source[kBarPixels], 9u);
+        EXPECT_EQ(l.source[kBottomBarFirst - 1], 9u);
         l.expect_guards();
     }
 }
@@ -90,15 +92,15 @@ TEST(LetterboxBars, FlagsChooseBetweenFrameAndZeroAndRowsBetweenStayUntouched) {
     const bool flags[][2] = {{true, false}, {false, true}, {false, false}, {true, true}};
     for (const auto& flag : flags) {
         Layers l;
-        for (int32_t k = 0; k < kFramePixels; ++k) {
-            l.frame[k] = static_cast<uint32_t>(k) * 2654435761u;
+        for (std::int32_t k = 0; k < kFramePixels; ++k) {
+            l.frame[k] = static_cast<std::uint32_t>(k) * 2654435761u;
             l.source[k] = 0xC0FFEEu;
         }
         update_letterbox_bars(l.source, l.frame, 3, flag[0], flag[1]);  // m = 4
-        int32_t wrong = 0;
-        for (int32_t k = 0; k < kFramePixels; ++k) {
-            const int32_t row = k / kFrameWidth;
-            uint32_t expected = 0xC0FFEEu;
+        std::int32_t wrong = 0;
+        for (std::int32_t k = 0; k < kFramePixels; ++k) {
+            const std::int32_t row = k / kFrameWidth;
+            std::uint32_t expected = 0xC0FFEEu;
             if (row < 60) {
                 expected = flag[0] ? l.frame[k] * 4u : 0u;
             } else if (row >= 420) {

@@ -18,7 +18,7 @@ class SwarmFixture : public ::testing::Test {
   protected:
     // init(w, h) with every draw 16384 (all segments at the frame's centre), then keep the first
     // `segments` segments and start a fresh script with `fill` as the default draw.
-    void prepare(int32_t w, int32_t h, int32_t segments, int32_t fill = 16384) {
+    void prepare(std::int32_t w, std::int32_t h, std::int32_t segments, std::int32_t fill = 16384) {
         swarm.draws().fill = 16384;
         swarm.init(w, h);
         swarm.count = segments;
@@ -30,16 +30,16 @@ class SwarmFixture : public ::testing::Test {
         std::fill(spectrum.begin(), spectrum.end(), 0.0f);
     }
 
-    void update(int32_t mode, int32_t time = 0) {
+    void update(std::int32_t mode, std::int32_t time = 0) {
         swarm.update(frame.data(), source.data(), spectrum.data(), time, mode);
     }
 
-    Segment& segment(int32_t i) { return swarm.segments[i]; }
+    Segment& segment(std::int32_t i) { return swarm.segments[i]; }
     ScriptedDraws& draws() { return swarm.draws(); }
 
     ScriptedSwarm swarm;
-    std::vector<uint32_t> frame;
-    std::vector<uint32_t> source;
+    std::vector<std::uint32_t> frame;
+    std::vector<std::uint32_t> source;
     std::vector<float> spectrum = std::vector<float>(1024, 0.0f);
 };
 

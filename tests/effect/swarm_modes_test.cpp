@@ -11,7 +11,7 @@ namespace {
 
 using SwarmModes = SwarmFixture;
 
-float random_coordinate(int32_t draw, int32_t size) {
+float random_coordinate(std::int32_t draw, std::int32_t size) {
     return static_cast<float>(draw / 32768.0 * size);
 }
 
@@ -64,7 +64,7 @@ TEST_F(SwarmModes, Mode2LeavesASegmentWithBothExtentsAlone) {
 }
 
 TEST_F(SwarmModes, OtherModesDrawTheOldSegmentThenThrowItElsewhere) {
-    for (int32_t mode : {3, 7, -1, 2147483647, -2147483647 - 1}) {
+    for (std::int32_t mode : {3, 7, -1, 2147483647, -2147483647 - 1}) {
         prepare(64, 48, 2);
         std::fill(source.begin(), source.end(), 3u);
         swarm.burst = 4;
@@ -77,7 +77,7 @@ TEST_F(SwarmModes, OtherModesDrawTheOldSegmentThenThrowItElsewhere) {
                        random_coordinate(3, 64), random_coordinate(4, 48));
         expect_segment(segment(0), random_coordinate(5, 64), random_coordinate(6, 48),
                        random_coordinate(7, 64), random_coordinate(8, 48));
-        for (int32_t x = 0; x <= 9; ++x) {
+        for (std::int32_t x = 0; x <= 9; ++x) {
             EXPECT_EQ(frame[x], 0x00030303u) << x;
         }
         EXPECT_EQ(frame[47 * 64 + 5], 0x00030303u);
@@ -87,7 +87,7 @@ TEST_F(SwarmModes, OtherModesDrawTheOldSegmentThenThrowItElsewhere) {
 }
 
 TEST_F(SwarmModes, OnlyModeZeroKicksAndRunsTheBurstTest) {
-    for (int32_t mode : {1, 2, 3, 7, -1}) {
+    for (std::int32_t mode : {1, 2, 3, 7, -1}) {
         prepare(64, 48, 3000);
         for (Segment& s : swarm.segments) {
             s = {10.0f, 10.0f, 20.0f,
@@ -109,9 +109,9 @@ TEST_F(SwarmModes, OnlyModeZeroKicksAndRunsTheBurstTest) {
 }
 
 struct FadeCase {
-    int32_t mode;
+    std::int32_t mode;
     float bin12;
-    int32_t draw;
+    std::int32_t draw;
     bool fades;
 };
 
@@ -133,8 +133,8 @@ TEST_F(SwarmModes, FadeTestsDrawThresholdAndTheFadedFrame) {
         update(c.mode);
         SCOPED_TRACE(::testing::Message()
                      << "mode " << c.mode << " bin " << c.bin12 << " draw " << c.draw);
-        const uint32_t expected = c.fades ? 0x7Fu : 0x00FFFFFFu;
-        EXPECT_EQ(frame, std::vector<uint32_t>(10, expected));
+        const std::uint32_t expected = c.fades ? 0x7Fu : 0x00FFFFFFu;
+        EXPECT_EQ(frame, std::vector<std::uint32_t>(10, expected));
         if (c.mode != 0) {
             EXPECT_EQ(swarm.threshold, c.fades ? 0.2 + 0.01 : 0.2);
         }
@@ -163,7 +163,7 @@ TEST_F(SwarmModes, AnEmptyFrameIsNotFadedButTheThresholdStillGrows) {
     update(2);
     EXPECT_EQ(swarm.threshold, 0.2 + 0.01);
     EXPECT_EQ(frame,
-              std::vector<uint32_t>(1, 0u));  // the placeholder cell is not part of the frame
+              std::vector<std::uint32_t>(1, 0u));  // the placeholder cell is not part of the frame
 }
 
 TEST_F(SwarmModes, ModesShareTheThresholdAndKeepAPendingBurst) {

@@ -14,23 +14,22 @@
 namespace tessora {
 namespace {
 
-constexpr int32_t stride = 600;
-constexpr int32_t rows = 19;
-constexpr uint32_t red = 0xFF0000u;
-constexpr uint32_t backdrop = 0x12345678u;
+constexpr std::int32_t stride = 600;
+constexpr std::int32_t rows = 19;
+constexpr std::uint32_t red = 0xFF0000u;
+constexpr std::uint32_t backdrop = 0x12345678u;
 
-std::vector<int32_t> embedded_strip() {
-    std::unique_ptr<Stream> stream(
-        open_memory_stream(embedded_font_strip, embedded_font_strip_size));
-    std::vector<int32_t> strip(static_cast<size_t>(stride * rows), -1);
+std::vector<std::int32_t> embedded_strip() {
+    std::unique_ptr<Stream> stream(open_memory_stream(embedded_font_strip, kEmbeddedFontStripSize));
+    std::vector<std::int32_t> strip(static_cast<size_t>(stride * rows), -1);
     decode_pcx(stream.get(), stride, rows, strip.data());
     return strip;
 }
 
 // A blank strip (all background) whose marker row has zeros at the given columns.
-std::vector<int32_t> strip_with_markers(const std::vector<int32_t>& markers) {
-    std::vector<int32_t> strip(static_cast<size_t>(stride * rows), 255);
-    for (int32_t column : markers) {
+std::vector<std::int32_t> strip_with_markers(const std::vector<std::int32_t>& markers) {
+    std::vector<std::int32_t> strip(static_cast<size_t>(stride * rows), 255);
+    for (std::int32_t column : markers) {
         strip[static_cast<size_t>(column)] = 0;
     }
     return strip;
@@ -38,7 +37,7 @@ std::vector<int32_t> strip_with_markers(const std::vector<int32_t>& markers) {
 
 TEST(BitmapFontInit, EmbeddedStripGivesTheGlyphTable) {
     struct Expected {
-        int32_t start, end;
+        std::int32_t start, end;
     };
     const Expected table[31] = {
         {2, 20},    {22, 38},   {43, 58},   {60, 78},   {79, 95},   {98, 111},  {117, 135},
@@ -63,11 +62,11 @@ TEST(BitmapFontInit, EmbeddedStripGivesTheGlyphTable) {
 TEST(BitmapFontInit, CountsEveryMarkerButBuildsAtMost31Glyphs) {
     struct Case {
         int markers;
-        int32_t expected_glyphs;
+        std::int32_t expected_glyphs;
     };
     for (const Case c :
          {Case{0, 0}, Case{1, 0}, Case{5, 2}, Case{62, 31}, Case{63, 31}, Case{70, 31}}) {
-        std::vector<int32_t> columns;
+        std::vector<std::int32_t> columns;
         for (int i = 0; i < c.markers; ++i) {
             columns.push_back(3 + 8 * i);
         }
@@ -76,7 +75,7 @@ TEST(BitmapFontInit, CountsEveryMarkerButBuildsAtMost31Glyphs) {
         font.set_dimensions(640, 480, 600, 19);
         EXPECT_EQ(font.init(strip.data()), c.markers);
         EXPECT_EQ(font.glyph_count, c.expected_glyphs) << c.markers << " markers";
-        for (int32_t g = 0; g < font.glyph_count; ++g) {
+        for (std::int32_t g = 0; g < font.glyph_count; ++g) {
             EXPECT_EQ(font.glyphs[g].start, 3 + 16 * g);
             EXPECT_EQ(font.glyphs[g].end, 11 + 16 * g);
         }
@@ -94,7 +93,7 @@ TEST(BitmapFontInit, ScansOnlyStripWidthColumns) {
 TEST(BitmapFontGlyphIndex, MapsTheAlphabetAndSendsEverythingElseToTheSpace) {
     struct Case {
         char character;
-        int32_t glyph;
+        std::int32_t glyph;
     };
     const Case cases[] = {
         {'a', 0},
@@ -127,54 +126,54 @@ TEST(BitmapFontGlyphIndex, MapsTheAlphabetAndSendsEverythingElseToTheSpace) {
 // by pixel.
 class SolidGlyph : public testing::Test {
   protected:
-    static constexpr int32_t frame_w = 24;
-    static constexpr int32_t frame_h = 30;
-    static constexpr int32_t glyph_w = 4;
+    static constexpr std::int32_t kFrameW = 24;
+    static constexpr std::int32_t kFrameH = 30;
+    static constexpr std::int32_t kGlyphW = 4;
 
     void SetUp() override {
-        strip = strip_with_markers({10, 10 + glyph_w, 20, 21});
-        for (int32_t r = 1; r < rows; ++r) {
-            for (int32_t i = 0; i < glyph_w; ++i) {
+        strip = strip_with_markers({10, 10 + kGlyphW, 20, 21});
+        for (std::int32_t r = 1; r < rows; ++r) {
+            for (std::int32_t i = 0; i < kGlyphW; ++i) {
                 strip[static_cast<size_t>(r * stride + 10 + i)] = 0;
             }
             strip[static_cast<size_t>(r * stride + 20)] = 0;
         }
-        font.set_dimensions(frame_w, frame_h, stride, rows);
+        font.set_dimensions(kFrameW, kFrameH, stride, rows);
         ASSERT_EQ(font.init(strip.data()), 4);
         // The frame plus guard rows above and below, so writes outside it are seen.
-        storage.assign(static_cast<size_t>(frame_w * (frame_h + 2)), backdrop);
+        storage.assign(static_cast<size_t>(kFrameW * (kFrameH + 2)), backdrop);
     }
 
-    uint32_t* frame() { return storage.data() + frame_w; }
-    uint32_t at(int32_t x, int32_t y) const {
-        return storage[static_cast<size_t>((y + 1) * frame_w + x)];
+    std::uint32_t* frame() { return storage.data() + kFrameW; }
+    std::uint32_t at(std::int32_t x, std::int32_t y) const {
+        return storage[static_cast<size_t>((y + 1) * kFrameW + x)];
     }
 
     // Expected frame after drawing glyph 'a' at (x, y): red exactly where the strict bounds allow.
-    void expect_solid_at(int32_t x, int32_t y) const {
-        for (int32_t fy = -1; fy <= frame_h; ++fy) {
-            for (int32_t fx = 0; fx < frame_w; ++fx) {
+    void expect_solid_at(std::int32_t x, std::int32_t y) const {
+        for (std::int32_t fy = -1; fy <= kFrameH; ++fy) {
+            for (std::int32_t fx = 0; fx < kFrameW; ++fx) {
                 // 64-bit: the cases include coordinates near the int32 limits.
-                const int64_t gx = x, gy = y;
-                const int64_t columns =
-                    fy == gy ? 1 : glyph_w;  // in the marker row only the left marker
+                const std::int64_t gx = x, gy = y;
+                const std::int64_t columns =
+                    fy == gy ? 1 : kGlyphW;  // in the marker row only the left marker
                 const bool inside_glyph =
                     fx >= gx && fx < gx + columns && fy >= gy && fy < gy + rows;
-                const bool drawable = fx > 0 && fy > 0 && fy < frame_h;
+                const bool drawable = fx > 0 && fy > 0 && fy < kFrameH;
                 EXPECT_EQ(at(fx, fy), inside_glyph && drawable ? red : backdrop)
                     << "glyph at " << x << "," << y << ", pixel " << fx << "," << fy;
             }
         }
     }
 
-    std::vector<int32_t> strip;
-    std::vector<uint32_t> storage;
+    std::vector<std::int32_t> strip;
+    std::vector<std::uint32_t> storage;
     BitmapFont font;
 };
 
 TEST_F(SolidGlyph, ClipsStrictlyOnEverySide) {
     struct Case {
-        int32_t x, y;
+        std::int32_t x, y;
         const char* what;
     };
     const Case cases[] = {
@@ -183,10 +182,10 @@ TEST_F(SolidGlyph, ClipsStrictlyOnEverySide) {
         {-2, 5, "left of the frame"},
         {5, 0, "y = 0: row 0 is not drawn"},
         {5, -5, "y = -5: strip rows 6..18 only"},
-        {frame_w - glyph_w, 5, "last column lands on frame_width - 1"},
-        {frame_w - 2, 5, "columns beyond frame_width are not drawn (no wrap to the next row)"},
-        {5, frame_h - rows, "last row lands on frame_height - 1"},
-        {5, frame_h - 3, "rows beyond frame_height are not drawn"},
+        {kFrameW - kGlyphW, 5, "last column lands on frame_width - 1"},
+        {kFrameW - 2, 5, "columns beyond frame_width are not drawn (no wrap to the next row)"},
+        {5, kFrameH - rows, "last row lands on frame_height - 1"},
+        {5, kFrameH - 3, "rows beyond frame_height are not drawn"},
         {-100, -100, "far outside"},
         {INT32_MAX - 2, INT32_MAX - 2, "coordinates near the int32 limit"},
         {INT32_MIN, INT32_MIN, "coordinates at the int32 minimum"},
@@ -200,7 +199,7 @@ TEST_F(SolidGlyph, ClipsStrictlyOnEverySide) {
 }
 
 TEST_F(SolidGlyph, DrawsNineteenRowsWhateverStripHeightSays) {
-    font.set_dimensions(frame_w, frame_h, stride, 5);
+    font.set_dimensions(kFrameW, kFrameH, stride, 5);
     font.draw_char(3, 2, 'a', strip.data(), frame());
     expect_solid_at(3, 2);
 }
@@ -208,11 +207,11 @@ TEST_F(SolidGlyph, DrawsNineteenRowsWhateverStripHeightSays) {
 TEST_F(SolidGlyph, GlyphsBeyondTheGlyphCountDrawNothing) {
     font.draw_char(3, 3, 'c', strip.data(), frame());  // glyph 2: only two glyphs were built
     font.draw_char(3, 3, ' ', strip.data(), frame());  // glyph 26
-    for (uint32_t v : storage) {
+    for (std::uint32_t v : storage) {
         ASSERT_EQ(v, backdrop);
     }
     font.draw_char(3, 3, 'b', strip.data(), frame());
-    for (int32_t y = 3; y < 3 + rows; ++y) {
+    for (std::int32_t y = 3; y < 3 + rows; ++y) {
         EXPECT_EQ(at(3, y), red);
         EXPECT_EQ(at(4, y), backdrop);
     }
@@ -226,21 +225,21 @@ class EmbeddedFont : public testing::Test {
         font.init(strip.data());
         frame.assign(640 * 480, backdrop);
     }
-    std::vector<int32_t> strip;
-    std::vector<uint32_t> frame;
+    std::vector<std::int32_t> strip;
+    std::vector<std::uint32_t> frame;
     BitmapFont font;
 };
 
 TEST_F(EmbeddedFont, EveryLetterIsACopyOfItsStripColumns) {
     const std::string alphabet = "abcdefghijklmnopqrstuvwxyz -,.?";
-    int32_t x = 1;
+    std::int32_t x = 1;
     for (char c : alphabet) {
         const Glyph g = font.glyphs[BitmapFont::glyph_index(c)];
-        const int32_t y = 100 + (x / 600) * 30;
-        const int32_t left = x % 600;
+        const std::int32_t y = 100 + (x / 600) * 30;
+        const std::int32_t left = x % 600;
         font.draw_char(left, y, c, strip.data(), frame.data());
-        for (int32_t r = 0; r < rows; ++r) {
-            for (int32_t i = 0; i < g.end - g.start; ++i) {
+        for (std::int32_t r = 0; r < rows; ++r) {
+            for (std::int32_t i = 0; i < g.end - g.start; ++i) {
                 const bool ink = strip[static_cast<size_t>(r * stride + g.start + i)] == 0;
                 EXPECT_EQ(frame[static_cast<size_t>((y + r) * 640 + left + i)],
                           ink ? red : backdrop)
@@ -267,7 +266,7 @@ TEST_F(EmbeddedFont, DrawingTwiceEqualsDrawingOnce) {
     const auto once = frame;
     font.draw_char(50, 60, 'g', strip.data(), frame.data());
     EXPECT_EQ(frame, once);
-    EXPECT_NE(once, std::vector<uint32_t>(640 * 480, backdrop));
+    EXPECT_NE(once, std::vector<std::uint32_t>(640 * 480, backdrop));
 }
 
 }  // namespace

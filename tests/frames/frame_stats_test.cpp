@@ -1,4 +1,5 @@
-// Tests of the frame measurements of tessora-frame-stats (tools/frames/frame_stats.h): luminance, transitions, the title's contrast.
+// Tests of the frame measurements of tessora-frame-stats (tools/frames/frame_stats.h): luminance,
+// transitions, the title's contrast.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,7 +11,7 @@ namespace {
 
 TEST(FrameStats, PixelLuminanceIsLinearisedAndIgnoresTheTopByte) {
     struct Case {
-        uint32_t pixel;
+        std::uint32_t pixel;
         double luminance;
     };
     const Case cases[] = {
@@ -20,7 +21,7 @@ TEST(FrameStats, PixelLuminanceIsLinearisedAndIgnoresTheTopByte) {
     for (const Case& c : cases) {
         EXPECT_NEAR(pixel_luminance(c.pixel), c.luminance, 1e-4) << std::hex << c.pixel;
     }
-    const std::vector<uint32_t> half = {0xFFFFFF, 0x000000};
+    const std::vector<std::uint32_t> half = {0xFFFFFF, 0x000000};
     EXPECT_DOUBLE_EQ(mean_luminance(half.data(), half.size()), 0.5);
 }
 
@@ -50,7 +51,7 @@ TEST(FrameStats, TransitionsCountStepsOfAtLeastATenthInTheWorstSecond) {
 // A 3 x 1 red stroke in a 9 x 5 frame: its surround is every other pixel within 4 of it.
 TEST(FrameStats, TheTitleReadsOnLightAndDarkButNotOnRed) {
     const int width = 9, height = 5;
-    std::vector<uint32_t> drawn(static_cast<std::size_t>(width * height), 0u);
+    std::vector<std::uint32_t> drawn(static_cast<std::size_t>(width * height), 0u);
     for (int x = 3; x < 6; ++x) drawn[static_cast<std::size_t>(2 * width + x)] = 0xFF0000;
     const TitleArea area = find_title_area(drawn, width, height);
     EXPECT_EQ(area.ink.size(), 3u);
@@ -58,7 +59,7 @@ TEST(FrameStats, TheTitleReadsOnLightAndDarkButNotOnRed) {
 
     struct Case {
         const char* name;
-        uint32_t around;
+        std::uint32_t around;
         bool reads;
     };
     const Case cases[] = {
@@ -66,7 +67,7 @@ TEST(FrameStats, TheTitleReadsOnLightAndDarkButNotOnRed) {
         {"red", 0xFF0000, false},  {"dull red", 0xC00000, false},    {"mid grey", 0x808080, false},
     };
     for (const Case& c : cases) {
-        std::vector<uint32_t> frame(drawn.size(), c.around);
+        std::vector<std::uint32_t> frame(drawn.size(), c.around);
         for (std::size_t i : area.ink) frame[i] = 0xFF0000;
         EXPECT_EQ(title_contrast(frame.data(), area) >= kReadableContrast, c.reads) << c.name;
     }

@@ -1,4 +1,5 @@
-// Dialog templates with degenerate control geometry (negative sizes, boxes thinner than their bevel): painting stays inside the client area.
+// Dialog templates with degenerate control geometry (negative sizes, boxes thinner than their
+// bevel): painting stays inside the client area.
 #include <gtest/gtest.h>
 
 #include <string_view>

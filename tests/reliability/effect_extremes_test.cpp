@@ -1,4 +1,5 @@
-// The effect fed what a long or broken run can feed it: segments drifted to +-1e9 and to the float limits, spectra of NaN, infinities, negative and huge values, extreme clock readings.
+// The effect fed what a long or broken run can feed it: segments drifted to +-1e9 and to the float
+// limits, spectra of NaN, infinities, negative and huge values, extreme clock readings.
 //
 // Every buffer sits between guard zones of canary words that must come out untouched, and the
 // fast code (LineSwarm, run_frame_pass) must give bit for bit what the straightforward code
@@ -204,7 +205,7 @@ TEST(EffectExtremes, ExtremeSegmentsDrawOnlyInsideTheFrameAndAgree) {
         fast->init(640, 480);
         reference->init(640, 480);
         local->init(640, 480);
-        for (int i = 0; i < swarm_segments; ++i) {
+        for (int i = 0; i < kSwarmSegments; ++i) {
             fast->segments[i] = reference->segments[i] = local->segments[i] =
                 c.segment(static_cast<std::size_t>(i));
         }

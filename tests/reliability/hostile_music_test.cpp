@@ -1,4 +1,5 @@
-// The intro and the offline analysis given every kind of bad or odd tess.ogg: they use what they can, run to their end, and say once what they could not use.
+// The intro and the offline analysis given every kind of bad or odd tess.ogg: they use what they
+// can, run to their end, and say once what they could not use.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,4 +1,5 @@
-// Whole runs of the intro's frame passes: the full 118-second render (7081 passes at 60 fps with the music's spectrum) and ten renders back to back with flat resident memory.
+// Whole runs of the intro's frame passes: the full 118-second render (7081 passes at 60 fps with
+// the music's spectrum) and ten renders back to back with flat resident memory.
 //
 // Slow by nature (see CMakeLists.txt for which builds run which). TESSORA_RENDER_PASSES limits the
 // passes of each render and TESSORA_RENDERS the number of back-to-back renders, for runs by hand
@@ -60,7 +61,7 @@ RenderResult render(DecodedMusic& music, std::int64_t limit) {
         r->pass(elapsed, bars);
         result.passes = pass + 1;
         result.last_elapsed = elapsed;
-        if (elapsed >= run_length_ms) break;
+        if (elapsed >= kRunLengthMs) break;
     }
     std::uint64_t h = 1469598103934665603ull;
     for (const std::uint32_t w : r->buffers.frame) h = (h ^ w) * 1099511628211ull;
@@ -72,7 +73,7 @@ class LongRun : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(music_.load(TESSORA_MUSIC_FILE, 44100,
-                                (std::int64_t{run_length_ms} + 1000) * 44100 / 1000));
+                                (std::int64_t{kRunLengthMs} + 1000) * 44100 / 1000));
     }
     DecodedMusic music_;
 };

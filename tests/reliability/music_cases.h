@@ -1,4 +1,5 @@
-// The hostile music files of the reliability tests: what sits in the working directory as tess.ogg, and whether the intro can use it.
+// The hostile music files of the reliability tests: what sits in the working directory as tess.ogg,
+// and whether the intro can use it.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// Faults during the intro's run over the scripted platform: the audio device vanishing, lost surfaces, activation flapping, a clock that jumps or wraps, keys held throughout.
+// Faults during the intro's run over the scripted platform: the audio device vanishing, lost
+// surfaces, activation flapping, a clock that jumps or wraps, keys held throughout.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,4 +1,5 @@
-// Tests of tessora-render's contact sheet (render/contact_sheet.h): which passes it shows, where, and how shrunk.
+// Tests of tessora-render's contact sheet (render/contact_sheet.h): which passes it shows, where,
+// and how shrunk.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,9 +17,9 @@ namespace {
 
 TEST(ContactSheet, TilesSpreadFromTheFirstPassToTheLast) {
     struct Case {
-        int64_t passes;
+        std::int64_t passes;
         int tile;
-        int64_t pass;
+        std::int64_t pass;
     };
     const Case cases[] = {{7081, 0, 0}, {7081, 19, 7080}, {7081, 1, 372},
                           {39, 10, 20}, {1, 19, 0},       {5, 19, 4}};
@@ -38,14 +39,14 @@ struct Probe {
 // A sheet made of `passes` frames, each pixel given by `pixel`, and what it must show.
 struct SheetCase {
     const char* name;
-    int64_t passes;
-    std::function<uint32_t(int64_t pass, int x, int y)> pixel;
+    std::int64_t passes;
+    std::function<std::uint32_t(std::int64_t pass, int x, int y)> pixel;
     std::vector<Probe> probes;
 };
 
 // One colour per pass that names it, with a top byte that must not show.
-uint32_t colour_of_pass(int64_t pass) {
-    const auto v = static_cast<uint32_t>(pass * 6);
+std::uint32_t colour_of_pass(std::int64_t pass) {
+    const auto v = static_cast<std::uint32_t>(pass * 6);
     return 0xAB000000u | v << 16 | (255 - v) << 8 | 7u;
 }
 
@@ -66,12 +67,12 @@ std::vector<Probe> tiles_of_39_passes() {
 
 TEST(ContactSheet, EachTileIsItsPassAveragedDownOnABlackGround) {
     const SheetCase cases[] = {
-        {"one colour per pass", 39, [](int64_t pass, int, int) { return colour_of_pass(pass); },
-         tiles_of_39_passes()},
+        {"one colour per pass", 39,
+         [](std::int64_t pass, int, int) { return colour_of_pass(pass); }, tiles_of_39_passes()},
         // Each sheet pixel is the average of a four-by-four block: 8 of 16 pixels at 255.
         {"a checkerboard",
          1,
-         [](int64_t, int x, int y) { return (x + y) % 2 ? 0xFFFFFFu : 0u; },
+         [](std::int64_t, int x, int y) { return (x + y) % 2 ? 0xFFFFFFu : 0u; },
          {{"the first pixel of tile 0", kSheetGap, kSheetGap, {127, 127, 127}}}},
     };
     for (const SheetCase& c : cases) {
@@ -80,8 +81,8 @@ TEST(ContactSheet, EachTileIsItsPassAveragedDownOnABlackGround) {
         std::string error;
         auto sheet = ContactSheetOutput::open(dir.file("sheet.png"), c.passes, error);
         ASSERT_TRUE(sheet) << error;
-        std::vector<uint32_t> frame(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
-        for (int64_t pass = 0; pass < c.passes; ++pass) {
+        std::vector<std::uint32_t> frame(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
+        for (std::int64_t pass = 0; pass < c.passes; ++pass) {
             for (int y = 0; y < kFrameHeight; ++y) {
                 for (int x = 0; x < kFrameWidth; ++x) {
                     frame[static_cast<std::size_t>(y * kFrameWidth + x)] = c.pixel(pass, x, y);
@@ -89,7 +90,7 @@ TEST(ContactSheet, EachTileIsItsPassAveragedDownOnABlackGround) {
             }
             ASSERT_TRUE(sheet->write(pass, frame.data(), error));
         }
-        const std::vector<uint8_t>& rgb = sheet->pixels();
+        const std::vector<std::uint8_t>& rgb = sheet->pixels();
         const auto width = static_cast<std::size_t>(ContactSheetOutput::sheet_width());
         for (const Probe& p : c.probes) {
             const std::size_t at =

@@ -1,4 +1,5 @@
-// Tests of the capture's ffmpeg command line and sound track: picture sizes, filters, tags, sample formats.
+// Tests of the capture's ffmpeg command line and sound track: picture sizes, filters, tags, sample
+// formats.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,9 +17,9 @@ namespace {
 
 TEST(VideoShape, EnlargesAndFramesTo16By9WithEvenSizes) {
     struct Case {
-        int32_t scale;
+        std::int32_t scale;
         bool widescreen;
-        int32_t width, height;
+        std::int32_t width, height;
     };
     const Case cases[] = {
         {1, false, 640, 480},  {3, false, 1920, 1440}, {6, false, 3840, 2880},
@@ -90,7 +91,7 @@ TEST(SoundTrack, SamplesRoundTo24BitsAndClamp) {
     const float step = 1.0f / 8388608.0f;  // 2^-23
     struct Case {
         float sample;
-        int32_t value;  // before the shift by 8
+        std::int32_t value;  // before the shift by 8
     };
     const Case cases[] = {
         {0.0f, 0},
@@ -124,11 +125,11 @@ TEST(SoundTrack, ChunksHoldTheMusicThenSilence) {
     EXPECT_EQ(floats, (std::vector<float>{0.5f, -0.5f, 1.0f, -1.0f, 0, 0, 0, 0}));
 
     sound_track_chunk(SampleFormat::s24_in_s32, music, 0, 2, bytes);
-    std::vector<int32_t> ints(4);
+    std::vector<std::int32_t> ints(4);
     ASSERT_EQ(bytes.size(), 2u * 8);
     std::memcpy(ints.data(), bytes.data(), bytes.size());
-    EXPECT_EQ(ints,
-              (std::vector<int32_t>{2097152 * 256, -2097152 * 256, 4194304 * 256, -4194304 * 256}));
+    EXPECT_EQ(ints, (std::vector<std::int32_t>{2097152 * 256, -2097152 * 256, 4194304 * 256,
+                                               -4194304 * 256}));
 
     sound_track_chunk(SampleFormat::s24_in_s32, music, 10, 3, bytes);  // all past the end
     EXPECT_EQ(bytes, std::string(3 * 8, '\0'));

@@ -16,18 +16,18 @@ namespace tessora {
 namespace {
 
 // Which of the offered flash times a fresh limiter allows, as a string of 1s and 0s.
-std::string allowed(const std::vector<int32_t>& times) {
+std::string allowed(const std::vector<std::int32_t>& times) {
     FlashLimiter limiter;
     std::string result;
-    for (int32_t t : times) result += limiter.allow(t) ? '1' : '0';
+    for (std::int32_t t : times) result += limiter.allow(t) ? '1' : '0';
     return result;
 }
 
 TEST(FlashLimiter, AllowsThreeInAnySecondCountingOnlyWhatHappened) {
-    constexpr int32_t lo = std::numeric_limits<int32_t>::min();
-    constexpr int32_t hi = std::numeric_limits<int32_t>::max();
+    constexpr std::int32_t lo = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t hi = std::numeric_limits<std::int32_t>::max();
     struct Case {
-        std::vector<int32_t> times;
+        std::vector<std::int32_t> times;
         std::string allowed;
     };
     const Case cases[] = {
@@ -53,7 +53,7 @@ TEST(FlashLimiter, AllowsThreeInAnySecondCountingOnlyWhatHappened) {
 
 TEST(FlashLimiter, CountsWhatItRefused) {
     FlashLimiter limiter;
-    for (int32_t t = 0; t < 2000; t += 10) limiter.allow(t);  // 200 offered, 6 allowed
+    for (std::int32_t t = 0; t < 2000; t += 10) limiter.allow(t);  // 200 offered, 6 allowed
     EXPECT_EQ(limiter.refused(), 194);
 }
 
@@ -65,7 +65,7 @@ std::unique_ptr<IntroRun> started_run() {
 }
 
 bool same_picture(const IntroRun& a, const IntroRun& b) {
-    for (int32_t k = 0; k < kFramePixels; ++k) {
+    for (std::int32_t k = 0; k < kFramePixels; ++k) {
         if (a.buffers.frame[k] != b.buffers.frame[k] || a.buffers.source[k] != b.buffers.source[k])
             return false;
     }
@@ -80,7 +80,7 @@ TEST(FlashLimiter, TheFramePassAsksItOnlyWhenTheTriggerFires) {
     auto limited = started_run();
     FlashLimiter limiter;
     for (int n = 0; n < 120; ++n) {
-        const int32_t elapsed = elapsed_of_pass(n, 60);
+        const std::int32_t elapsed = elapsed_of_pass(n, 60);
         exact->pass(elapsed);
         limited->pass(elapsed, BarFlags{}, &limiter);
         if (n < 3) {

@@ -69,9 +69,9 @@ std::unique_ptr<IntroRun> started_run() {
 
 TEST(IntroSetup, DecodesThePictureAndTheFontAndPlacesTheSwarm) {
     auto intro = started_run();
-    uint32_t highest = 0;
-    int32_t whites = 0;
-    for (uint32_t v : intro->buffers.source) {
+    std::uint32_t highest = 0;
+    std::int32_t whites = 0;
+    for (std::uint32_t v : intro->buffers.source) {
         highest = v > highest ? v : highest;
         whites += v == 255u;
     }
@@ -89,7 +89,7 @@ TEST(IntroSetup, DecodesThePictureAndTheFontAndPlacesTheSwarm) {
         replay.next();
     }
     EXPECT_EQ(intro->swarm.draws().state(), replay.state());
-    for (uint32_t v : intro->buffers.frame) {
+    for (std::uint32_t v : intro->buffers.frame) {
         ASSERT_EQ(v, 0u);
     }
 }
@@ -99,7 +99,7 @@ class FramePass : public ::testing::Test {
     void SetUp() override {
         intro = started_run();
         // Some passes first, so frame and source hold a real picture.
-        for (int32_t n = 0; n < 40; ++n) {
+        for (std::int32_t n = 0; n < 40; ++n) {
             intro->pass(elapsed_of_pass(n, 60));
         }
         twin = std::make_unique<IntroRun>(*intro);
@@ -114,7 +114,7 @@ TEST_F(FramePass, StepsRunInTheIntrosOrder) {
         float bin20;
         bool flash;
         BarFlags bars;
-        int32_t elapsed;
+        std::int32_t elapsed;
     };
     const Case cases[] = {
         {0.0f, true, BarFlags{}, 1000},                  // top bar only
@@ -158,14 +158,14 @@ TEST_F(FramePass, FlashTakesTheFrameBeforeTheTitleAndBarsFollowTheFlags) {
     intro->pass(98000, BarFlags{false, true});
     twin->pass(98001, BarFlags{false, true});
 
-    const uint32_t* untitled = intro->buffers.frame;
-    const uint32_t* titled = twin->buffers.frame;
-    int32_t red = 0;
-    int32_t other_changes = 0;
-    for (int32_t k = 0; k < kFramePixels; ++k) {
+    const std::uint32_t* untitled = intro->buffers.frame;
+    const std::uint32_t* titled = twin->buffers.frame;
+    std::int32_t red = 0;
+    std::int32_t other_changes = 0;
+    for (std::int32_t k = 0; k < kFramePixels; ++k) {
         if (titled[k] != untitled[k]) {
-            const int32_t x = k % 640;
-            const int32_t y = k / 640;
+            const std::int32_t x = k % 640;
+            const std::int32_t y = k / 640;
             const bool in_title = y >= 230 && y < 249 && x >= 280 && x < 360;
             red += titled[k] == 0xFF0000u && in_title;
             other_changes += titled[k] != 0xFF0000u || !in_title;
@@ -175,16 +175,16 @@ TEST_F(FramePass, FlashTakesTheFrameBeforeTheTitleAndBarsFollowTheFlags) {
     EXPECT_EQ(other_changes, 0);  // and nothing else differs in the frame
 
     // The flash saw the frame before the title in both passes.
-    int32_t middle_mismatches = 0;
-    for (int32_t k = bar_pixels; k < bottom_bar_first; ++k) {
+    std::int32_t middle_mismatches = 0;
+    for (std::int32_t k = kBarPixels; k < kBottomBarFirst; ++k) {
         middle_mismatches += twin->buffers.source[k] != untitled[k] << 16;
         middle_mismatches += intro->buffers.source[k] != untitled[k] << 16;
     }
     EXPECT_EQ(middle_mismatches, 0);
     // Top bar off: zeros; bottom bar on: frame * m, m = 98000 rem 32 + 1 = 17, and 18 for 98001.
     EXPECT_EQ(intro->buffers.source[0], 0u);
-    EXPECT_EQ(twin->buffers.source[bar_pixels - 1], 0u);
-    EXPECT_EQ(intro->buffers.source[bottom_bar_first + 5], untitled[bottom_bar_first + 5] * 17u);
+    EXPECT_EQ(twin->buffers.source[kBarPixels - 1], 0u);
+    EXPECT_EQ(intro->buffers.source[kBottomBarFirst + 5], untitled[kBottomBarFirst + 5] * 17u);
     EXPECT_EQ(twin->buffers.source[kFramePixels - 1], titled[kFramePixels - 1] * 18u);
 }
 
@@ -192,12 +192,12 @@ TEST_F(FramePass, WithoutATriggerTheMiddleRowsKeepTheirValues) {
     std::unique_ptr<IntroRun> before = std::make_unique<IntroRun>(*intro);
     intro->buffers.spectrum[20] = 0.5f;
     intro->buffers.spectrum[300] = -0.4999f;  // sum 0.0001: quiet enough, not silent
-    for (int32_t n = 0; n < 5; ++n) {
+    for (std::int32_t n = 0; n < 5; ++n) {
         intro->pass(5000 + n);
     }
-    EXPECT_TRUE(std::equal(before->buffers.source + bar_pixels,
-                           before->buffers.source + bottom_bar_first,
-                           intro->buffers.source + bar_pixels));
+    EXPECT_TRUE(std::equal(before->buffers.source + kBarPixels,
+                           before->buffers.source + kBottomBarFirst,
+                           intro->buffers.source + kBarPixels));
     EXPECT_FALSE(std::equal(std::begin(before->buffers.frame), std::end(before->buffers.frame),
                             std::begin(intro->buffers.frame)));
 }

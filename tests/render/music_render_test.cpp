@@ -1,4 +1,5 @@
-// Tests of tessora-render with music: the spectrum of each pass, the default tess.ogg, and music files it cannot use.
+// Tests of tessora-render with music: the spectrum of each pass, the default tess.ogg, and music
+// files it cannot use.
 #include <gtest/gtest.h>
 
 #include <ogg/ogg.h>
@@ -24,14 +25,14 @@ using namespace render_test;
 
 // The --spectrum file equivalent to a music file at `fps`: pass n holds the analysis the intro
 // fetches after n * 1000 / fps ms of playback at 44100 Hz. Also tells whether any bin is loud.
-std::string spectrum_file_of(const fs::path& music_path, int32_t fps, int32_t passes,
+std::string spectrum_file_of(const fs::path& music_path, std::int32_t fps, std::int32_t passes,
                              bool* audible = nullptr) {
     DecodedMusic music;
     music.load(music_path.c_str(), 44100);
     std::string bytes;
     float spectrum[kSpectrumBins] = {};
     bool loud = false;
-    for (int32_t n = 0; n < passes; ++n) {
+    for (std::int32_t n = 0; n < passes; ++n) {
         std::fill(std::begin(spectrum), std::end(spectrum), 0.0f);
         if (music.loaded()) {
             music.spectrum_at(elapsed_of_pass(n, fps), spectrum);
@@ -106,8 +107,8 @@ TEST_F(MusicRender, EachPassSeesTheAnalysisAtItsElapsedTime) {
         std::string file;
         int channels;
         int rate;
-        int32_t fps;
-        int32_t passes;  // beyond the end of the music: zeros there
+        std::int32_t fps;
+        std::int32_t passes;  // beyond the end of the music: zeros there
     };
     const Case cases[] = {{"stereo.ogg", 2, 44100, 10, 24}, {"mono48.ogg", 1, 48000, 7, 16}};
     for (const Case& c : cases) {
@@ -139,8 +140,8 @@ TEST_F(MusicRender, TheSpectrumOfPassNIsTheLiveAnalysisAtNTimes1000OverFps) {
     MusicSpectrum source(rendered);
     DecodedMusic live;
     ASSERT_TRUE(live.load(path.c_str(), 44100));
-    for (int32_t fps : {60, 7}) {
-        for (int64_t n : {0, 1, 2, 3, 29, 60, 61, 119, 120, 121, 200}) {
+    for (std::int32_t fps : {60, 7}) {
+        for (std::int64_t n : {0, 1, 2, 3, 29, 60, 61, 119, 120, 121, 200}) {
             float got[kSpectrumBins] = {};
             float want[kSpectrumBins] = {};
             std::string error;

@@ -11,8 +11,8 @@ namespace {
 TEST(ProgressText, BarCountAndTimeLeft) {
     const std::string empty(40, '.');
     struct Case {
-        int64_t done;
-        int64_t total;
+        std::int64_t done;
+        std::int64_t total;
         double seconds;
         std::string text;
     };
@@ -28,7 +28,7 @@ TEST(ProgressText, BarCountAndTimeLeft) {
         {120, 100, 50.0, "[" + std::string(40, '#') + "] 100/100 passes, 0:00 left"},  // clamped
     };
     for (const Case& c : cases) {
-        char text[progress_text_size];
+        char text[kProgressTextSize];
         progress_text(c.done, c.total, c.seconds, text);
         EXPECT_EQ(std::string(text), c.text)
             << c.done << "/" << c.total << " after " << c.seconds << " s";

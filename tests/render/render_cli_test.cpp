@@ -28,7 +28,7 @@ namespace {
 using namespace render_test;
 
 // Spectrum values for pass n of a test file: flashes, quiet passes, bursts.
-float test_bin(int32_t n, int32_t bin) {
+float test_bin(std::int32_t n, std::int32_t bin) {
     switch (bin) {
         case 12:
             return n % 3 == 0 ? 0.3f : 0.0f;
@@ -44,7 +44,7 @@ float test_bin(int32_t n, int32_t bin) {
 }
 
 std::string little_endian(float v) {
-    uint32_t w;
+    std::uint32_t w;
     std::memcpy(&w, &v, 4);
     std::string s(4, '\0');
     for (int b = 0; b < 4; ++b) {
@@ -56,8 +56,8 @@ std::string little_endian(float v) {
 TEST_F(RenderCli, RawFramesMatchInProcessPassesSilentAndWithASpectrumFile) {
     // Two and a half passes of spectrum: pass 2 has bins 0..511 and zeros above, pass 3 is silent.
     std::string spectrum;
-    for (int32_t n = 0; n < 3; ++n) {
-        for (int32_t bin = 0; bin < (n == 2 ? 512 : 1024); ++bin) {
+    for (std::int32_t n = 0; n < 3; ++n) {
+        for (std::int32_t bin = 0; bin < (n == 2 ? 512 : 1024); ++bin) {
             spectrum += little_endian(test_bin(n, bin));
         }
     }
@@ -67,7 +67,7 @@ TEST_F(RenderCli, RawFramesMatchInProcessPassesSilentAndWithASpectrumFile) {
         std::string args;
         bool with_file;
         BarFlags bars;
-        int32_t fps;
+        std::int32_t fps;
     };
     const Case cases[] = {
         {"--frames 4 --raw frames.raw", false, BarFlags{}, 60},
@@ -84,8 +84,8 @@ TEST_F(RenderCli, RawFramesMatchInProcessPassesSilentAndWithASpectrumFile) {
         ASSERT_EQ(raw.size(), 4 * kFrameBytes);
 
         auto ref = std::make_unique<Reference>();
-        for (int32_t n = 0; n < 4; ++n) {
-            for (int32_t bin = 0; bin < kSpectrumBins; ++bin) {
+        for (std::int32_t n = 0; n < 4; ++n) {
+            for (std::int32_t bin = 0; bin < kSpectrumBins; ++bin) {
                 const bool present = c.with_file && (n < 2 || (n == 2 && bin < 512));
                 ref->buffers.spectrum[bin] = present ? test_bin(n, bin) : 0.0f;
             }
@@ -103,7 +103,7 @@ TEST_F(RenderCli, RawToStandardOutput) {
     ASSERT_EQ(o.exit_code, 0) << o.err;
     ASSERT_EQ(o.out.size(), 2 * kFrameBytes);
     auto ref = std::make_unique<Reference>();
-    for (int32_t n = 0; n < 2; ++n) {
+    for (std::int32_t n = 0; n < 2; ++n) {
         ref->pass(n * 1000 / 60);
         EXPECT_TRUE(o.out.compare(n * kFrameBytes, kFrameBytes, frame_bytes(ref->buffers.frame)) ==
                     0)
@@ -118,7 +118,7 @@ TEST_F(RenderCli, TheTitleAppearsAfter98Seconds) {
     const std::string last_two = read_file(dir / "frames.raw", 98 * kFrameBytes);
     ASSERT_EQ(last_two.size(), 2 * kFrameBytes);
     auto ref = std::make_unique<Reference>();
-    for (int32_t n = 0; n < 100; ++n) {
+    for (std::int32_t n = 0; n < 100; ++n) {
         ref->pass(n * 1000);
         if (n == 98) {
             EXPECT_TRUE(last_two.compare(0, kFrameBytes, frame_bytes(ref->buffers.frame)) == 0);
@@ -126,9 +126,9 @@ TEST_F(RenderCli, TheTitleAppearsAfter98Seconds) {
     }
     EXPECT_TRUE(last_two.compare(kFrameBytes, kFrameBytes, frame_bytes(ref->buffers.frame)) == 0);
     const auto red_in_title = [](const std::string& bytes, std::size_t frame_offset) {
-        int32_t red = 0;
-        for (int32_t y = 230; y < 249; ++y) {
-            for (int32_t x = 280; x < 360; ++x) {
+        std::int32_t red = 0;
+        for (std::int32_t y = 230; y < 249; ++y) {
+            for (std::int32_t x = 280; x < 360; ++x) {
                 const std::size_t at = frame_offset + 4 * static_cast<std::size_t>(y * 640 + x);
                 red += bytes.compare(at, 4, std::string("\0\0\xff\0", 4)) == 0;
             }
@@ -260,7 +260,7 @@ TEST_F(RenderCli, AnInterruptedPngRunKeepsTheFramesItFinished) {
         EXPECT_EQ(image.width, 640u);
         EXPECT_EQ(image.height, 480u);
         image.format = PNG_FORMAT_RGB;
-        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+        std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
         EXPECT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0) << name;
         png_image_free(&image);
     }

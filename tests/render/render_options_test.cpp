@@ -123,7 +123,7 @@ TEST(RenderOptions, RejectsBadUsageWithOneLine) {
 TEST(RenderOptions, VideoShapeAndFlashChoice) {
     struct Case {
         std::vector<std::string> words;
-        int32_t scale;
+        std::int32_t scale;
         bool widescreen;
         bool limits_flashes;
     };
@@ -184,14 +184,14 @@ TEST(RenderTimeline, ElapsedTimeIsIntegerDivision) {
     EXPECT_EQ(elapsed_of_pass(7080, 60), 118000);
     EXPECT_EQ(elapsed_of_pass(3, 7), 428);
     EXPECT_EQ(elapsed_of_pass(2147483647, 1),
-              static_cast<int32_t>(static_cast<uint32_t>(2147483647000LL)));
+              static_cast<std::int32_t>(static_cast<std::uint32_t>(2147483647000LL)));
 }
 
 TEST(RenderTimeline, DefaultRunEndsWithTheFirstPassReaching118000) {
-    for (int32_t fps : {1, 7, 24, 60, 144, 1000, 1001}) {
+    for (std::int32_t fps : {1, 7, 24, 60, 144, 1000, 1001}) {
         RenderOptions o;
         o.fps = fps;
-        const int64_t passes = passes_of_run(o);
+        const std::int64_t passes = passes_of_run(o);
         SCOPED_TRACE(fps);
         EXPECT_GE(elapsed_of_pass(passes - 1, fps), 118000);
         EXPECT_LT(elapsed_of_pass(passes - 2, fps), 118000);

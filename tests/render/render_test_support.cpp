@@ -87,7 +87,7 @@ Reference::Reference() {
     start();
 }
 
-std::string frame_bytes(const uint32_t* frame) {
+std::string frame_bytes(const std::uint32_t* frame) {
     std::string bytes(kFrameBytes, '\0');
     for (std::size_t k = 0; k < kFrameBytes / 4; ++k) {
         for (int b = 0; b < 4; ++b) {
@@ -99,8 +99,8 @@ std::string frame_bytes(const uint32_t* frame) {
 
 std::string spectrum_bytes(const float* spectrum) {
     std::string bytes(static_cast<std::size_t>(kSpectrumBins) * 4, '\0');
-    for (int32_t i = 0; i < kSpectrumBins; ++i) {
-        uint32_t w = 0;
+    for (std::int32_t i = 0; i < kSpectrumBins; ++i) {
+        std::uint32_t w = 0;
         std::memcpy(&w, &spectrum[i], 4);
         for (int b = 0; b < 4; ++b) {
             bytes[4 * static_cast<std::size_t>(i) + b] = static_cast<char>((w >> (8 * b)) & 0xFFu);

@@ -1,4 +1,5 @@
-// Helpers for the tests of tessora-render: a scratch directory, running the program, files, the in-process reference.
+// Helpers for the tests of tessora-render: a scratch directory, running the program, files, the
+// in-process reference.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ struct Reference : IntroRun {
 };
 
 // A frame as the raw output writes it: little-endian words.
-std::string frame_bytes(const uint32_t* frame);
+std::string frame_bytes(const std::uint32_t* frame);
 
 // 1024 little-endian float32 values: one pass of a --spectrum file.
 std::string spectrum_bytes(const float* spectrum);

@@ -1,4 +1,5 @@
-// Tests of tessora-render --video against the real ffmpeg (frames, sizes, rate, colours, the music in sync) and against failing stand-ins for it.
+// Tests of tessora-render --video against the real ffmpeg (frames, sizes, rate, colours, the music
+// in sync) and against failing stand-ins for it.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -119,7 +120,7 @@ TEST_F(VideoCapture, FramesAndMusicAreEncodedTogetherInSync) {
 TEST_F(VideoCapture, TheLosslessCaptureGivesBackEveryFrameAndSampleExactly) {
     const int rate = 44100;
     std::vector<float> music(static_cast<std::size_t>(2 * rate * 4 / 5));  // 0.8 s
-    uint32_t noise = 12345;
+    std::uint32_t noise = 12345;
     for (std::size_t i = 0; i < music.size(); ++i) {
         noise = noise * 1103515245u + 12345u;
         const double t = static_cast<double>(i / 2) / rate;
@@ -154,7 +155,7 @@ TEST_F(VideoCapture, TheLosslessCaptureGivesBackEveryFrameAndSampleExactly) {
     // The sound track: the music as the renderer decodes it, rounded to 24 bits, then silence.
     DecodedMusic expected_music;
     ASSERT_EQ(load_music((dir / "song.ogg").string(), expected_music), "");
-    const int64_t frames = capture_audio_frames(36, 30);
+    const std::int64_t frames = capture_audio_frames(36, 30);
     std::string expected;
     sound_track_chunk(SampleFormat::s24_in_s32, expected_music.stereo(), 0, frames, expected);
     const std::string sound = command_output(
@@ -168,10 +169,12 @@ TEST_F(VideoCapture, TheLosslessCaptureGivesBackEveryFrameAndSampleExactly) {
 TEST_F(VideoCapture, ColoursKeepTheirChannelsAndTheTopByteIsIgnored) {
     std::signal(SIGPIPE, SIG_IGN);  // as tessora-render's main does
     // Three vertical bands: red with a full top byte, green with another, plain blue.
-    std::vector<uint32_t> frame(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
-    for (int32_t y = 0; y < kFrameHeight; ++y) {
-        for (int32_t x = 0; x < kFrameWidth; ++x) {
-            const uint32_t colour = x < 213 ? 0xFFFF0000u : x < 426 ? 0x8000FF00u : 0x000000FFu;
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
+    for (std::int32_t y = 0; y < kFrameHeight; ++y) {
+        for (std::int32_t x = 0; x < kFrameWidth; ++x) {
+            const std::uint32_t colour = x < 213   ? 0xFFFF0000u
+                                         : x < 426 ? 0x8000FF00u
+                                                   : 0x000000FFu;
             frame[static_cast<std::size_t>(y) * kFrameWidth + x] = colour;
         }
     }
@@ -182,13 +185,13 @@ TEST_F(VideoCapture, ColoursKeepTheirChannelsAndTheTopByteIsIgnored) {
             VideoOutput::prepare((dir / name).string(), 10, 3, VideoShape{}, error);
         ASSERT_TRUE(video) << error;
         ASSERT_TRUE(video->start(nullptr, error)) << error;
-        for (int64_t n = 0; n < 3; ++n) {
+        for (std::int64_t n = 0; n < 3; ++n) {
             ASSERT_TRUE(video->write(n, frame.data(), error)) << error;
         }
         ASSERT_TRUE(video->finish(error)) << error;
         const std::string rgb = first_frame_rgb(dir / name);
         ASSERT_EQ(rgb.size(), static_cast<std::size_t>(kFrameWidth) * kFrameHeight * 3);
-        const int32_t band_centres[3] = {106, 320, 533};
+        const std::int32_t band_centres[3] = {106, 320, 533};
         for (int band = 0; band < 3; ++band) {
             const std::size_t at =
                 3 * (static_cast<std::size_t>(240) * kFrameWidth + band_centres[band]);
@@ -209,21 +212,21 @@ TEST_F(VideoCapture, ColoursKeepTheirChannelsAndTheTopByteIsIgnored) {
 // colour kept, the bars black, tagged BT.709 in limited range; at scale 2 without bars, 1280 x 960.
 TEST_F(VideoCapture, EnlargedCapturesKeepTheColoursAndAreTaggedBt709) {
     std::signal(SIGPIPE, SIG_IGN);  // as tessora-render's main does
-    std::vector<uint32_t> frame(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
-    for (int32_t y = 0; y < kFrameHeight; ++y) {
-        for (int32_t x = 0; x < kFrameWidth; ++x) {
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
+    for (std::int32_t y = 0; y < kFrameHeight; ++y) {
+        for (std::int32_t x = 0; x < kFrameWidth; ++x) {
             // red, yellow, blue bands; every other pixel of the yellow one green: detail that a
             // 4:2:0 conversion at 640 x 480 would blend into one colour
-            const uint32_t colour = x < 213   ? 0x00FF0000u
-                                    : x < 426 ? ((x + y) % 2 == 0 ? 0x00FFFF00u : 0x0000FF00u)
-                                              : 0x000000FFu;
+            const std::uint32_t colour = x < 213   ? 0x00FF0000u
+                                         : x < 426 ? ((x + y) % 2 == 0 ? 0x00FFFF00u : 0x0000FF00u)
+                                                   : 0x000000FFu;
             frame[static_cast<std::size_t>(y) * kFrameWidth + x] = colour;
         }
     }
     struct Case {
         const char* name;
         VideoShape shape;
-        int32_t width, height, left;  // the picture and where the frame starts in it
+        std::int32_t width, height, left;  // the picture and where the frame starts in it
     };
     const Case cases[] = {
         {"wide.mp4", VideoShape{3, true}, 2560, 1440, 320},
@@ -236,7 +239,7 @@ TEST_F(VideoCapture, EnlargedCapturesKeepTheColoursAndAreTaggedBt709) {
             VideoOutput::prepare((dir / c.name).string(), 10, 3, c.shape, error);
         ASSERT_TRUE(video) << error;
         ASSERT_TRUE(video->start(nullptr, error)) << error;
-        for (int64_t n = 0; n < 3; ++n) {
+        for (std::int64_t n = 0; n < 3; ++n) {
             ASSERT_TRUE(video->write(n, frame.data(), error)) << error;
         }
         ASSERT_TRUE(video->finish(error)) << error;
@@ -254,8 +257,9 @@ TEST_F(VideoCapture, EnlargedCapturesKeepTheColoursAndAreTaggedBt709) {
                            "' -frames:v 1 -vf scale=in_color_matrix=bt709:in_range=tv -f rawvideo "
                            "-pix_fmt rgb24 -");
         ASSERT_EQ(rgb.size(), static_cast<std::size_t>(c.width) * c.height * 3);
-        const auto pixel = [&](int32_t fx, int32_t fy) {  // the middle of frame pixel (fx, fy)
-            const int32_t s = c.shape.scale;
+        // the middle of frame pixel (fx, fy)
+        const auto pixel = [&](std::int32_t fx, std::int32_t fy) {
+            const std::int32_t s = c.shape.scale;
             const std::size_t at = 3 * (static_cast<std::size_t>(fy * s + s / 2) * c.width +
                                         static_cast<std::size_t>(c.left + fx * s + s / 2));
             return std::vector<int>{static_cast<unsigned char>(rgb[at]),

@@ -12,7 +12,7 @@ ScriptedIntro::ScriptedIntro() {
     windows.recording = true;
     platform::install_window_system(&windows);
     desktop.events = &windows;
-    if (!parse_dialog_template(launcher_dialog, static_cast<std::size_t>(launcher_dialog_size),
+    if (!parse_dialog_template(launcher_dialog, static_cast<std::size_t>(kLauncherDialogSize),
                                desktop.script.dialog_template)) {
         platform::install_window_system(nullptr);
         throw std::runtime_error("the launcher's dialog template does not parse");

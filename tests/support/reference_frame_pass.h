@@ -16,15 +16,15 @@ namespace tessora::testing {
 // straightforward update and the straightforward flash and bars.
 inline void run_reference_frame_pass(ReferenceLineSwarm& swarm, const BitmapFont& font,
                                      IntroBuffers& buffers, const BarFlags& bars,
-                                     int32_t elapsed_ms) {
+                                     std::int32_t elapsed_ms) {
     swarm.update(buffers.frame, buffers.source, buffers.spectrum, elapsed_ms, 0);
     if (flash_triggered(buffers.spectrum)) {
         flash_source(buffers.source, buffers.frame);
     }
     update_letterbox_bars(buffers.source, buffers.frame, elapsed_ms, bars.top, bars.bottom);
-    if (elapsed_ms > title_after_ms) {
+    if (elapsed_ms > kTitleAfterMs) {
         const char title[] = "tess";
-        for (int32_t i = 0; i < 4; ++i) {
+        for (std::int32_t i = 0; i < 4; ++i) {
             font.draw_char(280 + 20 * i, 230, title[i], buffers.font_strip, buffers.frame);
         }
     }

@@ -1,4 +1,5 @@
-// ReferenceLineSwarm: the line swarm running its straightforward code throughout; the oracle that tests and benchmarks hold LineSwarm to.
+// ReferenceLineSwarm: the line swarm running its straightforward code throughout; the oracle that
+// tests and benchmarks hold LineSwarm to.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@ namespace tessora {
 // runs the straightforward code (see effect/line_swarm.h).
 struct ReferenceLcg {
     LcgRandom lcg;
-    int32_t next() { return lcg.next(); }
+    std::int32_t next() { return lcg.next(); }
 };
 
 using ReferenceLineSwarm = BasicLineSwarm<ReferenceLcg>;

@@ -1,4 +1,5 @@
-// Output device for tests: pulls frames only when told to and reports a queue length the test chooses.
+// Output device for tests: pulls frames only when told to and reports a queue length the test
+// chooses.
 #pragma once
 
 #include <atomic>

@@ -1,8 +1,10 @@
-// Scripted desktop services for tests: a clock, keys and dialogs that do what the script says, every call recorded.
+// Scripted desktop services for tests: a clock, keys and dialogs that do what the script says,
+// every call recorded.
 //
-// A test fills in `script`, hands the object to the driver, and afterwards reads `calls` (or its own
-// log through `on_record`). Dialogs run the real DialogController over a template the test supplies,
-// fed with the script's dialog input, so a dialog procedure sees what a desktop dialog manager sends.
+// A test fills in `script`, hands the object to the driver, and afterwards reads `calls` (or its
+// own log through `on_record`). Dialogs run the real DialogController over a template the test
+// supplies, fed with the script's dialog input, so a dialog procedure sees what a desktop dialog
+// manager sends.
 //
 // Limitations: single-threaded; allocates on every recorded call (tests only).
 #pragma once
@@ -30,7 +32,8 @@ class ScriptedDesktop final : public Desktop {
     struct Script {
         // milliseconds() returns clock(n) for its n-th call (0-based); by default 0, 1, 2, ...
         std::function<std::uint32_t(std::uint64_t call)> clock;
-        // key_pressed(k) returns keys(k, n) for the n-th poll (0-based) of that key; by default false.
+        // key_pressed(k) returns keys(k, n) for the n-th poll (0-based) of that key; by default
+        // false.
         std::function<bool(Key key, std::uint64_t poll)> keys;
         // stop_request() returns stop(n) for its n-th call (0-based); by default none.
         std::function<StopRequest(std::uint64_t poll)> stop;
@@ -47,7 +50,8 @@ class ScriptedDesktop final : public Desktop {
     std::function<void(const std::string&)> on_record;  // also told each record, if set
     std::vector<DialogControl> last_dialog_controls;    // the controls as the last dialog ended
 
-    // Starts the clock's and the keys' call counts again from 0 (for a second run with the same object).
+    // Starts the clock's and the keys' call counts again from 0 (for a second run with the same
+    // object).
     void restart_counts();
 
     std::uint32_t milliseconds() override;

@@ -1,4 +1,5 @@
-// The scripted backend's display device, surfaces and clipper: real memory, scripted failures, every call recorded.
+// The scripted backend's display device, surfaces and clipper: real memory, scripted failures,
+// every call recorded.
 #include "tests/support/scripted_display_device.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-// The scripted backend's display device, surfaces and clipper; internal to scripted_window_system.cpp and scripted_display_device.cpp.
+// The scripted backend's display device, surfaces and clipper; internal to
+// scripted_window_system.cpp and scripted_display_device.cpp.
 #pragma once
 
 #include <memory>

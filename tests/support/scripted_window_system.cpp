@@ -1,4 +1,5 @@
-// The scripted window system: windows and classes in memory, scripted failures and messages, every call recorded.
+// The scripted window system: windows and classes in memory, scripted failures and messages, every
+// call recorded.
 #include "tests/support/scripted_window_system.h"
 
 #include <cstdarg>

@@ -1,17 +1,20 @@
-// Scripted window system and display device for tests: fails and delivers what the script says, and records every call in order.
+// Scripted window system and display device for tests: fails and delivers what the script says, and
+// records every call in order.
 //
-// A test creates one ScriptedWindowSystem, fills in `script`, installs it (install_window_system) and
-// drives the display library; afterwards it compares `calls` with the expected sequence and looks at
-// the surface memory. The object owns every window, device, surface and clipper it hands out; released
-// objects stay readable until the object is destroyed.
+// A test creates one ScriptedWindowSystem, fills in `script`, installs it (install_window_system)
+// and drives the display library; afterwards it compares `calls` with the expected sequence and
+// looks at the surface memory. The object owns every window, device, surface and clipper it hands
+// out; released objects stay readable until the object is destroyed.
 //
 // Model of the screen: a desktop of script.desktop_width x desktop_height in script.desktop_format.
 // Windows with kStyleOverlappedWindow get a frame of 4 pixels left, right and bottom and 23 on top;
 // pop-ups have none. Surfaces have real memory (filled with kScriptedFill when made) whose rows are
-// width x bytes-per-pixel + script.pitch_padding bytes apart; the windowed primary (the screen) has no
-// memory, and blits into it are only recorded. flip() trades the memory of a chain's two buffers.
+// width x bytes-per-pixel + script.pitch_padding bytes apart; the windowed primary (the screen) has
+// no memory, and blits into it are only recorded. flip() trades the memory of a chain's two
+// buffers.
 //
-// Limitations: one device at a time; single-threaded; it allocates on every recorded call (tests only).
+// Limitations: one device at a time; single-threaded; it allocates on every recorded call (tests
+// only).
 #pragma once
 
 #include <cstdint>
@@ -27,7 +30,8 @@ namespace tessora::platform {
 class ScriptedDevice;
 
 // A message the backend delivers to the newest window's procedure right after the first call whose
-// record starts with `during` (e.g. "create_window", "primary.flip", "pump_events"). Each is delivered once.
+// record starts with `during` (e.g. "create_window", "primary.flip", "pump_events"). Each is
+// delivered once.
 struct ScriptedMessage {
     std::string during;
     std::uint32_t message = 0;
@@ -62,7 +66,8 @@ class ScriptedWindowSystem final : public WindowSystem {
         Result lock_result = kOk;          // a failure here makes every lock fail with it
         PixelFormat desktop_format =
             pixel_format_for_depth(32);  // windowed primary and off-screen surfaces
-        // Format of a flip chain per display-mode depth; depths not listed use pixel_format_for_depth.
+        // Format of a flip chain per display-mode depth; depths not listed use
+        // pixel_format_for_depth.
         std::vector<std::pair<std::uint32_t, PixelFormat>> mode_formats;
         std::int32_t desktop_width = 1024;
         std::int32_t desktop_height = 768;
@@ -83,9 +88,10 @@ class ScriptedWindowSystem final : public WindowSystem {
 
     // Every surface made so far loses its memory: is_lost reports it and lock fails until restore.
     void lose_surfaces();
-    // The desktop changes its resolution or depth to `format`: surfaces made from now on have it, and
-    // every surface made so far is out of date for good (restore and blit report kErrorWrongMode);
-    // `lost`: they are also lost, as after a real mode change (else only the blit tells).
+    // The desktop changes its resolution or depth to `format`: surfaces made from now on have it,
+    // and every surface made so far is out of date for good (restore and blit report
+    // kErrorWrongMode); `lost`: they are also lost, as after a real mode change (else only the blit
+    // tells).
     void change_desktop_mode(const PixelFormat& format, bool lost);
     // The memory the primary shows now (a flip chain's front buffer); null if there is none.
     const ScriptedBuffer* front_buffer() const;
@@ -123,9 +129,11 @@ class ScriptedWindowSystem final : public WindowSystem {
     // Records "pace_frame" (when not quiet), then runs `pacer` when one is set.
     void pace_frame() override;
 
-    // Used by the scripted device: records `text`, then delivers the script's messages due after it.
+    // Used by the scripted device: records `text`, then delivers the script's messages due after
+    // it.
     void record(std::string text);
-    // True when nothing is recorded and no message is scripted: per-frame calls then skip their records.
+    // True when nothing is recorded and no message is scripted: per-frame calls then skip their
+    // records.
     bool quiet() const { return !recording && script.messages.empty(); }
     Result create_device(const void* driver_id, DisplayDevice** device, void* outer);
 

@@ -1,4 +1,5 @@
-// Tests of the long-term third-octave spectrum and its missing-band rule (tools/track/band_spectrum.h).
+// Tests of the long-term third-octave spectrum and its missing-band rule
+// (tools/track/band_spectrum.h).
 #include <gtest/gtest.h>
 
 #include <cmath>

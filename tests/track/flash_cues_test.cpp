@@ -1,4 +1,5 @@
-// Tests of the sounds the flash trigger listens for (tools/track/flash_cues.h), read by the intro's own trigger.
+// Tests of the sounds the flash trigger listens for (tools/track/flash_cues.h), read by the intro's
+// own trigger.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,4 +1,5 @@
-// Tests of the track generator's level meter (tools/track/levels.h) and of its band carving (band_carve.h).
+// Tests of the track generator's level meter (tools/track/levels.h) and of its band carving
+// (band_carve.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-// Tests of the track check's loudness meter (tools/track/loudness.h): the K-weighting, the level of known signals, the two gates.
+// Tests of the track check's loudness meter (tools/track/loudness.h): the K-weighting, the level of
+// known signals, the two gates.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,4 +1,5 @@
-// Tests of the track generator's flash and level check (tools/track/track_check.h) and of the shipped tess.ogg against it.
+// Tests of the track generator's flash and level check (tools/track/track_check.h) and of the
+// shipped tess.ogg against it.
 #include <gtest/gtest.h>
 
 #include <algorithm>

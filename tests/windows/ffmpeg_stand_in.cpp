@@ -1,4 +1,5 @@
-// A stand-in for ffmpeg.exe under Wine: keeps the raw frames it is sent, so that tessora-render.exe's video path runs without an encoder; used by run_windows_tests.sh.
+// A stand-in for ffmpeg.exe under Wine: keeps the raw frames it is sent, so that
+// tessora-render.exe's video path runs without an encoder; used by run_windows_tests.sh.
 //
 // Reads standard input to its end and writes it unchanged to the file its last argument names
 // (ffmpeg's "file:NAME" output; the name is taken from the wide command line, so any script

@@ -1,4 +1,5 @@
-// Presses a key on the desktop, then starts a program and waits for it; used by run_intro_keys_wine.sh.
+// Presses a key on the desktop, then starts a program and waits for it; used by
+// run_intro_keys_wine.sh.
 //
 // Usage: press_then_start.exe escape|up|down PROGRAM [ARGUMENTS...]
 // The key goes down and up through SendInput while nothing queries it, as a press in a console

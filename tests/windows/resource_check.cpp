@@ -1,4 +1,5 @@
-// A Windows test program: finds the launcher's template and the icon in tessora.exe's resources and compares them with the source files.
+// A Windows test program: finds the launcher's template and the icon in tessora.exe's resources and
+// compares them with the source files.
 //
 // Usage: resource_check.exe TESSORA_EXE LAUNCHER_DLG TESSORA_ICO
 // Loads the executable as data and asks the system's resource loader for DIALOG 101 and icon group
@@ -75,8 +76,9 @@ int main(int argc, char** argv) {
     }
     bool ok = same("DIALOG 101", resource(module, 101, MAKEINTRESOURCEA(5)), dialog_file);
 
-    // The icon file: a 6-byte header, then 16-byte entries; the one image lies at the entry's offset.
-    // The group resource: the same header, then 14-byte entries whose last field is the image's id.
+    // The icon file: a 6-byte header, then 16-byte entries; the one image lies at the entry's
+    // offset. The group resource: the same header, then 14-byte entries whose last field is the
+    // image's id.
     const std::vector<std::uint8_t> group = resource(module, 102, MAKEINTRESOURCEA(14));
     if (group.size() != 6 + 14 || le(group, 2, 2) != 1 || le(group, 4, 2) != 1) {
         std::printf("icon group 102: %zu bytes, not one icon\n", group.size());

@@ -1,14 +1,15 @@
-// A Windows test program: opens vostik over the Win32 backend, shows four colour quadrants until Esc; run under Wine by run_vostik_wine.sh.
+// A Windows test program: opens vostik over the Win32 backend, shows four colour quadrants until
+// Esc; run under Wine by run_vostik_wine.sh.
 //
 // Usage: vostik_probe.exe fullscreen|windowed [--refuse-depth N]...
-// --refuse-depth N makes the display refuse full-screen mode changes to N bits per pixel before they
-// reach DirectDraw (a test switch: Wine offers 32 bits on any desktop, so the fallbacks to 24 and 16
-// bits are reached only this way). Every mode change is printed as "mode WxHxD: RESULT" (RESULT the
-// call's result in hex, or "refused by the test"), then "open=R depth=D client=X,Y" (vostik_open's
-// result, the primary surface's bit count, the client area's top-left corner on the screen) as soon
-// as the display is open. Then every pass presents: top-left
-// red, top-right green, bottom-left blue, bottom-right white. Ends when Esc is pressed (exit code 0),
-// or with exit code 2 when the open failed (after printing the line), 3 on a bad argument.
+// --refuse-depth N makes the display refuse full-screen mode changes to N bits per pixel before
+// they reach DirectDraw (a test switch: Wine offers 32 bits on any desktop, so the fallbacks to 24
+// and 16 bits are reached only this way). Every mode change is printed as "mode WxHxD: RESULT"
+// (RESULT the call's result in hex, or "refused by the test"), then "open=R depth=D client=X,Y"
+// (vostik_open's result, the primary surface's bit count, the client area's top-left corner on the
+// screen) as soon as the display is open. Then every pass presents: top-left red, top-right green,
+// bottom-left blue, bottom-right white. Ends when Esc is pressed (exit code 0), or with exit code 2
+// when the open failed (after printing the line), 3 on a bad argument.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -24,13 +24,13 @@ const std::array<double, 256>& linear_levels() {
 
 }  // namespace
 
-double pixel_luminance(uint32_t pixel) {
+double pixel_luminance(std::uint32_t pixel) {
     const auto& lin = linear_levels();
     return 0.2126 * lin[(pixel >> 16) & 0xFF] + 0.7152 * lin[(pixel >> 8) & 0xFF] +
            0.0722 * lin[pixel & 0xFF];
 }
 
-double mean_luminance(const uint32_t* pixels, std::size_t count) {
+double mean_luminance(const std::uint32_t* pixels, std::size_t count) {
     double sum = 0.0;
     for (std::size_t i = 0; i < count; ++i) sum += pixel_luminance(pixels[i]);
     return count > 0 ? sum / static_cast<double>(count) : 0.0;
@@ -57,7 +57,7 @@ void TransitionCounter::add(double luminance) {
     }
 }
 
-TitleArea find_title_area(const std::vector<uint32_t>& drawn, int width, int height) {
+TitleArea find_title_area(const std::vector<std::uint32_t>& drawn, int width, int height) {
     TitleArea area;
     std::vector<bool> ink(drawn.size(), false);
     for (std::size_t i = 0; i < drawn.size(); ++i) {
@@ -88,7 +88,7 @@ TitleArea find_title_area(const std::vector<uint32_t>& drawn, int width, int hei
     return area;
 }
 
-double title_contrast(const uint32_t* frame, const TitleArea& area) {
+double title_contrast(const std::uint32_t* frame, const TitleArea& area) {
     if (area.ink.empty() || area.surround.empty()) return 1.0;
     double ink = 0.0;
     for (std::size_t i : area.ink) ink += pixel_luminance(frame[i]);

@@ -1,4 +1,5 @@
-// How a run of the intro looks to a viewer, measured frame by frame: flashes and whether the end title reads; used by tessora-frame-stats and its tests.
+// How a run of the intro looks to a viewer, measured frame by frame: flashes and whether the end
+// title reads; used by tessora-frame-stats and its tests.
 //
 // Flashes. A frame's brightness is its mean relative luminance: each pixel's 0x00RRGGBB (the
 // top byte is not shown) linearised from sRGB and weighted 0.2126 R + 0.7152 G + 0.0722 B, so
@@ -24,10 +25,10 @@ inline constexpr double kReadableContrast = 3.0;  // contrast ratio, 1..21
 inline constexpr int kSurroundRadius = 4;         // pixels around the ink (Chebyshev distance)
 
 // Relative luminance (0..1) of a 0x00RRGGBB pixel; the top byte is ignored.
-double pixel_luminance(uint32_t pixel);
+double pixel_luminance(std::uint32_t pixel);
 
 // Mean relative luminance of `count` pixels.
-double mean_luminance(const uint32_t* pixels, std::size_t count);
+double mean_luminance(const std::uint32_t* pixels, std::size_t count);
 
 // WCAG contrast ratio of two relative luminances, >= 1.
 double contrast_ratio(double a, double b);
@@ -63,9 +64,9 @@ struct TitleArea {
 };
 
 // Finds the title's pixels: those a drawing of the title turned from 0 to 0xFF0000 in `drawn`.
-TitleArea find_title_area(const std::vector<uint32_t>& drawn, int width, int height);
+TitleArea find_title_area(const std::vector<std::uint32_t>& drawn, int width, int height);
 
 // The title's contrast ratio in `frame` (ink luminance against the surround's mean).
-double title_contrast(const uint32_t* frame, const TitleArea& area);
+double title_contrast(const std::uint32_t* frame, const TitleArea& area);
 
 }  // namespace tessora

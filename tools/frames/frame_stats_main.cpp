@@ -1,4 +1,5 @@
-// tessora-frame-stats: reads a rendered run of the intro and reports its light/dark transitions and how well the end title reads.
+// tessora-frame-stats: reads a rendered run of the intro and reports its light/dark transitions and
+// how well the end title reads.
 //
 //   tessora-render --raw - | tessora-frame-stats [--fps F]
 // Standard input: 640 x 480 little-endian uint32 words per frame, frame n at n / F seconds
@@ -26,7 +27,7 @@ constexpr std::size_t kPixels =
 tessora::TitleArea intro_title_area() {
     auto intro = std::make_unique<tessora::IntroRun>();
     intro->prepare_assets();
-    std::vector<uint32_t> drawn(kPixels, 0u);
+    std::vector<std::uint32_t> drawn(kPixels, 0u);
     tessora::draw_title(intro->font, intro->buffers.font_strip, drawn.data());
     return tessora::find_title_area(drawn, tessora::kFrameWidth, tessora::kFrameHeight);
 }
@@ -34,7 +35,7 @@ tessora::TitleArea intro_title_area() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int fps = tessora::default_passes_per_second;
+    int fps = tessora::kDefaultPassesPerSecond;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--fps" && i + 1 < argc) {
@@ -49,14 +50,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const tessora::TitleArea title = intro_title_area();
-    std::vector<uint32_t> frame(kPixels);
+    std::vector<std::uint32_t> frame(kPixels);
     tessora::TransitionCounter transitions(fps);
     std::int64_t title_frames = 0, title_reads = 0;
     std::vector<double> contrasts;
     std::vector<int> per_second;  // transitions in each calendar second
     double last = 0.0;
     for (std::int64_t n = 0;; ++n) {
-        const std::size_t got = std::fread(frame.data(), sizeof(uint32_t), kPixels, stdin);
+        const std::size_t got = std::fread(frame.data(), sizeof(std::uint32_t), kPixels, stdin);
         if (got == 0) break;
         if (got != kPixels) {
             std::fprintf(stderr, "tessora-frame-stats: frame %lld is short\n",
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
         if (n > 0 && std::fabs(y - last) >= tessora::kTransitionStep) ++per_second[second];
         last = y;
         transitions.add(y);
-        if (tessora::elapsed_of_pass(n, fps) > tessora::title_after_ms) {
+        if (tessora::elapsed_of_pass(n, fps) > tessora::kTitleAfterMs) {
             const double c = tessora::title_contrast(frame.data(), title);
             contrasts.push_back(c);
             ++title_frames;
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
             100.0 * static_cast<double>(title_reads) / static_cast<double>(title_frames),
             sorted.front(), sorted[sorted.size() / 2]);
         std::printf("title contrast per second:");
-        const std::int64_t first = tessora::title_after_ms * fps / 1000 + 1;
+        const std::int64_t first = tessora::kTitleAfterMs * fps / 1000 + 1;
         for (std::size_t i = 0; i < contrasts.size(); i += static_cast<std::size_t>(fps)) {
             const std::int64_t n = first + static_cast<std::int64_t>(i);
             std::printf(" %.0fs:%.1f", static_cast<double>(n) / fps, contrasts[i]);

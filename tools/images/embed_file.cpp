@@ -1,12 +1,33 @@
 // Build-time tool: writes a C++ source that defines one file's bytes as tessora::<symbol>[].
-// Used by assets/ and driver/ CMakeLists.txt to embed the images and the dialog template; not part of the program.
+// Used by assets/ and driver/ CMakeLists.txt to embed the images and the dialog template; not part
+// of the program.
 // Usage: tessora_embed_file <input file> <output .cpp> <symbol> [<header declaring it>]
-// The header (default assets/embedded_images.h) declares the array and a constexpr <symbol>_size.
+// The header (default assets/embedded_images.h) declares the array and its size constant, named
+// k<Symbol>Size (embedded_picture: kEmbeddedPictureSize).
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/replace_file.h"
+
+namespace {
+
+// The name of the header's size constant for `symbol`: embedded_picture -> kEmbeddedPictureSize.
+std::string size_constant(const std::string& symbol) {
+    std::string name = "k";
+    bool upper = true;
+    for (const char c : symbol) {
+        if (c == '_') {
+            upper = true;
+            continue;
+        }
+        name += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        upper = false;
+    }
+    return name + "Size";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) {
@@ -46,16 +67,15 @@ int main(int argc, char** argv) {
     std::fprintf(out, "// Generated at build time from %s by tessora_embed_file; do not edit.\n",
                  input.c_str());
     std::fprintf(out, "#include \"%s\"\n\nnamespace tessora {\n\n", header.c_str());
-    std::fprintf(out, "const uint8_t %s[] = {\n", symbol.c_str());
+    std::fprintf(out, "const std::uint8_t %s[] = {\n", symbol.c_str());
     for (size_t i = 0; i < bytes.size(); ++i) {
         std::fprintf(out, "%u,%s", static_cast<unsigned>(bytes[i]), (i % 24 == 23) ? "\n" : "");
     }
     std::fprintf(out, "\n};\n\n");
     // The header's size constant and the file must agree; a mismatch fails the build.
     std::fprintf(
-        out,
-        "static_assert(sizeof(%s) == %s_size, \"%s: file size differs from its constant\");\n\n",
-        symbol.c_str(), symbol.c_str(), symbol.c_str());
+        out, "static_assert(sizeof(%s) == %s, \"%s: file size differs from its constant\");\n\n",
+        symbol.c_str(), size_constant(symbol).c_str(), symbol.c_str());
     std::fprintf(out, "}  // namespace tessora\n");
     const bool write_failed = std::ferror(out) != 0;
     if (std::fclose(out) != 0 || write_failed ||

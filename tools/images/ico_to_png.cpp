@@ -1,6 +1,6 @@
-// Build-time tool: turns the program icon (resources/tessora.ico) into a PNG for the desktop's icon theme and raw RGBA pixels for the windows.
-// Used by driver/CMakeLists.txt; not part of the program.
-// Usage: tessora_ico_to_png <icon.ico> <out.png> <out.rgba>
+// Build-time tool: turns the program icon (resources/tessora.ico) into a PNG for the desktop's icon
+// theme and raw RGBA pixels for the windows. Used by driver/CMakeLists.txt; not part of the
+// program. Usage: tessora_ico_to_png <icon.ico> <out.png> <out.rgba>
 //
 // Reads the first image of the icon file: a device-independent bitmap of 1, 4 or 8 bits per pixel
 // with its palette, or 24 or 32 bits, followed by the 1-bit transparency mask (set bits are

@@ -28,22 +28,22 @@ int usage(const char* program) {
     return 2;
 }
 
-bool parse_int(const char* text, int32_t low, int32_t high, int32_t* value) {
+bool parse_int(const char* text, std::int32_t low, std::int32_t high, std::int32_t* value) {
     char* end = nullptr;
     const long parsed = std::strtol(text, &end, 10);
     if (end == text || *end != '\0' || parsed < low || parsed > high) {
         return false;
     }
-    *value = static_cast<int32_t>(parsed);
+    *value = static_cast<std::int32_t>(parsed);
     return true;
 }
 
-bool read_file(const char* path, std::vector<uint8_t>* bytes) {
+bool read_file(const char* path, std::vector<std::uint8_t>* bytes) {
     std::FILE* in = std::fopen(path, "rb");
     if (in == nullptr) {
         return false;
     }
-    uint8_t buffer[65536];
+    std::uint8_t buffer[65536];
     size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
         bytes->insert(bytes->end(), buffer, buffer + got);
@@ -57,7 +57,7 @@ bool read_file(const char* path, std::vector<uint8_t>* bytes) {
 
 int main(int argc, char** argv) {
     std::vector<const char*> args(argv + 1, argv + argc);
-    int32_t scale = 1;
+    std::int32_t scale = 1;
     if (args.size() >= 2 && std::strcmp(args[args.size() - 2], "--scale") == 0) {
         if (!parse_int(args.back(), 1, 16, &scale)) {
             return usage(argv[0]);
@@ -65,19 +65,19 @@ int main(int argc, char** argv) {
         args.resize(args.size() - 2);
     }
 
-    std::vector<uint8_t> file;
-    const uint8_t* bytes = nullptr;
-    int32_t length = 0, width = 0, height = 0;
+    std::vector<std::uint8_t> file;
+    const std::uint8_t* bytes = nullptr;
+    std::int32_t length = 0, width = 0, height = 0;
     const char* out_path = nullptr;
     if (args.size() == 2 && std::strcmp(args[0], "picture") == 0) {
         bytes = tessora::embedded_picture;
-        length = tessora::embedded_picture_size;
+        length = tessora::kEmbeddedPictureSize;
         width = tessora::kFrameWidth;
         height = tessora::kFrameHeight;
         out_path = args[1];
     } else if (args.size() == 2 && std::strcmp(args[0], "font-strip") == 0) {
         bytes = tessora::embedded_font_strip;
-        length = tessora::embedded_font_strip_size;
+        length = tessora::kEmbeddedFontStripSize;
         width = tessora::kStripWidth;
         height = tessora::kStripHeight;
         out_path = args[1];
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         bytes = file.data();
-        length = static_cast<int32_t>(file.size());
+        length = static_cast<std::int32_t>(file.size());
         out_path = args[3];
     } else {
         return usage(argv[0]);
@@ -102,15 +102,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Values the data does not reach (a short file) stay 0.
-    std::vector<uint32_t> values(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    std::vector<std::uint32_t> values(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     tessora::decode_pcx(stream.get(), width, height, values.data());
 
-    const int32_t out_width = width * scale, out_height = height * scale;
-    std::vector<uint8_t> grey(static_cast<size_t>(out_width) * static_cast<size_t>(out_height));
-    for (int32_t y = 0; y < out_height; ++y) {
-        for (int32_t x = 0; x < out_width; ++x) {
+    const std::int32_t out_width = width * scale, out_height = height * scale;
+    std::vector<std::uint8_t> grey(static_cast<size_t>(out_width) *
+                                   static_cast<size_t>(out_height));
+    for (std::int32_t y = 0; y < out_height; ++y) {
+        for (std::int32_t x = 0; x < out_width; ++x) {
             grey[static_cast<size_t>(y) * static_cast<size_t>(out_width) + static_cast<size_t>(x)] =
-                static_cast<uint8_t>(
+                static_cast<std::uint8_t>(
                     values[static_cast<size_t>(y / scale) * static_cast<size_t>(width) +
                            static_cast<size_t>(x / scale)]);
         }

@@ -1,4 +1,5 @@
-// Removes whole frequency bands from a finished mix, or turns them down, so that the intro's spectrum reads nothing there; used by the score.
+// Removes whole frequency bands from a finished mix, or turns them down, so that the intro's
+// spectrum reads nothing there; used by the score.
 //
 // The intro's flash trigger reads two bins of a 2048-sample transform (bin 20, about 431 Hz, and
 // bin 300, about 6.46 kHz), and anything the arrangement puts near them fires it. Filters inside

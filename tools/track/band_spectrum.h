@@ -1,10 +1,12 @@
-// The long-term spectrum of a music file in third-octave bands, and the rule that no band may be missing; used by the track's check.
+// The long-term spectrum of a music file in third-octave bands, and the rule that no band may be
+// missing; used by the track's check.
 //
 // The mono mix (L + R) / 2 of the whole signal is cut into Hann windows of kLongWindow samples,
 // half a window apart (the last partial window is dropped); their power spectra are averaged. A
-// band's power is the sum over the bins whose centre frequency lies in [centre 2^-1/6, centre 2^1/6);
-// its level is that power relative to the power of all bins, in dB. The bands are the base-2 third
-// octaves 1000 2^(n/3) Hz from 63 Hz to 10 kHz (23 of them), named by their nominal centres.
+// band's power is the sum over the bins whose centre frequency lies in [centre 2^-1/6, centre
+// 2^1/6); its level is that power relative to the power of all bins, in dB. The bands are the
+// base-2 third octaves 1000 2^(n/3) Hz from 63 Hz to 10 kHz (23 of them), named by their nominal
+// centres.
 //
 // The rule: music has body at every height of the range. No band may lie more than kMaxBandGapDb
 // under the median of the 23 band levels, except the three the intro's flash trigger needs

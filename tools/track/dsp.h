@@ -1,4 +1,5 @@
-// Small deterministic signal-processing parts of the track generator: random numbers, filters, oscillators, note pitch.
+// Small deterministic signal-processing parts of the track generator: random numbers, filters,
+// oscillators, note pitch.
 #pragma once
 
 #include <cmath>

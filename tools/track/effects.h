@@ -1,4 +1,5 @@
-// Whole-bus effects of the track generator: ping-pong delay, reverb, kick ducking and the master limiter.
+// Whole-bus effects of the track generator: ping-pong delay, reverb, kick ducking and the master
+// limiter.
 #pragma once
 
 #include <vector>

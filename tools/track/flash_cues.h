@@ -1,4 +1,5 @@
-// The two sounds the intro's flash trigger listens for: the faint held band on bin 20 and the short pings on bin 300; used by the score.
+// The two sounds the intro's flash trigger listens for: the faint held band on bin 20 and the short
+// pings on bin 300; used by the score.
 //
 // The intro rewrites its colour source in every pass whose spectrum has bin 20 below 0.00001
 // (silence there) or bins 20 + 300 above 0.0003. So the track holds a faint sine exactly on bin

@@ -1,4 +1,5 @@
-// The track's instruments: synthesised drums, bass, pad, pluck, lead and effects sounds, each adding one event to a bus.
+// The track's instruments: synthesised drums, bass, pad, pluck, lead and effects sounds, each
+// adding one event to a bus.
 //
 // Times are in seconds from the start of the track, levels are linear peak amplitudes (about
 // 0..1), notes are MIDI numbers. Every function adds into the bus and never reads from it; the
@@ -21,7 +22,8 @@ inline constexpr double kHatHz = 500.0 * kRate / 2048.0;  // 10766.6 Hz
 void kick(Bus& bus, double t, double level);
 // Snare: a soft drum body tuned to kBeatBodyHz and a burst of noise above 2 kHz.
 void snare(Bus& bus, double t, double level, Rng& rng);
-// Hi-hat: metallic partials around kHatHz and narrow noise; decay in seconds (0.04 closed, 0.3 open).
+// Hi-hat: metallic partials around kHatHz and narrow noise; decay in seconds (0.04 closed, 0.3
+// open).
 void hat(Bus& bus, double t, double level, double decay, float pan, Rng& rng);
 // Crash cymbal: broad bright noise with a long tail.
 void crash(Bus& bus, double t, double level, Rng& rng);

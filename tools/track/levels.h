@@ -1,4 +1,5 @@
-// Peak levels of a stereo signal: the sample peak and the true peak between samples; used by the generator and its check.
+// Peak levels of a stereo signal: the sample peak and the true peak between samples; used by the
+// generator and its check.
 //
 // The true peak is read from the signal upsampled four times with a windowed-sinc interpolator
 // (64 taps per phase, Hann-windowed), as a sound device's reconstruction would swing between

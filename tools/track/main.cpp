@@ -1,8 +1,10 @@
-// tessora-track: composes the intro's music and writes it as tess.ogg, or reports how the intro will read a music file.
+// tessora-track: composes the intro's music and writes it as tess.ogg, or reports how the intro
+// will read a music file.
 //
 //   tessora-track [--out FILE] [--quality Q] [--no-analysis]   compose, encode, then analyse FILE
 //   tessora-track --analyse FILE                                analyse an existing file only
-//   tessora-track --check FILE                                  the flash rule, the ceiling, the bands
+//   tessora-track --check FILE                                  the flash rule, the ceiling, the
+//   bands
 // The default FILE is tess.ogg in the working directory; Q is the Vorbis quality, 0.55 to 1.0
 // (default 1.0: below it the encoder's noise next to the carved bands fires passes of its own;
 // below 0.55 it drops the faint band the flash trigger needs). --check exits 1 when the

@@ -1,4 +1,5 @@
-// The composition of tess.ogg: its sections and the whole arrangement rendered to a stereo buffer; used by the generator.
+// The composition of tess.ogg: its sections and the whole arrangement rendered to a stereo buffer;
+// used by the generator.
 #pragma once
 
 #include <vector>

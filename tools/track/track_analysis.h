@@ -1,4 +1,5 @@
-// Statistics of a music file as the intro would read it: flashes, music level and bursts per section; used by the generator.
+// Statistics of a music file as the intro would read it: flashes, music level and bursts per
+// section; used by the generator.
 #pragma once
 
 #include <cstdio>

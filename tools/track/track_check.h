@@ -1,4 +1,5 @@
-// The check of a music file against the intro's flash rule and the level ceiling: tessora-track --check and its test.
+// The check of a music file against the intro's flash rule and the level ceiling: tessora-track
+// --check and its test.
 //
 // The flashes are read as the intro reads them: the file decoded and converted to 44.1 kHz
 // (DecodedMusic), the spectrum of every pass of a 118-second run at 60 passes per second

@@ -17,7 +17,7 @@ namespace tessora {
 
 namespace {
 
-constexpr std::int32_t kFps = default_passes_per_second;
+constexpr std::int32_t kFps = kDefaultPassesPerSecond;
 constexpr int kRate = 44100;  // Hz, the rate tessora-render analyses the music at
 
 }  // namespace

@@ -1,8 +1,10 @@
-// Entry point of the page: wires the web platform and its audio to the intro's run, and back to the button after each run.
+// Entry point of the page: wires the web platform and its audio to the intro's run, and back to the
+// button after each run.
 //
-// The page's script (platform/web/page/page.js) starts it. With arguments "--check PASSES silent|music"
-// it runs the page's check mode instead (platform/web/page/page_check.h); with "--exact-flashes" (the
-// page's ?exact-flashes) its runs have no flash limiter, as the intro's option of that name.
+// The page's script (platform/web/page/page.js) starts it. With arguments "--check PASSES
+// silent|music" it runs the page's check mode instead (platform/web/page/page_check.h); with
+// "--exact-flashes" (the page's ?exact-flashes) its runs have no flash limiter, as the intro's
+// option of that name.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
