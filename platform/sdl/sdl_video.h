@@ -16,9 +16,9 @@ namespace tessora::platform {
 // Must come before the first SDL_Init* of the process; start_sdl_video calls it.
 void set_sdl_process_hints();
 
-// The program's name for the window manager and task bars (the X11 and Wayland window class), and
-// the icon of every window made from now on. Call once, before the first window; `name` and the
-// icon's pixels are borrowed for the rest of the process.
+// The program's name for the window manager and task bars (its class name on X11, app id on
+// Wayland), and the icon of every window made from now on. Call once, before the first window;
+// `name` and the icon's pixels are borrowed for the rest of the process.
 void set_sdl_program_identity(const char* name, const IconImage& icon);
 
 // The name given above ("" when none), for a window created without a title.
