@@ -15,32 +15,12 @@ music=$(readlink -f "$2")
 presser=$(readlink -f "$3")
 prefix=$4
 here=$(cd "$(dirname "$0")" && pwd)
-python=/usr/bin/python3
-for tool in xdotool import convert flock; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-$python -c 'import PIL' 2>/dev/null || { echo "skipped: python3-pil is not installed"; exit 77; }
 # shellcheck source=../xvfb_session.sh
 . "$here/../xvfb_session.sh"
 # shellcheck source=wine_desktop.sh
 . "$here/wine_desktop.sh"
-
-workdir=$(mktemp -d)
-intro_pid=""
-cleanup() {
-  if [ -n "$intro_pid" ]; then kill "$intro_pid" 2>/dev/null || true; fi
-  stop_wine_session
-  stop_xvfb_session
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-rc=0
-start_xvfb_session "$workdir" 1024x768x24 || rc=$?
-[ "$rc" -eq 0 ] || exit "$rc"
+start_wine_test 1024x768x24 "$prefix" xdotool import convert flock
 fail() { echo "FAILED: $*"; exit 1; }
-rc=0
-start_wine_session "$prefix" || rc=$?
-[ "$rc" -eq 0 ] || exit "$rc"
 # No sound server: waveOut finds no device and the intro plays silently on its own clock.
 export PULSE_SERVER=unix:$workdir/no-server
 
@@ -59,7 +39,7 @@ wait_picture() {
        $python "$here/check_wine_screen.py" picture "$workdir/$2.png" >"$workdir/$2.check"; then
       return 0
     fi
-    kill -0 "$intro_pid" 2>/dev/null || return 1
+    kill -0 "$test_pid" 2>/dev/null || return 1
     sleep 0.2
   done
   return 1
@@ -68,13 +48,13 @@ wait_picture() {
 # Waits up to $1 seconds for the intro to end; sets $code to its exit code, or to "timeout".
 wait_exit() {
   local deadline=$((SECONDS + $1))
-  while kill -0 "$intro_pid" 2>/dev/null; do
+  while kill -0 "$test_pid" 2>/dev/null; do
     [ "$SECONDS" -lt "$deadline" ] || { code=timeout; return; }
     sleep 0.05
   done
   code=0
-  wait "$intro_pid" || code=$?
-  intro_pid=""
+  wait "$test_pid" || code=$?
+  test_pid=""
 }
 
 # run_until_esc NAME DIRECTORY PROGRAM ARGS...: starts PROGRAM in DIRECTORY (its output to
@@ -84,7 +64,7 @@ run_until_esc() {
   shift 2
   wait_wine_desktop_gone || fail "$name: cannot start"
   (cd "$dir" && exec "$WINE" "$@") >"$workdir/$name.out" 2>&1 &
-  intro_pid=$!
+  test_pid=$!
   if ! wait_picture 90 "$name"; then
     wait_exit 5
     cat "$workdir/$name.out"

@@ -17,31 +17,11 @@ intro=$(readlink -f "$1")
 music=$(readlink -f "$2")
 prefix=$3
 here=$(cd "$(dirname "$0")" && pwd)
-python=/usr/bin/python3
-for tool in xdotool xprop import; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-$python -c 'import PIL' 2>/dev/null || { echo "skipped: python3-pil is not installed"; exit 77; }
 # shellcheck source=../xvfb_session.sh
 . "$here/../xvfb_session.sh"
 # shellcheck source=wine_desktop.sh
 . "$here/wine_desktop.sh"
-
-workdir=$(mktemp -d)
-intro_pid=""
-cleanup() {
-  if [ -n "$intro_pid" ]; then kill "$intro_pid" 2>/dev/null || true; fi
-  stop_wine_session
-  stop_xvfb_session
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-rc=0
-start_xvfb_session "$workdir" 1280x1024x24 || rc=$?
-[ "$rc" -eq 0 ] || exit "$rc"
-rc=0
-start_wine_session "$prefix" || rc=$?
-[ "$rc" -eq 0 ] || exit "$rc"
+start_wine_test 1280x1024x24 "$prefix" xdotool xprop import
 fail() { echo "FAILED: $*"; [ -f "$workdir/intro.out" ] && tr -d '\r' <"$workdir/intro.out"; exit 1; }
 
 # The copy's desktop "Screen" has no size in Explorer\Desktops: Wine puts its windows on the X screen.
@@ -84,7 +64,7 @@ else:
 # The launcher: the program's template has no caption of its own; it gets the name and the icon.
 started=$SECONDS
 (cd "$workdir" && exec "$WINE" "./$exe") >"$workdir/intro.out" 2>&1 &
-intro_pid=$!
+test_pid=$!
 # The launcher's width depends on its font; it is the one 'tessora' window narrower than 640.
 _launcher() {
   local w
@@ -92,7 +72,7 @@ _launcher() {
   for w in $(xdotool search --onlyvisible --name '^tessora$' 2>/dev/null); do
     xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 640x' || { window=$w; return 0; }
   done
-  ! kill -0 "$intro_pid" 2>/dev/null
+  ! kill -0 "$test_pid" 2>/dev/null
 }
 poll_until _launcher && [ -n "$window" ] || fail "no launcher window titled 'tessora'"
 launcher_icon=$(icon_of "$window")
@@ -106,7 +86,7 @@ press Return
 # the window is read only once it has stayed a second (every read may meet a closed window).
 _settled_window() {
   window=$(named_window 640)
-  [ -n "$window" ] || { ! kill -0 "$intro_pid" 2>/dev/null; return; }
+  [ -n "$window" ] || { ! kill -0 "$test_pid" 2>/dev/null; return; }
   sleep 1
   title=$(xdotool getwindowname "$window" 2>/dev/null) || { window=""; return 1; }
   wm_name=$(xprop -id "$window" WM_NAME 2>/dev/null | sed 's/^[^=]*= //') || { window=""; return 1; }
@@ -127,9 +107,9 @@ _picture() {
   y=$(sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\2/p' <<<"$geometry")
   timeout 20 import -window root -crop "640x480+$x+$y" +repage "$workdir/window.png" 2>/dev/null &&
     $python "$here/check_wine_screen.py" picture "$workdir/window.png" >"$workdir/picture.check" ||
-    ! kill -0 "$intro_pid" 2>/dev/null
+    ! kill -0 "$test_pid" 2>/dev/null
 }
-poll_until _picture && kill -0 "$intro_pid" 2>/dev/null || fail "no picture in the intro's window"
+poll_until _picture && kill -0 "$test_pid" 2>/dev/null || fail "no picture in the intro's window"
 shown=$((SECONDS - started))
 coloured=$($python -c '
 import sys
@@ -143,11 +123,11 @@ echo "the picture, $shown s after the start: $(cat "$workdir/picture.check"); $c
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 press Escape
 code=timeout
-_ended() { ! kill -0 "$intro_pid" 2>/dev/null; }
+_ended() { ! kill -0 "$test_pid" 2>/dev/null; }
 if poll_until _ended; then
   code=0
-  wait "$intro_pid" || code=$?
-  intro_pid=""
+  wait "$test_pid" || code=$?
+  test_pid=""
 fi
 grep -q 'full-screen could not be opened; the intro runs in a window' "$workdir/intro.out" ||
   fail "tessora.exe did not say that it runs in a window"

@@ -9,31 +9,11 @@ set -euo pipefail
 probe=$(readlink -f "$1")
 prefix=$2
 here=$(cd "$(dirname "$0")" && pwd)
-python=/usr/bin/python3
-for tool in xdotool import convert flock; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-$python -c 'import PIL' 2>/dev/null || { echo "skipped: python3-pil is not installed"; exit 77; }
 # shellcheck source=../xvfb_session.sh
 . "$here/../xvfb_session.sh"
 # shellcheck source=wine_desktop.sh
 . "$here/wine_desktop.sh"
-
-workdir=$(mktemp -d)
-probe_pid=""
-cleanup() {
-  if [ -n "$probe_pid" ]; then kill "$probe_pid" 2>/dev/null || true; fi
-  stop_wine_session
-  stop_xvfb_session
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-rc=0
-start_xvfb_session "$workdir" 1024x768x24 || rc=$?
-[ "$rc" -eq 0 ] || exit "$rc"
-rc=0
-start_wine_session "$prefix" || rc=$?
-[ "$rc" -eq 0 ] || exit "$rc"
+start_wine_test 1024x768x24 "$prefix" xdotool import convert flock
 # The name decides the virtual desktop (800 x 600, see wine_desktop.sh).
 cp "$probe" "$workdir/vostik_probe.exe"
 fail() { echo "FAILED: $*"; exit 1; }
@@ -42,10 +22,10 @@ fail() { echo "FAILED: $*"; exit 1; }
 start_probe() {
   wait_wine_desktop_gone || fail "cannot start the probe"
   (cd "$workdir" && exec "$WINE" vostik_probe.exe "$@") >"$workdir/probe.out" 2>"$workdir/probe.err" &
-  probe_pid=$!
+  test_pid=$!
   for _ in $(seq 600); do
     grep -q '^open=' "$workdir/probe.out" 2>/dev/null && break
-    kill -0 "$probe_pid" 2>/dev/null || break
+    kill -0 "$test_pid" 2>/dev/null || break
     sleep 0.1
   done
   # Everything up to the "open=" line, without the carriage returns of Windows' text mode.
@@ -58,13 +38,13 @@ start_probe() {
 # Waits up to $1 seconds for the probe to end; sets $code to its exit code, or to "timeout".
 wait_exit() {
   local deadline=$((SECONDS + $1))
-  while kill -0 "$probe_pid" 2>/dev/null; do
+  while kill -0 "$test_pid" 2>/dev/null; do
     [ "$SECONDS" -lt "$deadline" ] || { code=timeout; return; }
     sleep 0.05
   done
   code=0
-  wait "$probe_pid" || code=$?
-  probe_pid=""
+  wait "$test_pid" || code=$?
+  test_pid=""
 }
 
 # Polls the desktop for at most 30 s until the 640 x 480 area at $2,$3 passes `check_wine_screen.py $1`.

@@ -1,4 +1,4 @@
-# A Wine prefix with virtual desktops for the tests that drive Windows programs on screen; sourced by run_intro_wine.sh and run_vostik_wine.sh after xvfb_session.sh.
+# A Wine prefix with virtual desktops for the tests that drive Windows programs on screen; sourced by the run_*_wine.sh scripts after xvfb_session.sh.
 # `start_wine_session PREFIX` makes PREFIX once (64-bit, about 30 s; later calls reuse it, as they
 # do a prefix that another script made) and gives it, once,
 #   - the virtual desktop "Default" of 640x480 (registry Explorer\Desktop; `explorer /desktop` would
@@ -77,4 +77,35 @@ wait_wine_desktop_gone() {
 # being destroyed can leave the capture waiting).
 capture_window() {
   [ -n "$1" ] && timeout 20 import -window "$1" "$2" 2>/dev/null
+}
+
+# The common start of a script that drives a Windows program on screen:
+# `start_wine_test SCREEN PREFIX TOOL...` exits with 77 (skipped) when a TOOL or PIL is missing,
+# makes $workdir (a temporary folder), sets $python (Debian's, which has PIL), starts Xvfb of
+# SCREEN (e.g. 1024x768x24) with its window manager and the Wine session of PREFIX, and ends them
+# at exit, with the program whose process id the script keeps in $test_pid. Exits with their
+# status when either cannot start.
+start_wine_test() {
+  local screen=$1 prefix=$2 tool rc
+  shift 2
+  python=/usr/bin/python3
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+  done
+  $python -c 'import PIL' 2>/dev/null || { echo "skipped: python3-pil is not installed"; exit 77; }
+  workdir=$(mktemp -d)
+  test_pid=""
+  trap _end_wine_test EXIT
+  rc=0
+  start_xvfb_session "$workdir" "$screen" || rc=$?
+  [ "$rc" -eq 0 ] || exit "$rc"
+  start_wine_session "$prefix" || rc=$?
+  [ "$rc" -eq 0 ] || exit "$rc"
+}
+
+_end_wine_test() {
+  if [ -n "$test_pid" ]; then kill "$test_pid" 2>/dev/null || true; fi
+  stop_wine_session
+  stop_xvfb_session
+  rm -rf "$workdir"
 }
