@@ -25,6 +25,12 @@ void install_interrupt_handler() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: blocked reads, writes and opens return with EINTR
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal the starting process ignored stays ignored: nohup's SIGHUP, a background
+        // job's SIGINT. Only a signal at its default gets the handler.
+        struct sigaction before {};
+        if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
+            continue;
+        }
         sigaction(signal_number, &action, nullptr);
     }
 }

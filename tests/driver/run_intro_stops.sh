@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # How the intro stops from outside, in a real X session, run by CTest: Ctrl-C at the launcher and
 # during the run, the window manager's close on a windowed run and on a full-screen one.
-# Usage: run_intro_stops.sh PATH_TO_tessora DIRECTORY_WITH_tess.ogg
+# Usage: run_intro_stops.sh PATH_TO_tessora DIRECTORY_WITH_tess.ogg PATH_TO_with_default_signals
 # Exit: 0 passed, 1 failed, 77 (skipped) when Xvfb, openbox or xdotool is missing.
 # The time from each signal or close to the process being gone is printed, never judged.
 set -euo pipefail
 
 intro=$(readlink -f "$1")
 music_dir=$(readlink -f "$2")
+default_signals=$(readlink -f "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 command -v xdotool >/dev/null 2>&1 || { echo "skipped: xdotool is not installed"; exit 77; }
 # shellcheck source=../xvfb_session.sh
@@ -18,14 +19,15 @@ open_intro_workspace 1280x800x24
 export SDL_AUDIODRIVER=disk
 fail() { echo "FAILED: $*"; exit 1; }
 
-# Starts the intro with the given options from the music's directory, in the background (a
-# non-interactive shell starts it with Ctrl-C ignored, which the intro must take back); waits
-# until it shows a window that has the keyboard focus.
+# Starts the intro with the given options from the music's directory, in the background; a
+# non-interactive shell starts it with Ctrl-C ignored, which the intro keeps, so it is started
+# through with-default-signals, as a terminal's foreground job would be. Waits until it shows a
+# window that has the keyboard focus.
 start_intro() {
   local name=$1
   shift
   export SDL_DISKAUDIOFILE="$workdir/$name.f32"
-  (cd "$music_dir" && exec "$intro" "$@") >"$workdir/$name.out" 2>&1 &
+  (cd "$music_dir" && exec "$default_signals" "$intro" "$@") >"$workdir/$name.out" 2>&1 &
   intro_pid=$!
   wait_for_focused_window || { cat "$workdir/$name.out"; fail "$name: no window with the focus"; }
 }
