@@ -43,7 +43,7 @@ std::string enlarge_filters(const VideoShape& shape) {
     }
     if (shape.widescreen) {
         chain += "pad=" + std::to_string(shape.width()) + ":" + std::to_string(shape.height()) +
-                 ":" + std::to_string((shape.width() - kFrameWidth * shape.scale) / 2) +
+                 ":" + std::to_string(shape.left()) +
                  ":0:color=black,";
     }
     return chain;
@@ -67,6 +67,10 @@ std::int32_t VideoShape::width() const {
     }
     const std::int32_t exact_times_9 = height() * 16;  // the width is this / 9
     return (exact_times_9 + 9) / 18 * 2;               // nearest even number
+}
+
+std::int32_t VideoShape::left() const {
+    return (width() - kFrameWidth * scale) / 2 / 2 * 2;
 }
 
 std::int32_t VideoShape::height() const {

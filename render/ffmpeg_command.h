@@ -56,10 +56,16 @@ struct VideoShape {
     bool widescreen = false;  // black bars left and right to a 16:9 picture (--frame 16:9)
 
     // The picture's size in pixels: 640 x 480 times the scale; with widescreen, the width made
-    // height * 16 / 9, rounded to the nearest even number (4:2:0 needs even sizes), so the bars
-    // are equal: 2560 x 1440 at scale 3, 854 x 480 at scale 1.
+    // height * 16 / 9, rounded to the nearest even number (4:2:0 needs even sizes): 2560 x 1440
+    // at scale 3, 854 x 480 at scale 1.
     std::int32_t width() const;
     std::int32_t height() const;
+    // Where the enlarged frame starts in the picture: half the bars' width, rounded down to an
+    // even number, so that each 2 x 2 block of 4:2:0 colour samples starts where a frame pixel
+    // does (at an odd offset every block at an even scale straddles two frame pixels and blends
+    // their colours); the right bar is then 2 pixels wider than the left one at scales 1, 2, 4
+    // and 5. 0 without widescreen.
+    std::int32_t left() const;
 };
 
 // The encoder's quality for a picture size: x264's CRF, and for VP9 its CRF and bitrate cap.

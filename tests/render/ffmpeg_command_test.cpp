@@ -15,22 +15,28 @@
 namespace tessora {
 namespace {
 
-TEST(VideoShape, EnlargesAndFramesTo16By9WithEvenSizes) {
+TEST(VideoShape, EnlargesAndFramesTo16By9WithEvenSizesAndAnEvenOffset) {
     struct Case {
         std::int32_t scale;
         bool widescreen;
-        std::int32_t width, height;
+        std::int32_t width, height, left;
     };
     const Case cases[] = {
-        {1, false, 640, 480},  {3, false, 1920, 1440}, {6, false, 3840, 2880},
-        {1, true, 854, 480},   {2, true, 1706, 960},   {3, true, 2560, 1440},
-        {4, true, 3414, 1920}, {5, true, 4266, 2400},  {6, true, 5120, 2880},
+        {1, false, 640, 480, 0},     {3, false, 1920, 1440, 0},  {6, false, 3840, 2880, 0},
+        {1, true, 854, 480, 106},    {2, true, 1706, 960, 212},  {3, true, 2560, 1440, 320},
+        {4, true, 3414, 1920, 426},  {5, true, 4266, 2400, 532}, {6, true, 5120, 2880, 640},
     };
     for (const Case& c : cases) {
         const VideoShape shape{c.scale, c.widescreen};
-        EXPECT_EQ(shape.width(), c.width) << c.scale << (c.widescreen ? " 16:9" : "");
-        EXPECT_EQ(shape.height(), c.height) << c.scale;
-        EXPECT_EQ((shape.width() - 640 * c.scale) % 2, 0);  // equal bars
+        SCOPED_TRACE(std::to_string(c.scale) + (c.widescreen ? " 16:9" : " 4:3"));
+        EXPECT_EQ(shape.width(), c.width);
+        EXPECT_EQ(shape.height(), c.height);
+        EXPECT_EQ(shape.left(), c.left);
+        // Each 4:2:0 block of 2 x 2 pixels starts on an even column: where a frame pixel starts.
+        EXPECT_EQ(shape.left() % 2, 0);
+        const std::int32_t right = shape.width() - shape.left() - 640 * c.scale;
+        EXPECT_GE(right, shape.left());
+        EXPECT_LE(right - shape.left(), 2);
     }
 }
 
@@ -83,7 +89,7 @@ TEST(FfmpegArguments, TheArchiveIsFfv1InBgr0AndFlacOf24BitSamples) {
         ffmpeg_arguments(format, 60, EncodeInputs{"pipe:0", ""}, "o.mkv", VideoShape{2, true});
     EXPECT_EQ(argument_after(big, "-vf"),
               "scale=1280:960:flags=neighbor,format=bgr0,"
-              "pad=1706:960:213:0:color=black");
+              "pad=1706:960:212:0:color=black");
     EXPECT_EQ(std::find(big.begin(), big.end(), "-c:a"), big.end());  // no music, no sound track
 }
 
