@@ -2,12 +2,35 @@
 #include "platform/sdl/sdl_audio_output.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
 
 namespace tessora {
 namespace {
+
+// ALSA's own error reporter, which writes to standard error (the signature of
+// snd_lib_error_handler_t; the arguments are ignored).
+void say_nothing(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card, SDL's ALSA driver makes ALSA print some eight lines of its own errors
+// before the open fails; the program says it once, in its own words (sound_system.cpp). SDL loads
+// the library by name at run time, so it is loaded here first, its reporter silenced, and kept
+// loaded for SDL to find. Nothing happens where ALSA is not installed.
+void quiet_alsa() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (alsa == nullptr) return false;
+        using Reporter = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetReporter = int (*)(Reporter);
+        auto set = reinterpret_cast<SetReporter>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set != nullptr) set(&say_nothing);
+        return true;
+    }();
+    (void)done;
+}
+
 std::int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -18,6 +41,7 @@ std::int64_t now_ns() {
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(int index, int rate, AudioSource& source,
                                                      std::string* error) {
     std::unique_ptr<SdlAudioOutput> out(new SdlAudioOutput(rate, source));
+    quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error != nullptr) *error = SDL_GetError();
         return nullptr;

@@ -33,9 +33,13 @@ std::intptr_t run_sdl_dialog(const DialogTemplate& dialog_template, DialogProced
                              LParam init_param, const TextPainter& painter) {
     if (!start_sdl_video()) return -1;
     DialogController dialog(dialog_template, procedure, init_param);
-    SDL_Window* window = SDL_CreateWindow(dialog_template.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, dialog.client_width(),
-                                          dialog.client_height(), SDL_WINDOW_SHOWN);
+    // A dialog without a caption is named as the intro's window is: the program's name, in the
+    // window manager's list and the task bar.
+    const char* title = !dialog_template.title.empty() ? dialog_template.title.c_str()
+                                                        : sdl_program_name();
+    SDL_Window* window =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         dialog.client_width(), dialog.client_height(), SDL_WINDOW_SHOWN);
     if (window == nullptr) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return -1;
