@@ -8,6 +8,7 @@
 
 #include "audio/audio_library.h"
 #include "driver/intro_run.h"
+#include "driver/music_search.h"
 #include "platform/desktop.h"
 
 namespace tessora {
@@ -21,8 +22,6 @@ struct IntroServices {
         nullptr;  // one line each when the music or the display cannot be had; null: silent
 };
 
-inline constexpr const char* kMusicFileName = "tess.ogg";
-
 // Where a run starts from: the command line's choices (command_line.h) and the music found
 // (music_search.h). The defaults are the designed run.
 struct IntroStart {
@@ -34,8 +33,8 @@ struct IntroStart {
     // can make the picture flash more than three times a second; off (--exact-flashes) for
     // every flash the trigger fires.
     bool limit_flashes = true;
-    // Where tess.ogg was looked for, for the note when no music can be played; "" when `music`
-    // was given on the command line.
+    // Where tess.ogg was looked for when no place had it, for the note that says so; "" when
+    // `music` was given on the command line or found.
     std::string music_searched;
 };
 inline constexpr const char* kVersionMessage = "BASS version 2.1 was not loaded";

@@ -1,5 +1,17 @@
-// Where the intro finds tess.ogg; see music_search.h.
+// Where the programs find tess.ogg; see music_search.h.
 #include "driver/music_search.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/file_names.h"
+
+#ifndef TESSORA_DATA_DIR
+#define TESSORA_DATA_DIR "/usr/local/share/tessora"
+#endif
+#ifndef TESSORA_DATA_FROM_BIN
+#define TESSORA_DATA_FROM_BIN "../share/tessora"
+#endif
 
 namespace tessora {
 namespace {
@@ -12,6 +24,21 @@ std::string join(const std::string& directory, const std::string& name) {
 
 }  // namespace
 
+std::vector<std::string> music_places(const std::string& program_dir) {
+    std::vector<std::string> places = {""};
+    const auto add = [&](const std::string& place) {
+        if (!place.empty() && std::find(places.begin(), places.end(), place) == places.end())
+            places.push_back(place);
+    };
+    add(program_dir);
+    if (!program_dir.empty()) {
+        add(platform::utf8_name(
+            (platform::file_path(program_dir) / TESSORA_DATA_FROM_BIN).lexically_normal()));
+    }
+    add(TESSORA_DATA_DIR);
+    return places;
+}
+
 MusicSearch find_music(const std::string& name, const std::vector<std::string>& directories,
                        const std::function<bool(const std::string&)>& is_file) {
     MusicSearch result;
@@ -19,10 +46,17 @@ MusicSearch find_music(const std::string& name, const std::vector<std::string>& 
         if (!result.searched.empty()) result.searched += ", ";
         result.searched += directory.empty() ? std::string("the working directory") : directory;
         const std::string path = join(directory, name);
-        if (result.path.empty() && is_file(path)) result.path = path;
+        if (!result.found && is_file(path)) {
+            result.path = path;
+            result.found = true;
+        }
     }
-    if (result.path.empty()) result.path = name;
+    if (!result.found) result.path = name;
     return result;
+}
+
+std::string music_not_found(const MusicSearch& search) {
+    return std::string(kMusicFileName) + " was not found (looked in " + search.searched + ")";
 }
 
 }  // namespace tessora

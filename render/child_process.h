@@ -2,10 +2,13 @@
 // for it; used by VideoOutput and the capture benchmark.
 //
 // No shell is involved: every argument reaches the program as it is, whatever characters it
-// holds. The child gets default handling of SIGPIPE (the renderer ignores it) and, when asked,
-// a process group of its own, so that the terminal's Ctrl-C reaches only the renderer, which then
-// ends the child itself. One file per system: child_process_posix.cpp (posix_spawn) and
-// child_process_win32.cpp (CreateProcess; the child can be given only descriptors 0, 1 and 2).
+// holds. The child gets default handling of SIGPIPE (the renderer ignores it), keeps the other
+// signals as the renderer's own parent left them (what was ignored, as under nohup, stays
+// ignored) and, when asked, a process group of its own, so that the terminal's Ctrl-C reaches
+// only the renderer, which then ends the child itself. One file per system:
+// platform/posix/posix_child_process.cpp (posix_spawn) and
+// platform/win32/win32_child_process.cpp (CreateProcessW; the child can be given only descriptors
+// 0, 1 and 2, and inherits those three handles and no other).
 #pragma once
 
 #include <cstdint>
@@ -50,6 +53,12 @@ class ChildProcess {
     // Waits for the child to end and returns its wait status (see describe_status); -1 when no
     // child is running.
     int wait();
+
+    // As wait, but gives up as soon as Ctrl-C or a termination request (interrupt_flag.h) has
+    // arrived, before or during the wait, and returns kWaitInterrupted; the child then still
+    // runs, for kill and wait.
+    static constexpr int kWaitInterrupted = -2;
+    int wait_unless_interrupted();
 
     // Ends a running child at once (SIGKILL; TerminateProcess on Windows); nothing otherwise.
     void kill();

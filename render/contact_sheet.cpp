@@ -1,10 +1,11 @@
 // The contact sheet of a run (see contact_sheet.h).
 #include "render/contact_sheet.h"
 
-#include <unistd.h>
-
-#include "driver/frame_pass.h"
 #include "assets/png_writer.h"
+#include "driver/frame_pass.h"
+#include "platform/file_names.h"
+#include "platform/replace_file.h"
+#include "render/output_checks.h"
 
 namespace tessora {
 namespace {
@@ -37,14 +38,15 @@ ContactSheetOutput::ContactSheetOutput(std::string path, std::int64_t passes)
 std::unique_ptr<ContactSheetOutput> ContactSheetOutput::open(const std::string& path,
                                                              std::int64_t passes,
                                                              std::string& error) {
-    // Checked up front, as every output is: the file's directory takes new files.
-    const std::size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    if (path.empty() || path.back() == '/' || ::access(dir.c_str(), W_OK) != 0) {
-        error = "cannot write the contact sheet " + path;
+    if (const std::string problem = file_destination_problem(path); !problem.empty()) {
+        error = "cannot write the contact sheet '" + path + "': " + problem;
         return nullptr;
     }
     return std::unique_ptr<ContactSheetOutput>(new ContactSheetOutput(path, passes));
+}
+
+ContactSheetOutput::~ContactSheetOutput() {
+    abandon();
 }
 
 bool ContactSheetOutput::write(std::int64_t pass, const std::uint32_t* frame, std::string&) {
@@ -79,11 +81,30 @@ bool ContactSheetOutput::write(std::int64_t pass, const std::uint32_t* frame, st
 }
 
 bool ContactSheetOutput::finish(std::string& error) {
-    if (!write_png(path_, rgb_.data(), sheet_width(), sheet_height(), PngFormat::rgb)) {
-        error = "cannot write the contact sheet " + path_;
+    const std::string staged = staged_path(path_);
+    if (!write_png(staged, rgb_.data(), sheet_width(), sheet_height(), PngFormat::rgb)) {
+        error = "cannot write the contact sheet '" + path_ + "'";
         return false;
     }
+    staged_path_ = staged;
     return true;
+}
+
+bool ContactSheetOutput::commit(std::string& error) {
+    std::string why;
+    if (!replace_file(staged_path_.c_str(), path_.c_str(), &why)) {
+        error = "cannot write the contact sheet '" + path_ + "': " + why;
+        return false;
+    }
+    staged_path_.clear();
+    return true;
+}
+
+void ContactSheetOutput::abandon() {
+    if (!staged_path_.empty()) {
+        platform::remove_file(staged_path_);
+        staged_path_.clear();
+    }
 }
 
 }  // namespace tessora

@@ -6,8 +6,9 @@
 // quarter of its width and height (every 4 x 4 block of pixels averaged; a word 0xAARRGGBB gives
 // the colour RR GG BB, the top byte is not colour), on a black ground with a 2-pixel gap. The
 // tiles carry no time stamps: with the default run (7081 passes) tile i shows about 6.2 * i s.
-// Nothing is written before finish (write_png replaces the file whole), so a failed run leaves
-// nothing behind. Memory: one sheet (about 1.2 MB), filled as the passes go by.
+// Nothing is written before finish, which writes the sheet under a temporary name; commit renames
+// it over `path`, so a failed run leaves nothing behind and an earlier sheet as it was. Memory:
+// one sheet (about 1.2 MB), filled as the passes go by.
 #pragma once
 
 #include <cstdint>
@@ -26,14 +27,16 @@ inline constexpr int kSheetGap = 2;     // pixels between and around the tiles
 
 class ContactSheetOutput final : public FrameOutput {
   public:
+    ~ContactSheetOutput() override;
     // `passes`: the run's pass count (>= 1), which places the tiles. Null with `error` set when
-    // the file's directory cannot be written.
+    // the place cannot take the file (output_checks.h).
     static std::unique_ptr<ContactSheetOutput> open(const std::string& path, std::int64_t passes,
                                                     std::string& error);
 
     bool write(std::int64_t pass, const std::uint32_t* frame, std::string& error) override;
     bool finish(std::string& error) override;
-    void abandon() override {}
+    bool commit(std::string& error) override;
+    void abandon() override;
 
     // The pass tile `tile` shows in a run of `passes` passes.
     static std::int64_t pass_of_tile(int tile, std::int64_t passes);
@@ -46,6 +49,7 @@ class ContactSheetOutput final : public FrameOutput {
     ContactSheetOutput(std::string path, std::int64_t passes);
 
     std::string path_;
+    std::string staged_path_;  // the finished sheet under its temporary name; "" when none
     std::int64_t passes_;
     std::vector<std::uint8_t> rgb_;  // the sheet, RGB bytes, row-major
 };

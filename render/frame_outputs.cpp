@@ -11,6 +11,7 @@
 #include "platform/file_names.h"
 #include "assets/png_writer.h"
 #include "platform/replace_file.h"
+#include "render/output_checks.h"
 
 namespace tessora {
 namespace {
@@ -22,6 +23,10 @@ std::string describe_errno() {
 }
 
 }  // namespace
+
+std::string staged_path(const std::string& path) {
+    return path + ".partial-" + std::to_string(::getpid());
+}
 
 RawOutput::~RawOutput() {
     if (file_ != nullptr && !to_stdout_) {
@@ -38,22 +43,22 @@ std::unique_ptr<RawOutput> RawOutput::open(const std::string& path, std::string&
         out->file_ = stdout;
         return out;
     }
+    const std::string where = "cannot write raw frames to '" + path + "': ";
+    if (const std::string problem = file_destination_problem(path); !problem.empty()) {
+        error = where + problem;
+        return nullptr;
+    }
     std::error_code failure;
     const std::filesystem::file_status status =
         std::filesystem::status(platform::file_path(path), failure);
-    const bool exists = std::filesystem::exists(status);
-    if (exists && std::filesystem::is_directory(status)) {
-        error = "cannot write raw frames to '" + path + "': it is a directory";
-        return nullptr;
-    }
-    if (exists && !std::filesystem::is_regular_file(status)) {
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         out->file_ = platform::open_file(path, "wb");  // a pipe or a device: written in place
     } else {
-        out->temp_path_ = path + ".partial-" + std::to_string(::getpid());
+        out->temp_path_ = staged_path(path);
         out->file_ = platform::open_file(out->temp_path_, "wb");
     }
     if (out->file_ == nullptr) {
-        error = "cannot write raw frames to '" + path + "': " + describe_errno();
+        error = where + describe_errno();
         return nullptr;
     }
     return out;
@@ -89,6 +94,10 @@ bool RawOutput::finish(std::string& error) {
         error = "cannot write raw frames to '" + path_ + "': " + describe_errno();
         return false;
     }
+    return true;
+}
+
+bool RawOutput::commit(std::string& error) {
     if (!temp_path_.empty()) {
         std::string why;
         if (!replace_file(temp_path_.c_str(), path_.c_str(), &why)) {
@@ -114,22 +123,24 @@ void RawOutput::abandon() {
     }
 }
 
+PngOutput::~PngOutput() {
+    abandon();
+}
+
 std::unique_ptr<PngOutput> PngOutput::open(const std::string& dir, std::int64_t every,
                                            std::string& error) {
-    std::error_code ec;
-    const std::filesystem::path where = platform::file_path(dir);
-    std::filesystem::create_directories(where, ec);
-    std::error_code ignored;
-    if (!std::filesystem::is_directory(where, ignored)) {
-        error = "cannot write PNG frames into '" + dir +
-                "': " + (ec ? ec.message() : std::string("it is not a directory"));
-        return nullptr;
-    }
-    if (!platform::can_write_into(dir)) {
-        error = "cannot write PNG frames into '" + dir + "': " + describe_errno();
+    const std::string where = "cannot write PNG frames into '" + dir + "': ";
+    if (const std::string problem = folder_destination_problem(dir); !problem.empty()) {
+        error = where + problem;
         return nullptr;
     }
     std::unique_ptr<PngOutput> out(new PngOutput(dir, every));
+    std::error_code failure;
+    out->made_dir_ = std::filesystem::create_directory(platform::file_path(dir), failure);
+    if (failure) {
+        error = where + failure.message();
+        return nullptr;
+    }
     out->rgb_.resize(kFrameWords * 3);
     return out;
 }
@@ -149,8 +160,8 @@ bool PngOutput::write(std::int64_t pass, const std::uint32_t* frame, std::string
         rgb_[3 * k + 1] = static_cast<std::uint8_t>(frame[k] >> 8);
         rgb_[3 * k + 2] = static_cast<std::uint8_t>(frame[k]);
     }
-    const std::string path =
-        platform::utf8_name(platform::file_path(dir_) / platform::file_path(file_name(pass)));
+    const std::string path = staged_path(
+        platform::utf8_name(platform::file_path(dir_) / platform::file_path(file_name(pass))));
     in_progress_ = path;
     if (!write_png(path, rgb_.data(), kFrameWidth, kFrameHeight, PngFormat::rgb)) {
         error = "cannot write PNG frame '" + path + "'";
@@ -165,21 +176,51 @@ bool PngOutput::finish(std::string&) {
     return true;
 }
 
-void PngOutput::abandon() {
-    interrupt();
-    for (const std::string& path : written_) {
-        platform::remove_file(path);
+bool PngOutput::commit(std::string& error) {
+    const std::string suffix = staged_path("");
+    for (std::size_t i = 0; i < written_.size(); ++i) {
+        const std::string& staged = written_[i];
+        const std::string final_name = staged.substr(0, staged.size() - suffix.size());
+        std::string why;
+        if (!replace_file(staged.c_str(), final_name.c_str(), &why)) {
+            error = "cannot write PNG frame '" + final_name + "': " + why;
+            written_.erase(written_.begin(), written_.begin() + static_cast<std::ptrdiff_t>(i));
+            return false;
+        }
     }
     written_.clear();
+    made_dir_ = false;
+    return true;
 }
 
-void PngOutput::interrupt() {
-    // write_png removes its temporary file when it fails; one cut short by the process's end
-    // is removed here, if the run still gets to it.
+void PngOutput::abandon() {
     if (!in_progress_.empty()) {
         platform::remove_file(png_partial_path(in_progress_));
         in_progress_.clear();
     }
+    for (const std::string& path : written_) {
+        platform::remove_file(path);
+    }
+    written_.clear();
+    if (made_dir_) {
+        std::error_code ignored;
+        if (std::filesystem::is_empty(platform::file_path(dir_), ignored)) {
+            std::filesystem::remove(platform::file_path(dir_), ignored);
+        }
+        made_dir_ = false;
+    }
+}
+
+void PngOutput::interrupt() {
+    // write_png removes its temporary file when it fails; one cut short by the process's end
+    // is removed here, if the run still gets to it. The complete frames take their names.
+    if (!in_progress_.empty()) {
+        platform::remove_file(png_partial_path(in_progress_));
+        in_progress_.clear();
+    }
+    std::string ignored;
+    commit(ignored);
+    abandon();
 }
 
 }  // namespace tessora

@@ -12,24 +12,9 @@
 #include <string>
 
 #include "audio/decoded_music.h"
+#include "audio/music_check.h"
 
 namespace tessora {
-
-// What the page structure of a file says, read with libogg (pages are checked by their CRC).
-struct OggCheck {
-    bool readable = false;              // the file could be opened and read
-    std::int64_t bytes = 0;             // its length
-    bool is_ogg = false;                // at least one whole page was found
-    std::string first_codec;            // of the first stream: "Vorbis", "Opus", "FLAC", "Speex",
-                                        // "Theora", or "" when its first packet is not recognised
-    std::int64_t skipped_bytes = 0;     // bytes between whole pages (damage or foreign data)
-    std::int64_t unfinished_bytes = 0;  // bytes of a page cut off by the end of the file
-    bool ends_with_eos = false;         // the last whole page closes its stream
-};
-
-// Reads the whole file, but gives up where the decoder does: no page in the first
-// kOggPageSearchBytes (vorbis_decoder.h) means not Ogg.
-OggCheck check_ogg_file(const std::string& path);
 
 // Decodes `path` into `music` (stereo at 44100 Hz), at most `max_frames` frames of it (> 0: the
 // span the run can use, so that an endless or hostile file costs no more than the run; 0: all).
@@ -38,8 +23,9 @@ OggCheck check_ogg_file(const std::string& path);
 // is not read further. An interrupt (interrupt_flag.h) stops the decoding and returns "": the
 // caller looks at the flag.
 // Returns "" when the file was usable as a whole, else one line (no program name, no newline)
-// saying what could not be used and what the run does instead. `music` is left unloaded when
-// nothing decodes.
+// saying what could not be used and what the run does instead; when nothing decodes, the line
+// ends with kWithoutMusic and `music` is left unloaded.
+inline constexpr const char* kWithoutMusic = ": rendering without music";
 std::string load_music(const std::string& path, DecodedMusic& music, std::int64_t max_frames = 0);
 
 }  // namespace tessora

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/music_search.h"
+#include "platform/executable_path.h"
 #include "platform/file_names.h"
 #include "platform/interrupt_flag.h"
 #include "render/render_options.h"
@@ -26,7 +28,12 @@ int main(int argc, char** argv) {
         std::fputs(tessora::render_usage("tessora-render").c_str(), stdout);
         return tessora::exit_success;
     }
+    if (options.version) {
+        std::fputs(tessora::render_version_line().c_str(), stdout);
+        return tessora::exit_success;
+    }
     // Ctrl-C removes what the run has written instead of leaving half a file.
     tessora::install_interrupt_handler();
-    return tessora::run_render(options);
+    return tessora::run_render(options,
+                               tessora::music_places(tessora::platform::executable_directory()));
 }

@@ -3,11 +3,18 @@
 
 #include <CLI/CLI.hpp>
 
+#include "driver/help_text.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
+
+#ifndef TESSORA_VERSION
+#define TESSORA_VERSION "unknown"
+#endif
 
 namespace tessora {
 namespace {
@@ -203,6 +210,11 @@ const OptionRow kOptionTable[] = {
          o.help = true;
          return true;
      }},
+    {"--version", nullptr, "print the version and exit",
+     [](RenderOptions& o, const char*, std::string&) {
+         o.version = true;
+         return true;
+     }},
 };
 
 }  // namespace
@@ -247,7 +259,7 @@ ParseResult parse_render_options(int argc, const char* const* argv, RenderOption
             return ParseResult::usage_error;
         }
     }
-    if (options.help) {
+    if (options.help || options.version) {
         return ParseResult::ok;
     }
     const auto was_given = [&](const char* name) { return app.get_option(name)->count() > 0; };
@@ -277,22 +289,23 @@ ParseResult parse_render_options(int argc, const char* const* argv, RenderOption
 }
 
 std::string render_usage(const std::string& program) {
-    std::string text = "usage: " + program +
-                       " [options]\n"
-                       "Renders the intro's frames without a display or sound device.\n";
+    std::vector<HelpRow> rows;
     for (const OptionRow& row : kOptionTable) {
-        std::string left = std::string("  ") + row.name;
-        if (row.value_name != nullptr) {
-            left += std::string(" ") + row.value_name;
-        }
-        left.resize(left.size() < 22 ? 22 : left.size() + 1, ' ');
-        text += left + row.help + "\n";
+        const std::string name = row.name;
+        rows.push_back({name == "--help" ? "-h, --help" : name,
+                        row.value_name != nullptr ? row.value_name : "", row.help});
     }
-    text +=
-        "Without --music, --silent or --spectrum the music is tess.ogg in the working directory, "
-        "if any.\n"
-        "Exit status: 0 success, 1 input or output error, 2 usage error, 130 interrupted.\n";
-    return text;
+    return help_text(program, "Renders the intro's frames without a display or sound device.",
+                     rows,
+                     {"Without --music, --silent or --spectrum the music is tess.ogg from the "
+                      "working directory, else from beside the program, else from the installed "
+                      "data directory; without it the run is silent."},
+                     "0 success, 1 input or output error (also --music that gives no music), 2 "
+                     "usage error, 130 interrupted (Ctrl-C, SIGTERM, SIGHUP).");
+}
+
+std::string render_version_line() {
+    return std::string("tessora-render ") + TESSORA_VERSION + "\n";
 }
 
 }  // namespace tessora

@@ -43,7 +43,8 @@ struct RenderOptions {
     std::int64_t every = 1;          // with png_dir: passes 0, K, 2K, ... are written, K >= 1
     BarFlags bars;                   // starting bar flags: top on, bottom off
     FlashChoice flashes = FlashChoice::automatic;
-    bool help = false;  // --help: print the usage and exit 0
+    bool help = false;     // --help: print the usage and exit 0
+    bool version = false;  // --version: print the version and exit 0
 
     // Whether the frames pass through the flash limiter. One run has one set of frames: with a
     // video, its data outputs (--raw, --png, --contact-sheet) are the video's frames.
@@ -66,7 +67,10 @@ enum class ParseResult { ok, usage_error };
 ParseResult parse_render_options(int argc, const char* const* argv, RenderOptions& options,
                                  std::string& error);
 
-// The usage text, one option per line, ending with a newline.
+// The usage text in the layout both programs share (driver/help_text.h), ending with a newline.
 std::string render_usage(const std::string& program);
+
+// "tessora-render 1.0.0\n"
+std::string render_version_line();
 
 }  // namespace tessora

@@ -6,16 +6,18 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "audio/decoded_music.h"
 #include "driver/intro_run.h"
+#include "driver/music_search.h"
 #include "render/contact_sheet.h"
 #include "render/ffmpeg_command.h"
 #include "render/frame_outputs.h"
+#include "platform/file_names.h"
 #include "platform/interrupt_flag.h"
 #include "render/music_file.h"
+#include "render/output_checks.h"
 #include "render/progress_bar.h"
 #include "render/spectrum_source.h"
 #include "render/video_output.h"
@@ -53,22 +55,22 @@ class Outputs {
     std::vector<std::unique_ptr<FrameOutput>> list_;
 };
 
-// The music the run takes: --music's file, or tess.ogg when nothing was said and it is there;
-// "" for a silent run (a default run without tess.ogg says so).
-std::string music_of_run(const RenderOptions& options) {
+// The music the run takes: --music's file, or tess.ogg where the search finds it when nothing was
+// said; "" for a silent run (a default run without tess.ogg says so, and where it looked).
+std::string music_of_run(const RenderOptions& options, const std::vector<std::string>& places) {
     if (options.spectrum == SpectrumKind::music) {
         return options.music_path;
     }
     if (options.spectrum != SpectrumKind::automatic) {
         return "";
     }
-    struct stat info {};
-    if (::stat(kDefaultMusicFile, &info) == 0) {
-        return kDefaultMusicFile;
+    const MusicSearch search =
+        find_music(kMusicFileName, places, platform::is_regular_file);
+    if (search.found) {
+        return search.path;
     }
-    report(std::string("no ") + kDefaultMusicFile +
-           " in the working directory: rendering without music (--music FILE names one, --silent "
-           "keeps quiet)");
+    report(music_not_found(search) +
+           ": rendering without music (--music FILE names one, --silent keeps quiet)");
     return "";
 }
 
@@ -81,7 +83,7 @@ std::int64_t passes_of_run(const RenderOptions& options) {
     return passes_of_whole_run(options.fps);
 }
 
-int run_render(const RenderOptions& options) {
+int run_render(const RenderOptions& options, const std::vector<std::string>& music_places) {
     std::string error;
     const std::int64_t passes = passes_of_run(options);
     Outputs outputs;
@@ -109,7 +111,7 @@ int run_render(const RenderOptions& options) {
         return exit_io_error;
     };
 
-    // Everything that can be checked is checked before any work.
+    // Everything that can be checked is checked before any work, and before anything is made.
     std::unique_ptr<SpectrumSource> spectrum;
     if (options.spectrum == SpectrumKind::file) {
         spectrum = FileSpectrum::open(options.spectrum_path, error);
@@ -117,6 +119,61 @@ int run_render(const RenderOptions& options) {
             return fail(error);
         }
     }
+    if (!options.raw_path.empty() && options.raw_path != "-") {
+        if (const std::string problem = file_destination_problem(options.raw_path);
+            !problem.empty()) {
+            return fail("cannot write raw frames to '" + options.raw_path + "': " + problem);
+        }
+    }
+    if (!options.png_dir.empty()) {
+        if (const std::string problem = folder_destination_problem(options.png_dir);
+            !problem.empty()) {
+            return fail("cannot write PNG frames into '" + options.png_dir + "': " + problem);
+        }
+    }
+    if (!options.contact_sheet_path.empty()) {
+        if (const std::string problem = file_destination_problem(options.contact_sheet_path);
+            !problem.empty()) {
+            return fail("cannot write the contact sheet '" + options.contact_sheet_path +
+                        "': " + problem);
+        }
+    }
+    std::unique_ptr<VideoOutput> video;
+    if (!options.video_path.empty()) {
+        video = VideoOutput::prepare(options.video_path, options.fps, passes, options.video_shape,
+                                     error);
+        if (!video) {
+            return fail(error);
+        }
+    }
+
+    // The music: decoded in full. Music the user named that gives nothing is refused; what
+    // cannot be used of a file found by the search, or of a damaged one, is said in one line and
+    // the run goes on.
+    const std::string music_path = music_of_run(options, music_places);
+    auto music = std::make_unique<DecodedMusic>();
+    if (!music_path.empty()) {
+        // Decoded as far as the run reaches: the last pass's window ends before passes / fps
+        // seconds, and so does the sound track.
+        const std::int64_t reach = passes * kCaptureAudioRate / options.fps + 2;
+        std::string warning = load_music(music_path, *music, reach);
+        if (interrupt_requested()) {
+            return interrupted();  // decoding a long file is the longest step before the passes
+        }
+        const bool nothing = !music->loaded() || music->frames() == 0;
+        if (nothing && options.spectrum == SpectrumKind::music) {
+            const std::size_t end = warning.rfind(kWithoutMusic);
+            return fail(end == std::string::npos ? warning : warning.substr(0, end));
+        }
+        if (!warning.empty()) {
+            report(warning);
+        }
+        spectrum = std::make_unique<MusicSpectrum>(*music);
+    } else if (!spectrum) {
+        spectrum = std::make_unique<SilentSpectrum>();
+    }
+
+    // The outputs, now that the run will take place.
     if (!options.raw_path.empty()) {
         std::unique_ptr<RawOutput> raw = RawOutput::open(options.raw_path, error);
         if (!raw) {
@@ -138,38 +195,14 @@ int run_render(const RenderOptions& options) {
         }
         outputs.add(std::move(sheet));
     }
-    VideoOutput* video = nullptr;
-    if (!options.video_path.empty()) {
-        std::unique_ptr<VideoOutput> prepared = VideoOutput::prepare(
-            options.video_path, options.fps, passes, options.video_shape, error);
-        if (!prepared) {
+    if (video) {
+        VideoOutput* const started = video.get();
+        outputs.add(std::move(video));
+        // A video has a sound track exactly when the run has music: what decoded, silence for
+        // the rest.
+        if (!started->start(music_path.empty() ? nullptr : &music->stereo(), error)) {
             return fail(error);
         }
-        video = prepared.get();
-        outputs.add(std::move(prepared));
-    }
-
-    // The music: decoded in full (what cannot be used is said in one line, and the run goes on).
-    const std::string music_path = music_of_run(options);
-    auto music = std::make_unique<DecodedMusic>();
-    if (!music_path.empty()) {
-        // Decoded as far as the run reaches: the last pass's window ends before passes / fps
-        // seconds, and so does the sound track.
-        const std::int64_t reach = passes * kCaptureAudioRate / options.fps + 2;
-        const std::string warning = load_music(music_path, *music, reach);
-        if (interrupt_requested()) {
-            return interrupted();  // decoding a long file is the longest step before the passes
-        }
-        if (!warning.empty()) {
-            report(warning);
-        }
-        spectrum = std::make_unique<MusicSpectrum>(*music);
-    } else if (!spectrum) {
-        spectrum = std::make_unique<SilentSpectrum>();
-    }
-    // A video has a sound track exactly when the run has music: what decoded, silence for the rest.
-    if (video != nullptr && !video->start(music_path.empty() ? nullptr : &music->stereo(), error)) {
-        return fail(error);
     }
     if (interrupt_requested()) {
         return interrupted();
@@ -223,8 +256,14 @@ int run_render(const RenderOptions& options) {
     }
     progress.clear();
     passes_done = passes;
+    // Every output complete under its temporary names first; only then are they put in place.
     for (const auto& output : outputs.list()) {
         if (!output->finish(error)) {
+            return fail(error);
+        }
+    }
+    for (const auto& output : outputs.list()) {
+        if (!output->commit(error)) {
             return fail(error);
         }
     }

@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 
 #include <system_error>
 
@@ -49,10 +51,30 @@ std::string system_error_text(unsigned long code) {
 }
 
 std::FILE* open_file(const std::string& path, const char* mode) {
-    // "N": not inherited. tessora-render starts ffmpeg with handle inheritance on (for its
-    // standard handles); an inherited handle of a raw output kept that file open in ffmpeg, and
-    // renaming it over its destination failed with a sharing violation while ffmpeg still ran.
-    return _wfopen(widen(path).c_str(), (widen(mode) + L"N").c_str());
+    // Not inherited: _O_NOINHERIT on the descriptor, then a stream over it. (fopen's "N" letter
+    // says the same, but the system msvcrt.dll the programs link predates it in some versions
+    // and ignores letters it does not know.) tessora-render starts ffmpeg, and an inherited
+    // handle of a raw output kept that file open in ffmpeg, so that renaming it over its
+    // destination failed with a sharing violation while ffmpeg still ran.
+    const std::string letters = mode;
+    const bool plus = letters.find('+') != std::string::npos;
+    int flags = _O_NOINHERIT | (letters.find('t') != std::string::npos ? _O_TEXT : _O_BINARY);
+    switch (letters.empty() ? 'r' : letters[0]) {
+        case 'w':
+            flags |= (plus ? _O_RDWR : _O_WRONLY) | _O_CREAT | _O_TRUNC;
+            break;
+        case 'a':
+            flags |= (plus ? _O_RDWR : _O_WRONLY) | _O_CREAT | _O_APPEND;
+            break;
+        default:
+            flags |= plus ? _O_RDWR : _O_RDONLY;
+            break;
+    }
+    const int fd = _wopen(widen(path).c_str(), flags, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* file = _wfdopen(fd, widen(mode).c_str());
+    if (file == nullptr) _close(fd);
+    return file;
 }
 
 std::vector<std::string> program_arguments(int argc, char** argv) {

@@ -44,6 +44,13 @@ grep -q -- "--windowed" <<<"$help" || fail "tessora --help does not list --windo
 (cd "$work" && "$root/usr/bin/tessora-render" --frames 10 >"$work/render.out" 2>"$work/render.err") ||
   { cat "$work/render.err"; fail "tessora-render --frames 10 failed"; }
 grep -q "^10 passes" "$work/render.out" || { cat "$work/render.out"; fail "tessora-render did not render 10 passes"; }
+# Run from a folder without tess.ogg, the installed renderer finds the installed music, as the
+# intro does: no warning, and the frames of the build's renderer with the build's tess.ogg.
+[ ! -s "$work/render.err" ] || { cat "$work/render.err"; fail "the installed tessora-render did not find the installed tess.ogg"; }
+installed=$(cd "$work" && "$root/usr/bin/tessora-render" --frames 30 --raw - | sha256sum)
+built=$(cd "$build" && ./render/tessora-render --frames 30 --raw - | sha256sum)
+[ "$installed" = "$built" ] || fail "the installed tessora-render's frames differ from the build's with tess.ogg"
+"$root/usr/bin/tessora-render" --version | grep -q "^tessora-render " || fail "tessora-render --version failed"
 cmp -s "$root/usr/share/tessora/tess.ogg" "$build/tess.ogg" || fail "the packaged tess.ogg differs"
 cmp -s "$root/usr/share/doc/tessora/THIRD-PARTY-NOTICES.txt" "$build/THIRD-PARTY-NOTICES.txt" ||
   fail "the packaged THIRD-PARTY-NOTICES.txt is not the one the build made"
@@ -57,7 +64,7 @@ zcat "$root/usr/share/doc/tessora/changelog.gz" | sed -n 1p |
   grep -q "^tessora ($(dpkg-deb -f "$deb" Version)) " || fail "changelog.gz does not start with this version"
 for program in tessora tessora-render; do
   page=$(zcat "$root/usr/share/man/man1/$program.1.gz")
-  for option in $(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/$program" --help | grep -oE '^ +(-h,)?--[a-z-]+' | sed 's/.*--/--/'); do
+  for option in $(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/$program" --help | grep -oE '^ +(-h, )?--[a-z-]+' | sed 's/.*--/--/'); do
     grep -qF -- "${option//-/\\-}" <<<"$page" || fail "the manual page of $program lacks $option"
   done
 done

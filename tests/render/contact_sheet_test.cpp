@@ -101,6 +101,8 @@ TEST(ContactSheet, EachTileIsItsPassAveragedDownOnABlackGround) {
             }
         }
         ASSERT_TRUE(sheet->finish(error)) << error;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("sheet.png")));  // not before commit
+        ASSERT_TRUE(sheet->commit(error)) << error;
         EXPECT_TRUE(std::filesystem::exists(dir.file("sheet.png")));
     }
 }

@@ -173,12 +173,15 @@ TEST_F(MusicRender, TessOggInTheWorkingDirectoryIsTheDefault) {
     fs::remove(dir / "tess.ogg");
     const Outcome missing = run("--fps 10 --frames 8 --raw default.raw");
     ASSERT_EQ(missing.exit_code, 0) << missing.err;
-    EXPECT_NE(one_line(missing.err).find("no tess.ogg in the working directory"),
-              std::string::npos);
+    EXPECT_NE(one_line(missing.err).find("tess.ogg was not found (looked in the working directory, "),
+              std::string::npos)
+        << missing.err;
     EXPECT_TRUE(read_file(dir / "default.raw") == silent_frames("--fps 10 --frames 8"));
 }
 
-TEST_F(MusicRender, MusicItCannotUseGivesOneWarningAndTheRunGoesOn) {
+// Music the user named that gives nothing is refused before the first pass (exit 1, nothing
+// written); a file that gives part of its music is used with one line of warning.
+TEST_F(MusicRender, NamedMusicThatGivesNothingIsRefusedAndAPartOfItIsUsed) {
     const fs::path whole = make_melody("whole.ogg");
     const std::string bytes = read_file(whole);
     ASSERT_GT(bytes.size(), 4000u);
@@ -196,7 +199,7 @@ TEST_F(MusicRender, MusicItCannotUseGivesOneWarningAndTheRunGoesOn) {
         bool silent;  // renders exactly as --silent
     };
     const Case cases[] = {
-        {"missing.ogg", "", false, true, "cannot open music file 'missing.ogg'", true},
+        {"missing.ogg", "", false, true, "music file 'missing.ogg' does not exist", true},
         {"empty.ogg", "", false, false, "music file 'empty.ogg' is empty", true},
         {"folder.ogg", "", true, false, "music file 'folder.ogg' is a directory", true},
         {"text.ogg", "this is not music at all\n", false, false, "is not an Ogg Vorbis file", true},
@@ -208,7 +211,6 @@ TEST_F(MusicRender, MusicItCannotUseGivesOneWarningAndTheRunGoesOn) {
         {"damaged.ogg", damaged, false, false, "is damaged (", false},
     };
     const std::string frame_args = "--fps 4 --frames 9";
-    const std::string silence = silent_frames(frame_args);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.make_directory) {
@@ -216,14 +218,17 @@ TEST_F(MusicRender, MusicItCannotUseGivesOneWarningAndTheRunGoesOn) {
         } else if (!c.missing) {
             write_file(dir / c.name, c.bytes);
         }
-        const Outcome o = run(frame_args + " --music " + c.name + " --raw out.raw");
-        ASSERT_EQ(o.exit_code, 0) << o.err;
+        const Outcome o = run(frame_args + " --music " + c.name + " --raw out.raw --png shots");
         EXPECT_NE(one_line(o.err).find(c.says), std::string::npos) << o.err;
-        const std::string frames = read_file(dir / "out.raw");
-        ASSERT_EQ(frames.size(), 9 * kFrameBytes);
         if (c.silent) {
-            EXPECT_TRUE(frames == silence);
+            EXPECT_EQ(o.exit_code, 1);
+            EXPECT_EQ(o.err.find("rendering without music"), std::string::npos) << o.err;
+            EXPECT_FALSE(fs::exists(dir / "out.raw"));
+            EXPECT_FALSE(fs::exists(dir / "shots"));
         } else {
+            ASSERT_EQ(o.exit_code, 0) << o.err;
+            const std::string frames = read_file(dir / "out.raw");
+            ASSERT_EQ(frames.size(), 9 * kFrameBytes);
             // What decodes is used, exactly as the intro would play it, and silence after.
             bool audible = false;
             write_file(dir / "expected.bin", spectrum_file_of(dir / c.name, 4, 9, &audible));
@@ -231,6 +236,8 @@ TEST_F(MusicRender, MusicItCannotUseGivesOneWarningAndTheRunGoesOn) {
             ASSERT_EQ(run(frame_args + " --spectrum expected.bin --raw expected.raw").exit_code, 0);
             EXPECT_TRUE(frames == read_file(dir / "expected.raw"));
         }
+        fs::remove(dir / "out.raw");
+        fs::remove_all(dir / "shots");
     }
     // The truncated file really ends early, and the warning says where.
     DecodedMusic cut;

@@ -183,6 +183,9 @@ TEST_F(RenderCli, FailuresGiveOneLineAnExitCodeAndNoOutput) {
         {"--frames 2 --raw .", 1},
         {"--frames 2 --png plain", 1},
         {"--frames 2 --raw out.raw --png plain/sub", 1},
+        {"--frames 2 --png no-such-dir/shots", 1},
+        {"--frames 2 --contact-sheet folder.mp4", 1},
+        {"--frames 2 --contact-sheet no-such-dir/sheet.png", 1},
         {"--frames 2 --music m.ogg --silent", 2},
         {"--frames 2 --spectrum odd.bin --music m.ogg", 2},
         {"--frames 2 --video out.avi", 2},
@@ -207,6 +210,41 @@ TEST_F(RenderCli, FailuresGiveOneLineAnExitCodeAndNoOutput) {
     }
 }
 
+// One check for every output before the first pass, with one wording: a directory named as a file
+// (40000 passes would take seconds before a late check), a missing folder, never made for --png.
+TEST_F(RenderCli, EveryDestinationIsCheckedBeforeTheFirstPassInOneWording) {
+    fs::create_directory(dir / "folder");
+    const std::string missing = "its directory 'no-such-dir' does not exist";
+    struct Case {
+        std::string args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"--frames 40000 --contact-sheet folder",
+         "cannot write the contact sheet 'folder': it is a directory"},
+        {"--frames 40000 --raw folder", "cannot write raw frames to 'folder': it is a directory"},
+        {"--frames 2 --raw no-such-dir/out.raw",
+         "cannot write raw frames to 'no-such-dir/out.raw': " + missing},
+        {"--frames 2 --png no-such-dir/shots",
+         "cannot write PNG frames into 'no-such-dir/shots': " + missing},
+        {"--frames 2 --contact-sheet no-such-dir/s.png",
+         "cannot write the contact sheet 'no-such-dir/s.png': " + missing},
+        {"--frames 2 --video no-such-dir/v.mp4", "cannot make the video 'no-such-dir/v.mp4': " + missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.exit_code, 1);
+        EXPECT_EQ(one_line(o.err), "tessora-render: " + c.says);
+        EXPECT_EQ(stray_files({"folder"}), std::vector<std::string>{});
+        EXPECT_TRUE(fs::is_empty(dir / "folder"));
+    }
+    // The folder --png names is made when its parent exists.
+    const Outcome made = run("--frames 1 --png folder/shots");
+    EXPECT_EQ(made.exit_code, 0) << made.err;
+    EXPECT_TRUE(fs::exists(dir / "folder" / "shots" / "frame-000000.png"));
+}
+
 TEST_F(RenderCli, AFailureInTheMiddleOfARunRemovesWhatItWrote) {
     // A pipe delivers one and a half passes of spectrum and then ends inside a float32 value:
     // pass 0 is rendered and written, pass 1 fails.
@@ -217,18 +255,19 @@ TEST_F(RenderCli, AFailureInTheMiddleOfARunRemovesWhatItWrote) {
     EXPECT_EQ(o.exit_code, 1);
     EXPECT_NE(o.err.find("ends inside a float32 value"), std::string::npos) << o.err;
     EXPECT_EQ(read_file(dir / "kept.raw"), "old contents");
-    EXPECT_EQ(stray_files({"pipe", "kept.raw", "shots"}), std::vector<std::string>{});
-    EXPECT_TRUE(fs::is_empty(dir / "shots"));
+    // The PNG folder this run made goes too.
+    EXPECT_EQ(stray_files({"pipe", "kept.raw"}), std::vector<std::string>{});
 }
 
 // Runs the program with `outputs` on a spectrum pipe that delivers three passes and then stays
 // open without data, so the program waits inside pass 3; once frame 2's PNG exists it gets
-// Ctrl-C. Returns its standard error.
+// Ctrl-C. It is started with SIGINT at its default (a shell's background job has it ignored,
+// which the program would keep). Returns its standard error.
 std::string interrupt_in_pass_three(const fs::path& dir, const std::string& outputs) {
     EXPECT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     const std::string script =
-        "cd '" + dir.string() + "' || exit 1; ('" + TESSORA_RENDER_EXE +
-        "' --frames 10 --spectrum pipe " + outputs +
+        "cd '" + dir.string() + "' || exit 1; ('" + TESSORA_WITH_DEFAULT_SIGNALS + "' '" +
+        TESSORA_RENDER_EXE + "' --frames 10 --spectrum pipe " + outputs +
         " 2> err.txt & echo $! > render.pid; wait) & " +
         "(head -c 12288 /dev/zero; exec sleep 300) > pipe & feeder=$!; "
         "for i in $(seq 1200); do [ -e shots/frame-000002.png ] && break; sleep 0.05; done; "
@@ -274,19 +313,19 @@ TEST_F(RenderCli, AnInterruptedRawRunStillKeepsNothingOfItsRawFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "shots"), fs::directory_iterator()), 3);
 }
 
-TEST_F(RenderCli, EndlessMusicInputsAreRefusedAtOnceAndTheRunGoesOnSilent) {
+TEST_F(RenderCli, EndlessMusicInputsAreRefusedAtOnceAndNothingIsWritten) {
     // A device that never ends and a FIFO that nobody ever writes to or closes: both would hold a
-    // reader forever. Neither can be decoded (the decoder seeks), so neither is read.
+    // reader forever. Neither can be decoded (the decoder seeks), so neither is read, and music
+    // the user named that gives nothing ends the run before its first pass.
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     for (const std::string music : {"/dev/zero", "fifo"}) {
         SCOPED_TRACE(music);
         const Outcome o = run("--frames 2 --music " + music + " --raw out.raw");
-        EXPECT_EQ(o.exit_code, 0);
+        EXPECT_EQ(o.exit_code, 1);
         EXPECT_EQ(one_line(o.err), "tessora-render: music file '" + music +
                                        "' is not a regular file (a pipe or a device cannot be "
-                                       "decoded): rendering without music");
-        EXPECT_EQ(fs::file_size(dir / "out.raw"), 2u * 640u * 480u * 4u);
-        fs::remove(dir / "out.raw");
+                                       "decoded)");
+        EXPECT_EQ(stray_files({"fifo"}), std::vector<std::string>{});
     }
 }
 
@@ -296,8 +335,8 @@ TEST_F(RenderCli, CtrlCWhileAStepBeforeThePassesIsBlockedEndsWith130AndKeepsNoth
     if (!fs::exists("/proc/self/syscall")) GTEST_SKIP() << "no /proc/PID/syscall here";
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     const std::string script =
-        "cd '" + dir.string() + "' || exit 1; '" + TESSORA_RENDER_EXE +
-        "' --frames 5 --spectrum pipe --raw out.raw 2> err.txt & pid=$!; "
+        "cd '" + dir.string() + "' || exit 1; '" + TESSORA_WITH_DEFAULT_SIGNALS + "' '" +
+        TESSORA_RENDER_EXE + "' --frames 5 --spectrum pipe --raw out.raw 2> err.txt & pid=$!; "
         "for i in $(seq 2400); do "
         "  [ \"$(cut -d' ' -f1 /proc/$pid/syscall 2>/dev/null)\" = 257 ] && break; sleep 0.05; "
         "done; kill -INT $pid; wait $pid; echo $? > code.txt";
@@ -306,6 +345,32 @@ TEST_F(RenderCli, CtrlCWhileAStepBeforeThePassesIsBlockedEndsWith130AndKeepsNoth
     EXPECT_EQ(one_line(read_file(dir / "err.txt")),
               "tessora-render: interrupted after 0 passes; nothing kept");
     EXPECT_EQ(stray_files({"pipe", "err.txt", "code.txt"}), std::vector<std::string>{});
+}
+
+// The Unix rule: a signal ignored when the program started stays ignored. Started as under nohup
+// (SIGHUP ignored), the renderer gets a SIGHUP in the middle of its run, waiting for the second
+// pass's spectrum, and still finishes its capture.
+TEST_F(RenderCli, ARunStartedWithSighupIgnoredKeepsGoingThroughASighup) {
+    if (!fs::exists("/proc/self/syscall")) GTEST_SKIP() << "no /proc/PID/syscall here";
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    // The feeder sends one pass, waits for go.txt, then sends the rest and ends. The signal is
+    // sent once the renderer is seen waiting inside read (x86-64 Linux: call 0) for pass 1.
+    const std::string script =
+        "cd '" + dir.string() + "' || exit 1; "
+        "(trap '' HUP; exec '" + TESSORA_RENDER_EXE +
+        "' --frames 4 --spectrum pipe --raw out.raw 2> err.txt) & pid=$!; "
+        "(head -c 4096 /dev/zero; while [ ! -e go.txt ]; do sleep 0.05; done; "
+        " head -c 12288 /dev/zero) > pipe & "
+        "for i in $(seq 2400); do "
+        "  [ -n \"$(ls out.raw.partial-* 2>/dev/null)\" ] && "
+        "  [ \"$(cut -d' ' -f1 /proc/$pid/syscall 2>/dev/null)\" = 0 ] && break; sleep 0.05; "
+        "done; kill -HUP $pid; sleep 0.2; touch go.txt; wait $pid; echo $? > code.txt; wait";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    EXPECT_EQ(read_file(dir / "code.txt"), "0\n") << read_file(dir / "err.txt");
+    EXPECT_EQ(read_file(dir / "err.txt"), "");
+    EXPECT_EQ(fs::file_size(dir / "out.raw"), 4 * kFrameBytes);
+    EXPECT_EQ(stray_files({"pipe", "err.txt", "code.txt", "go.txt", "out.raw"}),
+              std::vector<std::string>{});
 }
 
 }  // namespace

@@ -66,6 +66,13 @@ TEST(RenderOptions, AcceptsEveryOptionInBothForms) {
     RenderOptions help;
     ASSERT_EQ(parse({"-h"}, help, error), ParseResult::ok);
     EXPECT_TRUE(help.help);
+
+    RenderOptions version;
+    ASSERT_EQ(parse({"--version", "--frames", "0", "--video", "x.mp4"}, version, error),
+              ParseResult::ok)
+        << error;
+    EXPECT_TRUE(version.version);
+    EXPECT_EQ(render_version_line().rfind("tessora-render ", 0), 0u);
 }
 
 TEST(RenderOptions, RejectsBadUsageWithOneLine) {

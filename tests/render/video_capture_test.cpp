@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -189,6 +190,7 @@ TEST_F(VideoCapture, ColoursKeepTheirChannelsAndTheTopByteIsIgnored) {
             ASSERT_TRUE(video->write(n, frame.data(), error)) << error;
         }
         ASSERT_TRUE(video->finish(error)) << error;
+        ASSERT_TRUE(video->commit(error)) << error;
         const std::string rgb = first_frame_rgb(dir / name);
         ASSERT_EQ(rgb.size(), static_cast<std::size_t>(kFrameWidth) * kFrameHeight * 3);
         const std::int32_t band_centres[3] = {106, 320, 533};
@@ -228,9 +230,16 @@ TEST_F(VideoCapture, EnlargedCapturesKeepTheColoursAndAreTaggedBt709) {
         VideoShape shape;
         std::int32_t width, height, left;  // the picture and where the frame starts in it
     };
+    // 16:9 at every scale: the frame starts at an even column (VideoShape::left), so at an even
+    // scale no 2 x 2 block of colour samples straddles two frame pixels.
     const Case cases[] = {
         {"wide.mp4", VideoShape{3, true}, 2560, 1440, 320},
         {"double.webm", VideoShape{2, false}, 1280, 960, 0},
+        {"wide1.mp4", VideoShape{1, true}, 854, 480, 106},
+        {"wide2.mp4", VideoShape{2, true}, 1706, 960, 212},
+        {"wide4.mp4", VideoShape{4, true}, 3414, 1920, 426},
+        {"wide5.mp4", VideoShape{5, true}, 4266, 2400, 532},
+        {"wide6.mp4", VideoShape{6, true}, 5120, 2880, 640},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,6 +252,7 @@ TEST_F(VideoCapture, EnlargedCapturesKeepTheColoursAndAreTaggedBt709) {
             ASSERT_TRUE(video->write(n, frame.data(), error)) << error;
         }
         ASSERT_TRUE(video->finish(error)) << error;
+        ASSERT_TRUE(video->commit(error)) << error;
         auto probed = probe_stream(dir / c.name, "v:0");
         EXPECT_EQ(probed["width"], std::to_string(c.width));
         EXPECT_EQ(probed["height"], std::to_string(c.height));
@@ -257,11 +267,12 @@ TEST_F(VideoCapture, EnlargedCapturesKeepTheColoursAndAreTaggedBt709) {
                            "' -frames:v 1 -vf scale=in_color_matrix=bt709:in_range=tv -f rawvideo "
                            "-pix_fmt rgb24 -");
         ASSERT_EQ(rgb.size(), static_cast<std::size_t>(c.width) * c.height * 3);
-        // the middle of frame pixel (fx, fy)
-        const auto pixel = [&](std::int32_t fx, std::int32_t fy) {
+        // the middle row of frame pixel (fx, fy), at its column `column` (its middle by default)
+        const auto pixel = [&](std::int32_t fx, std::int32_t fy, std::int32_t column = -1) {
             const std::int32_t s = c.shape.scale;
+            const std::int32_t dx = column < 0 ? s / 2 : column;
             const std::size_t at = 3 * (static_cast<std::size_t>(fy * s + s / 2) * c.width +
-                                        static_cast<std::size_t>(c.left + fx * s + s / 2));
+                                        static_cast<std::size_t>(c.shape.left() + fx * s + dx));
             return std::vector<int>{static_cast<unsigned char>(rgb[at]),
                                     static_cast<unsigned char>(rgb[at + 1]),
                                     static_cast<unsigned char>(rgb[at + 2])};
@@ -275,12 +286,23 @@ TEST_F(VideoCapture, EnlargedCapturesKeepTheColoursAndAreTaggedBt709) {
             return true;
         };
         EXPECT_TRUE(near(pixel(100, 240), {255, 0, 0}));
-        EXPECT_TRUE(near(pixel(320, 240), {255, 255, 0}));  // (320 + 240) even: yellow
-        EXPECT_TRUE(near(pixel(321, 240), {0, 255, 0}));    // its neighbour: green
-        EXPECT_TRUE(near(pixel(320, 241), {0, 255, 0}));
         EXPECT_TRUE(near(pixel(500, 240), {0, 0, 255}));
+        // At scale 1 every colour sample is shared by two frame pixels, whatever the offset.
+        if (c.shape.scale >= 2) {
+            EXPECT_TRUE(near(pixel(320, 240), {255, 255, 0}));  // (320 + 240) even: yellow
+            EXPECT_TRUE(near(pixel(321, 240), {0, 255, 0}));    // its neighbour: green
+            EXPECT_TRUE(near(pixel(320, 241), {0, 255, 0}));
+        }
+        // At an even scale every column of a frame pixel keeps its colour, its edges too.
+        if (c.shape.scale % 2 == 0) {
+            for (std::int32_t column = 0; column < c.shape.scale; ++column) {
+                EXPECT_TRUE(near(pixel(320, 240, column), {255, 255, 0})) << "column " << column;
+                EXPECT_TRUE(near(pixel(321, 240, column), {0, 255, 0})) << "column " << column;
+            }
+        }
+        EXPECT_EQ(c.shape.left(), c.left);
         if (c.left > 0) {
-            const std::size_t bar = 3 * (static_cast<std::size_t>(720) * c.width + 100);
+            const std::size_t bar = 3 * (static_cast<std::size_t>(c.height / 2) * c.width + 50);
             EXPECT_LT(static_cast<unsigned char>(rgb[bar]) +
                           static_cast<unsigned char>(rgb[bar + 1]) +
                           static_cast<unsigned char>(rgb[bar + 2]),
@@ -292,6 +314,8 @@ TEST_F(VideoCapture, EnlargedCapturesKeepTheColoursAndAreTaggedBt709) {
 TEST_F(VideoCapture, AFailedEncodeIsOneLineAndLeavesNothing) {
     fs::create_directory(dir / "bin");
     write_file(dir / "existing.mp4", "old contents");
+    testing::write_fixture((dir / "song.ogg").string(), std::vector<float>(2 * 44100, 0.25f), 2,
+                           44100);
     struct Case {
         std::string name;
         std::string script;  // the stand-in for ffmpeg
@@ -314,17 +338,15 @@ TEST_F(VideoCapture, AFailedEncodeIsOneLineAndLeavesNothing) {
         SCOPED_TRACE(c.name);
         write_file(dir / "bin" / "ffmpeg", "#!/bin/sh\n" + c.script + "\n");
         fs::permissions(dir / "bin" / "ffmpeg", fs::perms::owner_all);
-        for (const char* music : {"--silent", "--music missing.ogg"}) {
+        // Without and with a sound track (which ffmpeg reads on its second input).
+        for (const char* music : {"--silent", "--music song.ogg"}) {
             const Outcome o = run("--frames 8 " + std::string(music) + " --video existing.mp4",
                                   "PATH='" + (dir / "bin").string() + ":/usr/bin:/bin'");
             EXPECT_EQ(o.exit_code, 1);
-            const std::string err =
-                o.err.substr(o.err.find('\n') + 1);  // after the music's warning
-            EXPECT_NE(one_line(std::string(music) == "--silent" ? o.err : err).find(c.says),
-                      std::string::npos)
-                << o.err;
+            EXPECT_NE(one_line(o.err).find(c.says), std::string::npos) << o.err;
             EXPECT_EQ(read_file(dir / "existing.mp4"), "old contents");
-            EXPECT_EQ(stray_files({"bin", "existing.mp4"}), std::vector<std::string>{});
+            EXPECT_EQ(stray_files({"bin", "existing.mp4", "song.ogg"}),
+                      std::vector<std::string>{});
         }
     }
 }
@@ -352,6 +374,61 @@ TEST_F(VideoCapture, AFinishedVideoThatCannotTakeItsNameIsKeptAndTheMessageSaysW
                                    "finished video is kept as 'existing.mp4.partial-"),
               std::string::npos)
         << o.err;
+}
+
+// A run fails only once every output has finished: a failed encode leaves the user's earlier raw
+// frames, contact sheet and PNG frames byte for byte as they were, and nothing else behind.
+TEST_F(VideoCapture, AFailedEncodeLeavesEveryEarlierFileAsItWas) {
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "shots");
+    const std::map<fs::path, std::string> earlier = {
+        {"keep.raw", "old frames"},
+        {"sheet.png", "old sheet"},
+        {fs::path("shots") / "frame-000000.png", "old frame 0"},
+        {fs::path("shots") / "frame-000004.png", "old frame 4"},
+        {"existing.mp4", "old video"},
+    };
+    for (const auto& [name, bytes] : earlier) write_file(dir / name, bytes);
+    // The stand-in reads every frame, then fails as an encoder failing at its end would.
+    write_file(dir / "bin" / "ffmpeg", "#!/bin/sh\ncat > /dev/null; echo 'disk full' >&2; exit 1\n");
+    fs::permissions(dir / "bin" / "ffmpeg", fs::perms::owner_all);
+    const Outcome o = run(
+        "--frames 8 --silent --video existing.mp4 --raw keep.raw --contact-sheet sheet.png "
+        "--png shots",
+        "PATH='" + (dir / "bin").string() + ":/usr/bin:/bin'");
+    EXPECT_EQ(o.exit_code, 1);
+    EXPECT_NE(one_line(o.err).find("ffmpeg failed (exit status 1): disk full"), std::string::npos)
+        << o.err;
+    for (const auto& [name, bytes] : earlier) EXPECT_EQ(read_file(dir / name), bytes) << name;
+    EXPECT_EQ(stray_files({"bin", "shots", "keep.raw", "sheet.png", "existing.mp4"}),
+              std::vector<std::string>{});
+    std::vector<std::string> shots;
+    for (const auto& entry : fs::directory_iterator(dir / "shots"))
+        shots.push_back(entry.path().filename().string());
+    std::sort(shots.begin(), shots.end());
+    EXPECT_EQ(shots, (std::vector<std::string>{"frame-000000.png", "frame-000004.png"}));
+}
+
+// Ctrl-C while ffmpeg drains its encoder after the last frame: the run ends with 130 and keeps
+// nothing, as at any other moment. The stand-in takes every frame, says it is draining, and
+// would write the video a while later.
+TEST_F(VideoCapture, CtrlCWhileTheEncoderDrainsEndsWith130AndKeepsNothing) {
+    fs::create_directories(dir / "bin");
+    write_file(dir / "bin" / "ffmpeg",
+               "#!/bin/sh\nfor a; do out=\"$a\"; done; cat > /dev/null; touch draining; sleep 5; "
+               "echo video > \"${out#file:}\"; exit 0\n");
+    fs::permissions(dir / "bin" / "ffmpeg", fs::perms::owner_all);
+    const std::string script =
+        "cd '" + dir.string() + "' || exit 1; PATH='" + (dir / "bin").string() +
+        ":/usr/bin:/bin' '" + TESSORA_WITH_DEFAULT_SIGNALS + "' '" + TESSORA_RENDER_EXE +
+        "' --frames 4 --silent --video out.mp4 2> err.txt & pid=$!; "
+        "for i in $(seq 2400); do [ -e draining ] && break; sleep 0.05; done; "
+        "kill -INT $pid; wait $pid; echo $? > code.txt";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    EXPECT_EQ(read_file(dir / "code.txt"), "130\n") << read_file(dir / "err.txt");
+    EXPECT_EQ(one_line(read_file(dir / "err.txt")),
+              "tessora-render: interrupted after 4 passes; nothing kept");
+    EXPECT_EQ(stray_files({"bin", "draining", "err.txt", "code.txt"}), std::vector<std::string>{});
 }
 
 }  // namespace

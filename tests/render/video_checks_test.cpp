@@ -1,11 +1,12 @@
-// Tests of the video output's system-independent checks: where a video may be made, and the line
-// of ffmpeg's messages that becomes the error (run on Linux and, cross-built, under Wine).
+// Tests of the renderer's system-independent checks: where an output may be made, and the line of
+// ffmpeg's messages that becomes the error (run on Linux and, cross-built, under Wine).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "render/output_checks.h"
 #include "render/video_checks.h"
 
 namespace tessora {
@@ -35,10 +36,10 @@ TEST(FfmpegFailureReason, TakesTheLastTellingLine) {
     }
 }
 
-TEST(VideoDestinationProblem, NamesWhatIsWrongWithThePlace) {
+TEST(OutputChecks, NameWhatIsWrongWithThePlaceInOneWording) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() /
-        ("tessora-video-checks-" +
+        ("tessora-output-checks-" +
          std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "folder.mp4");
@@ -46,17 +47,24 @@ TEST(VideoDestinationProblem, NamesWhatIsWrongWithThePlace) {
     const std::string d = dir.string();
     struct Case {
         std::string path;
-        std::string problem;
+        std::string as_file;    // file_destination_problem
+        std::string as_folder;  // folder_destination_problem
     };
+    const std::string missing = "its directory '" + d + "/missing' does not exist";
     const Case cases[] = {
-        {d + "/out.mp4", ""},
-        {"out-in-current-directory.mp4", ""},
-        {d + "/folder.mp4", "it is a directory"},
-        {d + "/missing/out.mp4", "its directory '" + d + "/missing' does not exist"},
-        {d + "/plain-file/out.mp4", "'" + d + "/plain-file' is not a directory"},
+        {d + "/out.mp4", "", ""},
+        {"out-in-current-directory.mp4", "", ""},
+        {d + "/folder.mp4", "it is a directory", ""},
+        {d + "/folder.mp4/", "it is a directory", ""},
+        {d + "/missing/out.mp4", missing, missing},
+        {d + "/missing/", "it names a directory", ""},
+        {d + "/plain-file/out.mp4", "'" + d + "/plain-file' is not a directory",
+         "'" + d + "/plain-file' is not a directory"},
+        {d + "/plain-file", "", "it is not a directory"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(video_destination_problem(c.path), c.problem) << c.path;
+        EXPECT_EQ(file_destination_problem(c.path), c.as_file) << c.path;
+        EXPECT_EQ(folder_destination_problem(c.path), c.as_folder) << c.path;
     }
     std::filesystem::remove_all(dir);
 }

@@ -4,6 +4,8 @@
 // the program's name and icon on its windows and dialogs (this program carries the resources).
 #include <gtest/gtest.h>
 
+#include <io.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 
 #include "audio/silent_audio_output.h"
 #include "driver/launcher.h"
+#include "platform/file_names.h"
 #include "platform/replace_file.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_display_device.h"
@@ -424,6 +427,28 @@ TEST(Win32ProgramIdentity, TheLauncherShowsTheNameAndTheIcon) {
     EXPECT_EQ(g_launcher_seen.caption, "tessora");
     expect_program_icons(g_launcher_seen.large_icon, g_launcher_seen.small_icon, true);
     p::set_win32_program_identity(nullptr, 0);
+}
+
+}  // namespace
+}  // namespace tessora
+
+namespace tessora {
+namespace {
+
+// A file the programs open is never inherited by a program they start (ffmpeg): an inherited
+// handle of a raw output kept the file open, and its rename over the destination failed.
+TEST(Win32FileNames, AnOpenedFileIsNotInherited) {
+    const std::string path = "tessora-open-file-test.bin";
+    for (const char* mode : {"wb", "rb"}) {
+        std::FILE* file = platform::open_file(path, mode);
+        ASSERT_NE(file, nullptr) << mode;
+        DWORD flags = 0;
+        ASSERT_TRUE(GetHandleInformation(
+            reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), &flags));
+        EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u) << mode;
+        std::fclose(file);
+    }
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// prepare_standard_streams on Windows: standard output in binary mode (no newline translation).
+// prepare_standard_streams on Windows (see render/standard_streams.h): standard output in binary
+// mode (no newline translation).
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>

@@ -1,4 +1,5 @@
-// prepare_standard_streams on POSIX systems: a closed pipe is a write error, not SIGPIPE.
+// prepare_standard_streams on POSIX systems (see render/standard_streams.h): a closed pipe is a
+// write error, not SIGPIPE.
 #include <csignal>
 
 #include "render/standard_streams.h"

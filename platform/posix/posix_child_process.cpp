@@ -1,5 +1,5 @@
-// Starting and waiting for a helper program with posix_spawn (see child_process.h); the Linux
-// build.
+// Starting and waiting for a helper program with posix_spawn (see render/child_process.h); the
+// Linux build.
 #include "render/child_process.h"
 
 #include <cerrno>
@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/interrupt_flag.h"
 
 extern char** environ;
 
@@ -97,12 +99,12 @@ bool ChildProcess::start(const ChildLaunch& launch, std::string& error) {
     for (const auto& [child_fd, our_fd] : launch.fds) {
         posix_spawn_file_actions_adddup2(&actions, our_fd, child_fd);
     }
+    // SIGPIPE back to its default (ours is ignored on purpose). The signals we catch are at
+    // their default in the child anyway (a handler does not survive exec), and those our parent
+    // had us ignore stay ignored there too.
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGHUP);
     short flags = POSIX_SPAWN_SETSIGDEF;
     if (launch.own_process_group) {
         flags |= POSIX_SPAWN_SETPGROUP;
@@ -142,6 +144,24 @@ int ChildProcess::wait() {
     } while (got < 0 && errno == EINTR);
     pid_ = -1;
     return got < 0 ? -1 : status;
+}
+
+int ChildProcess::wait_unless_interrupted() {
+    if (!running()) {
+        return -1;
+    }
+    int status = 0;
+    for (;;) {
+        // A signal that lands between this look and waitpid is seen once the child has ended.
+        if (interrupt_requested()) {
+            return kWaitInterrupted;
+        }
+        const pid_t got = ::waitpid(static_cast<pid_t>(pid_), &status, 0);
+        if (got >= 0 || errno != EINTR) {
+            pid_ = -1;
+            return got < 0 ? -1 : status;
+        }
+    }
 }
 
 void ChildProcess::kill() {

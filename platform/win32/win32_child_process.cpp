@@ -1,9 +1,11 @@
-// Starting and waiting for a helper program with CreateProcess (see child_process.h); the Windows
-// build.
+// Starting and waiting for a helper program with CreateProcessW (see render/child_process.h); the
+// Windows build.
 //
 // The child's standard handles come from our C run-time descriptors (_get_osfhandle); only
-// descriptors 0, 1 and 2 can be given, and one not given is the null device. Arguments are
-// quoted by the rules CommandLineToArgvW and the C run-time use to split them again.
+// descriptors 0, 1 and 2 can be given, and one not given is the null device. The child inherits
+// exactly those three (PROC_THREAD_ATTRIBUTE_HANDLE_LIST), never another handle of ours that
+// happens to be inheritable. Arguments are quoted by the rules CommandLineToArgvW and the C
+// run-time use to split them again.
 #include "render/child_process.h"
 
 #include <cerrno>
@@ -14,7 +16,10 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <vector>
+
 #include "platform/file_names.h"
+#include "platform/interrupt_flag.h"
 #include "platform/win32/win32_text.h"
 
 namespace tessora {
@@ -137,21 +142,36 @@ bool ChildProcess::start(const ChildLaunch& launch, std::string& error) {
         if (!command_line.empty()) command_line.push_back(' ');
         command_line += quote_argument(arg);
     }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inherited[0];
-    startup.hStdOutput = inherited[1];
-    startup.hStdError = inherited[2];
+    // Only the three duplicates are inherited: the list names them, and handle inheritance is on
+    // for them alone.
+    SIZE_T list_size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
+    std::vector<unsigned char> list_memory(list_size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_memory.data());
+    bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &list_size) != 0;
+    const bool initialised = listed;
+    listed = listed && UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                                 inherited, sizeof inherited, nullptr,
+                                                 nullptr) != 0;
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = inherited[0];
+    startup.StartupInfo.hStdOutput = inherited[1];
+    startup.StartupInfo.hStdError = inherited[2];
+    startup.lpAttributeList = attributes;
     PROCESS_INFORMATION process{};
-    const DWORD flags = launch.own_process_group ? CREATE_NEW_PROCESS_GROUP : 0;
+    const DWORD flags = (launch.own_process_group ? CREATE_NEW_PROCESS_GROUP : 0) |
+                        EXTENDED_STARTUPINFO_PRESENT;
     // The wide call: the program's and the output's names are UTF-8, which the ANSI one would
     // read in the ANSI code page.
     const std::wstring program = platform::widen(launch.program);
     std::wstring wide_command_line = platform::widen(command_line);
-    const BOOL started = CreateProcessW(program.c_str(), wide_command_line.data(), nullptr, nullptr,
-                                        TRUE, flags, nullptr, nullptr, &startup, &process);
+    const BOOL started =
+        listed && CreateProcessW(program.c_str(), wide_command_line.data(), nullptr, nullptr, TRUE,
+                                 flags, nullptr, nullptr, &startup.StartupInfo, &process);
     const DWORD failure = started ? 0 : GetLastError();
+    if (initialised) DeleteProcThreadAttributeList(attributes);
     for (HANDLE handle : inherited) {
         if (handle != nullptr) CloseHandle(handle);
     }
@@ -178,6 +198,28 @@ int ChildProcess::wait() {
     // Exit codes are 32-bit; a crash's NTSTATUS (0xC0000005) must not read as "no child" (-1):
     // its top bit is dropped here and put back by describe_status.
     return waited ? static_cast<int>(code & 0x7fffffffu) : -1;
+}
+
+int ChildProcess::wait_unless_interrupted() {
+    if (!running()) {
+        return -1;
+    }
+    HANDLE process = reinterpret_cast<HANDLE>(pid_);
+    // The console's handler runs on a thread of its own: look at the flag every 100 ms.
+    for (;;) {
+        if (interrupt_requested()) {
+            return kWaitInterrupted;
+        }
+        const DWORD waited = WaitForSingleObject(process, 100);
+        if (waited == WAIT_TIMEOUT) {
+            continue;
+        }
+        DWORD code = 0;
+        const bool ended = waited == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code);
+        CloseHandle(process);
+        pid_ = -1;
+        return ended ? static_cast<int>(code & 0x7fffffffu) : -1;
+    }
 }
 
 void ChildProcess::kill() {

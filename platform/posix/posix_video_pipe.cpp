@@ -1,0 +1,222 @@
+// The pipes between tessora-render and ffmpeg on POSIX systems: frames on its standard input, the
+// sound track on its descriptor 3, its messages in a memory file (see render/video_pipe.h).
+#include "render/video_pipe.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/interrupt_flag.h"
+#include "render/child_process.h"
+
+namespace tessora {
+namespace {
+
+std::string describe_errno(int error) {
+    return error != 0 ? std::strerror(error) : "unknown error";
+}
+
+void close_descriptor(int& fd) {
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+// Writes all of `bytes`; retries interrupted writes. False with errno set when the pipe fails.
+bool write_all(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n > 0) {
+            bytes += n;
+            size -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A bigger pipe lets a whole frame or more wait for ffmpeg while the next one is computed.
+void enlarge_pipe(int fd) {
+    for (int size : {4 << 20, 2 << 20, 1 << 20}) {
+        if (::fcntl(fd, F_SETPIPE_SZ, size) >= 0) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+struct VideoPipe::System {
+    ChildProcess encoder;
+    int video_fd = -1;   // our end of ffmpeg's standard input
+    int video_read = -1;  // ffmpeg's end, until it has started
+    int sound_fd = -1;   // our end of the sound track's pipe, until the thread takes it
+    int sound_read = -1;  // ffmpeg's descriptor 3, until it has started
+    int log_fd = -1;     // ffmpeg's standard error: an anonymous memory file
+    std::thread sound_thread;
+
+    void close_child_ends() {
+        close_descriptor(video_read);
+        close_descriptor(sound_read);
+    }
+    void join_sound() {
+        if (sound_thread.joinable()) {
+            sound_thread.join();
+        }
+        close_descriptor(sound_fd);
+    }
+};
+
+VideoPipe::VideoPipe() : system_(std::make_unique<System>()) {}
+
+VideoPipe::~VideoPipe() {
+    abandon();
+}
+
+bool VideoPipe::open(const std::string&, bool with_sound, EncodeInputs& inputs,
+                     std::string& error) {
+    System& s = *system_;
+    s.log_fd = ::memfd_create("ffmpeg-messages", MFD_CLOEXEC);
+    if (s.log_fd < 0) {
+        error = "no room for ffmpeg's messages: " + describe_errno(errno);
+        return false;
+    }
+    if (!make_pipe(s.video_read, s.video_fd) ||
+        (with_sound && !make_pipe(s.sound_read, s.sound_fd))) {
+        error = "cannot make a pipe: " + describe_errno(errno);
+        abandon();
+        return false;
+    }
+    enlarge_pipe(s.video_fd);
+    inputs.video = "pipe:0";
+    inputs.audio = with_sound ? "pipe:3" : "";
+    return true;
+}
+
+bool VideoPipe::start(const std::string& program, const std::vector<std::string>& args,
+                      std::string& error) {
+    System& s = *system_;
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ChildLaunch launch;
+    launch.program = program;
+    launch.args = args;
+    launch.fds = {{0, s.video_read}, {2, s.log_fd}};
+    if (null_fd >= 0) {
+        launch.fds.emplace_back(1, null_fd);
+    }
+    if (s.sound_read >= 0) {
+        launch.fds.emplace_back(3, s.sound_read);
+    }
+    launch.own_process_group = true;
+    const bool started = s.encoder.start(launch, error);
+    if (null_fd >= 0) {
+        ::close(null_fd);
+    }
+    s.close_child_ends();  // ffmpeg holds them now; ours would keep its inputs from ending
+    return started;
+}
+
+void VideoPipe::send_sound(std::function<bool(std::string&)> next) {
+    System& s = *system_;
+    if (s.sound_fd < 0) {
+        return;
+    }
+    const int fd = s.sound_fd;
+    s.sound_fd = -1;
+    s.sound_thread = std::thread([fd, next = std::move(next)] {
+        // Ctrl-C and termination requests go to the thread that writes frames or waits for
+        // ffmpeg, whose call they cut short; this one would only swallow them.
+        sigset_t requests;
+        sigemptyset(&requests);
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+            sigaddset(&requests, signal_number);
+        }
+        pthread_sigmask(SIG_BLOCK, &requests, nullptr);
+        std::string chunk;
+        while (next(chunk) && write_all(fd, chunk.data(), chunk.size())) {
+        }
+        ::close(fd);
+    });
+}
+
+VideoPipe::Sent VideoPipe::send_frame(const void* bytes, std::size_t size, std::string& error) {
+    const char* at = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const ssize_t n = ::write(system_->video_fd, at, size);
+        if (n > 0) {
+            at += n;
+            size -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            if (interrupt_requested()) {
+                return Sent::interrupted;
+            }
+            continue;
+        }
+        if (n < 0 && errno == EPIPE) {
+            return Sent::closed;
+        }
+        error = "cannot send frames to ffmpeg: " + describe_errno(errno);
+        return Sent::failed;
+    }
+    return Sent::ok;
+}
+
+int VideoPipe::finish() {
+    System& s = *system_;
+    close_descriptor(s.video_fd);  // the end of the frames: ffmpeg drains its encoder
+    const int status = s.encoder.wait_unless_interrupted();
+    if (status == ChildProcess::kWaitInterrupted || interrupt_requested()) {
+        return kInterrupted;
+    }
+    s.join_sound();  // ffmpeg has ended: the sound track's writes end too
+    return status;
+}
+
+void VideoPipe::abandon() {
+    System& s = *system_;
+    s.encoder.kill();  // nothing of its output is kept: no need to let it finish
+    close_descriptor(s.video_fd);
+    s.close_child_ends();
+    s.encoder.wait();
+    s.join_sound();
+    close_descriptor(s.log_fd);
+}
+
+std::string VideoPipe::messages() const {
+    const int fd = system_->log_fd;
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_size <= 0) {
+        return "";
+    }
+    const off_t tail = std::min<off_t>(info.st_size, 8192);
+    std::string text(static_cast<std::size_t>(tail), '\0');
+    const ssize_t got = ::pread(fd, text.data(), text.size(), info.st_size - tail);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return text;
+}
+
+bool reserve_new_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+const char* missing_ffmpeg_hint() {
+    return "the ffmpeg program is not on PATH (on Debian: apt-get install ffmpeg)";
+}
+
+}  // namespace tessora

@@ -1,0 +1,235 @@
+// The pipes between tessora-render.exe and ffmpeg.exe: frames on its standard input, the sound
+// track through a named pipe it opens by name, its messages in a temporary file (see
+// render/video_pipe.h).
+#include "render/video_pipe.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <thread>
+
+#include "platform/interrupt_flag.h"
+#include "platform/win32/win32_text.h"
+#include "render/child_process.h"
+
+namespace tessora {
+namespace {
+
+std::string describe_errno(int error) {
+    return error != 0 ? std::strerror(error) : "unknown error";
+}
+
+void close_descriptor(int& fd) {
+    if (fd >= 0) {
+        ::_close(fd);
+        fd = -1;
+    }
+}
+
+// A name no other pipe of this machine has: the process id and a count.
+std::string new_pipe_name() {
+    static std::atomic<unsigned> count{0};
+    return "\\\\.\\pipe\\tessora-" + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(count++);
+}
+
+// Writes all of `bytes` to a pipe handle. False when the reader has gone or the write fails.
+bool write_handle(HANDLE pipe, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(pipe, bytes, chunk, &written, nullptr) || written == 0) {
+            return false;
+        }
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+
+}  // namespace
+
+struct VideoPipe::System {
+    ChildProcess encoder;
+    int video_fd = -1;    // our end of ffmpeg's standard input
+    int video_read = -1;  // ffmpeg's end, until it has started
+    int log_fd = -1;      // ffmpeg's standard error: a file deleted when closed
+    HANDLE sound = INVALID_HANDLE_VALUE;  // the named pipe's server end, until the thread takes it
+    std::string sound_name;
+    std::atomic<bool> sound_stop{false};
+    std::thread sound_thread;
+
+    // The thread may wait for ffmpeg to open the pipe, which an ffmpeg that failed early never
+    // does: connecting to it ourselves ends that wait, and the thread then sees the stop.
+    void join_sound() {
+        if (sound_thread.joinable()) {
+            sound_stop = true;
+            HANDLE client = CreateFileW(platform::widen(sound_name).c_str(), GENERIC_READ, 0,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+            if (client != INVALID_HANDLE_VALUE) CloseHandle(client);
+            sound_thread.join();
+        }
+        if (sound != INVALID_HANDLE_VALUE) {
+            CloseHandle(sound);
+            sound = INVALID_HANDLE_VALUE;
+        }
+    }
+};
+
+VideoPipe::VideoPipe() : system_(std::make_unique<System>()) {}
+
+VideoPipe::~VideoPipe() {
+    abandon();
+}
+
+bool VideoPipe::open(const std::string& video_path, bool with_sound, EncodeInputs& inputs,
+                     std::string& error) {
+    System& s = *system_;
+    // ffmpeg's messages: a temporary file the system deletes when it is closed.
+    s.log_fd = ::_wopen(platform::widen(video_path + ".log").c_str(),
+                        _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT | _O_TEMPORARY,
+                        _S_IREAD | _S_IWRITE);
+    if (s.log_fd < 0) {
+        error = "no room for ffmpeg's messages: " + describe_errno(errno);
+        return false;
+    }
+    if (!make_pipe(s.video_read, s.video_fd)) {
+        error = "cannot make a pipe: " + describe_errno(errno);
+        abandon();
+        return false;
+    }
+    inputs.video = "pipe:0";
+    inputs.audio.clear();
+    if (with_sound) {
+        s.sound_name = new_pipe_name();
+        // One instance, written by us, read by a client on this machine; not inheritable.
+        s.sound = CreateNamedPipeW(platform::widen(s.sound_name).c_str(),
+                                   PIPE_ACCESS_OUTBOUND | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                   PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                                   1 << 20, 0, 0, nullptr);
+        if (s.sound == INVALID_HANDLE_VALUE) {
+            error = "cannot make a pipe: " + platform::system_error_text(GetLastError());
+            abandon();
+            return false;
+        }
+        inputs.audio = file_url(s.sound_name);
+    }
+    return true;
+}
+
+bool VideoPipe::start(const std::string& program, const std::vector<std::string>& args,
+                      std::string& error) {
+    System& s = *system_;
+    ChildLaunch launch;
+    launch.program = program;
+    launch.args = args;
+    launch.fds = {{0, s.video_read}, {2, s.log_fd}};  // standard output: the null device
+    launch.own_process_group = true;
+    const bool started = s.encoder.start(launch, error);
+    close_descriptor(s.video_read);
+    return started;
+}
+
+void VideoPipe::send_sound(std::function<bool(std::string&)> next) {
+    System& s = *system_;
+    if (s.sound == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    const HANDLE pipe = s.sound;
+    s.sound = INVALID_HANDLE_VALUE;
+    s.sound_thread = std::thread([pipe, &stop = s.sound_stop, next = std::move(next)] {
+        const bool connected =
+            ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+        std::string chunk;
+        while (connected && !stop && next(chunk) &&
+               write_handle(pipe, chunk.data(), chunk.size())) {
+        }
+        FlushFileBuffers(pipe);
+        CloseHandle(pipe);
+    });
+}
+
+VideoPipe::Sent VideoPipe::send_frame(const void* bytes, std::size_t size, std::string& error) {
+    // The console's handler runs on a thread of its own and cuts no call short: look first.
+    if (interrupt_requested()) {
+        return Sent::interrupted;
+    }
+    const char* at = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 20));
+        const int n = ::_write(system_->video_fd, at, chunk);
+        if (n <= 0) {
+            // A pipe whose reader has gone: ffmpeg has ended or is ending.
+            if (errno == EPIPE || errno == EINVAL) {
+                return Sent::closed;
+            }
+            error = "cannot send frames to ffmpeg: " + describe_errno(errno);
+            return Sent::failed;
+        }
+        at += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return Sent::ok;
+}
+
+int VideoPipe::finish() {
+    System& s = *system_;
+    close_descriptor(s.video_fd);  // the end of the frames: ffmpeg drains its encoder
+    const int status = s.encoder.wait_unless_interrupted();
+    if (status == ChildProcess::kWaitInterrupted || interrupt_requested()) {
+        return kInterrupted;
+    }
+    s.join_sound();
+    return status;
+}
+
+void VideoPipe::abandon() {
+    System& s = *system_;
+    s.encoder.kill();  // nothing of its output is kept: no need to let it finish
+    close_descriptor(s.video_fd);
+    close_descriptor(s.video_read);
+    s.encoder.wait();
+    s.join_sound();
+    close_descriptor(s.log_fd);
+}
+
+std::string VideoPipe::messages() const {
+    const int fd = system_->log_fd;
+    if (fd < 0) {
+        return "";
+    }
+    const std::int64_t size = ::_lseeki64(fd, 0, SEEK_END);
+    if (size <= 0) {
+        return "";
+    }
+    const std::int64_t tail = std::min<std::int64_t>(size, 8192);
+    std::string text(static_cast<std::size_t>(tail), '\0');
+    ::_lseeki64(fd, size - tail, SEEK_SET);
+    const int got = ::_read(fd, text.data(), static_cast<unsigned>(text.size()));
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return text;
+}
+
+bool reserve_new_file(const std::string& path) {
+    const int fd = ::_wopen(platform::widen(path).c_str(),
+                            _O_WRONLY | _O_CREAT | _O_EXCL | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+        return false;
+    }
+    ::_close(fd);
+    return true;
+}
+
+const char* missing_ffmpeg_hint() {
+    return "the ffmpeg program (ffmpeg.exe) is not on PATH";
+}
+
+}  // namespace tessora
