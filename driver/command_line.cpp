@@ -3,6 +3,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "driver/help_text.h"
+
 #ifndef TESSORA_VERSION
 #define TESSORA_VERSION "unknown"
 #endif
@@ -37,11 +39,6 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     app.add_flag("--exact-flashes", exact_flashes,
                  "every flash the music triggers, even more than three a second (warning: with "
                  "music other than tess.ogg, or none, the picture can strobe)");
-    app.footer(
-        "Without --music the music is tess.ogg from the working directory, else from beside the "
-        "program, else from the installed data directory.\n"
-        "Keys while it runs: Esc ends it, Up and Down switch the letterbox bands.\n"
-        "Exit status: 0 after a run, 1 when the launcher is closed, 2 for bad options.");
 
     // CLI11 skips argv[0]; a process started without one has no words to read.
     static const char* const kNoWords[] = {"tessora"};
@@ -50,7 +47,24 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         app.parse(has_words ? argc : 1, has_words ? argv : kNoWords);
     } catch (const CLI::CallForHelp&) {
         result.action = CommandLine::Action::help;
-        result.text = app.help();
+        result.text = help_text(
+            "tessora", app.get_description(),
+            {
+                {"--windowed", "", "run in a 640 x 480 window instead of full-screen"},
+                {"--mute", "", "no sound; the picture still follows the music"},
+                {"--music", "FILE", "play FILE (Ogg Vorbis) instead of tess.ogg"},
+                {"--no-launcher", "", "start at once, without the launcher"},
+                {"--exact-flashes", "",
+                 "every flash the music triggers, even more than three a second (warning: with "
+                 "music other than tess.ogg, or none, the picture can strobe)"},
+                {"-h, --help", "", "print this help and exit"},
+                {"--version", "", "print the version and exit"},
+            },
+            {"Without --music the music is tess.ogg from the working directory, else from beside "
+             "the program, else from the installed data directory.",
+             "Keys while it runs: Esc ends it, Up and Down switch the letterbox bands."},
+            "0 after a run, 1 when the launcher is closed, 2 for bad options, 130 when Ctrl-C, "
+            "SIGTERM or SIGHUP ended the run.");
         return result;
     } catch (const CLI::CallForVersion& e) {
         result.action = CommandLine::Action::version;

@@ -1,6 +1,7 @@
 // The intro's whole run; see intro.h.
 #include "driver/intro.h"
 
+#include "audio/music_check.h"
 #include "display/vostik.h"
 #include "driver/launcher.h"
 #include "driver/options.h"
@@ -17,17 +18,18 @@ void note(const IntroServices& services, const char* line) {
     }
 }
 
-// The one line said when no music can be played: which file, and where tess.ogg was looked for.
+// The one line said when no music can be played: where tess.ogg was looked for when no place had
+// it, else which file and why.
 void note_silent_music(const IntroServices& services, const IntroStart& start) {
     if (services.notes == nullptr) return;
-    if (start.music_searched.empty()) {
-        std::fprintf(services.notes, "tessora: %s could not be played; the intro runs silent\n",
-                     start.music.c_str());
+    if (!start.music_searched.empty()) {
+        const MusicSearch search{start.music, start.music_searched, false};
+        std::fprintf(services.notes, "tessora: %s; the intro runs silent\n",
+                     music_not_found(search).c_str());
     } else {
         std::fprintf(services.notes,
-                     "tessora: %s could not be played (%s looked for in %s); the intro runs "
-                     "silent\n",
-                     start.music.c_str(), kMusicFileName, start.music_searched.c_str());
+                     "tessora: %s could not be played: the file %s; the intro runs silent\n",
+                     start.music.c_str(), why_music_gives_nothing(start.music).c_str());
     }
     std::fflush(services.notes);
 }

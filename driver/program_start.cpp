@@ -31,7 +31,7 @@ IntroStart start_of_run(const CommandLine& line, const std::vector<std::string>&
     }
     const MusicSearch found = find_music(kMusicFileName, places, is_file);
     start.music = found.path;
-    start.music_searched = found.searched;
+    start.music_searched = found.found ? "" : found.searched;
     return start;
 }
 

@@ -2,11 +2,12 @@
 # things: run at build time by cmake/packaging.cmake after the program is linked.
 #   cmake -DPROGRAM=FILE -DNAME=tessora -DSECTION=1 -DVERSION=1.0.0 -DDATE=2026-12-17 -DOUTPUT=FILE.1
 #         [-DSEE_ALSO=tessora-render(1)] -P make_manpage.cmake
-# How the help is read: a line "usage: ..." is the synopsis; a line that starts with an option
-# ("  --name ARG  text", CLI11's "  -h,--help  text") is a row of OPTIONS, with the words after the
-# name that are argument placeholders (FILE, N, on|off, FILE|-); lines more indented than a row's
-# name continue its text; "Options:" is a heading; a line "Exit status: ..." is EXIT STATUS; the
-# other lines before the options are the DESCRIPTION, and those after them follow it.
+# How the help is read (the layout of driver/help_text.h): a line "usage: ..." is the synopsis; a
+# line that starts with an option ("  --name ARGUMENT  text", "  -h, --help  text") is a row of
+# OPTIONS: the option and its argument, whatever characters the argument holds (FILE, 4:3|16:9),
+# up to the first two spaces, then its text; "Options:" is a heading; a line "Exit status: ..."
+# is EXIT STATUS; the other lines before the options are the DESCRIPTION, and those after them
+# follow it.
 cmake_minimum_required(VERSION 3.20)
 foreach(_var PROGRAM NAME SECTION VERSION DATE OUTPUT)
   if(NOT DEFINED ${_var})
@@ -44,30 +45,23 @@ foreach(_line IN LISTS _lines)
   endif()
   if(_text MATCHES "^[Uu]sage: *[^ ]+ *(.*)$")
     set(_synopsis "${CMAKE_MATCH_1}")
-  elseif(_line MATCHES "^ +(-[a-z],)?(--[a-z][a-z-]*)(.*)$")
+  elseif(_line MATCHES "^ +(-[a-z], )?(--[a-z][a-z-]*)( [^ ]+)?  +(.*)$")
     set(_seen_options TRUE)
     set(_option "${CMAKE_MATCH_2}")
     if(CMAKE_MATCH_1)
-      string(REPLACE "," "" _short "${CMAKE_MATCH_1}")
+      string(REPLACE ", " "" _short "${CMAKE_MATCH_1}")
       set(_option "${_short}, ${_option}")
     endif()
-    string(STRIP "${CMAKE_MATCH_3}" _rest)
-    set(_args)
-    while(_rest MATCHES "^([A-Z]+|[A-Z]+\\|-|[a-z]+\\|[a-z]+)( +(.*))?$")
-      list(APPEND _args "${CMAKE_MATCH_1}")
-      set(_rest "${CMAKE_MATCH_3}")
-    endwhile()
+    string(STRIP "${CMAKE_MATCH_3}" _arg)
+    set(_rest "${CMAKE_MATCH_4}")
     _roff(_name "${_option}")
     set(_head "\\fB${_name}\\fR")
-    foreach(_arg IN LISTS _args)
+    if(NOT _arg STREQUAL "")
       _roff(_arg "${_arg}")
       string(APPEND _head " \\fI${_arg}\\fR")
-    endforeach()
+    endif()
     _roff(_rest "${_rest}")
     string(APPEND _rows ".TP\n${_head}\n${_rest}\n")
-  elseif(_seen_options AND _line MATCHES "^      +" AND NOT _rows STREQUAL "")
-    _roff(_text "${_text}")
-    string(APPEND _rows "${_text}\n")
   elseif(_text MATCHES "^Exit status: *(.*)$")
     _roff(_exit "${CMAKE_MATCH_1}")
   elseif(_seen_options)

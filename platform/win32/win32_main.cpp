@@ -11,6 +11,7 @@
 #include "driver/command_line.h"
 #include "driver/intro.h"
 #include "driver/launcher.h"
+#include "driver/music_search.h"
 #include "driver/program_start.h"
 #include "platform/executable_path.h"
 #include "platform/file_names.h"
@@ -45,11 +46,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const CommandLine command_line = parse_command_line(static_cast<int>(argv.size()), argv.data());
     if (const int answered = answer_without_running(command_line, stdout, stderr); answered >= 0)
         return answered;
-    // The working directory, then beside the program (a shortcut may start it elsewhere).
-    std::vector<std::string> places = {""};
-    if (std::string beside = platform::executable_directory(); !beside.empty())
-        places.push_back(std::move(beside));
-    const IntroStart start = start_of_run(command_line, places, platform::is_regular_file);
+    // The working directory, then beside the program (a shortcut may start it elsewhere), then
+    // the data directory, as tessora-render looks.
+    const IntroStart start = start_of_run(
+        command_line, music_places(platform::executable_directory()), platform::is_regular_file);
 
     // A console's Ctrl-C or Ctrl-Break ends the run as Esc does (exit 130).
     install_interrupt_handler();

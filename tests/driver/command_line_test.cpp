@@ -154,7 +154,11 @@ TEST(ProgramStart, TheNamedMusicIsTakenAsItIsElseTessOggIsLookedFor) {
     };
     const IntroStart searched = start_of_run(parse({"--mute"}), places, only_beside);
     EXPECT_EQ(searched.music, "/opt/tessora/bin/tess.ogg");
-    EXPECT_EQ(searched.music_searched, "the working directory, /opt/tessora/bin");
+    EXPECT_EQ(searched.music_searched, "");  // found: nothing to say about the search
+    const IntroStart not_found =
+        start_of_run(parse({}), places, [](const std::string&) { return false; });
+    EXPECT_EQ(not_found.music, "tess.ogg");
+    EXPECT_EQ(not_found.music_searched, "the working directory, /opt/tessora/bin");
     EXPECT_FALSE(searched.sound);
     EXPECT_TRUE(searched.fullscreen);
 

@@ -356,7 +356,7 @@ TEST_F(IntroTest, TheLauncherStillDecidesWhenTheCommandLineLeavesItUp) {
     EXPECT_FALSE(intro_options().fullscreen);  // what the launcher's check box would start from
 }
 
-TEST_F(IntroTest, TheNoteOnSilentMusicSaysWhereTessOggWasLookedFor) {
+TEST_F(IntroTest, TheNoteOnSilentMusicSaysWhereTessOggWasLookedForOrWhyTheFileFails) {
     audio.stream_handle = 0;
     struct Case {
         std::string music;
@@ -365,12 +365,12 @@ TEST_F(IntroTest, TheNoteOnSilentMusicSaysWhereTessOggWasLookedFor) {
     };
     const Case cases[] = {
         {"tess.ogg", "the working directory, /opt/x/bin, /usr/share/tessora",
-         "tessora: tess.ogg could not be played (tess.ogg looked for in the working directory, "
-         "/opt/x/bin, /usr/share/tessora); the intro runs silent\n"},
-        {"/opt/x/bin/tess.ogg", "the working directory, /opt/x/bin",
-         "tessora: /opt/x/bin/tess.ogg could not be played (tess.ogg looked for in the working "
-         "directory, /opt/x/bin); the intro runs silent\n"},
-        {"mine.ogg", "", "tessora: mine.ogg could not be played; the intro runs silent\n"},
+         "tessora: tess.ogg was not found (looked in the working directory, /opt/x/bin, "
+         "/usr/share/tessora); the intro runs silent\n"},
+        {"/opt/x/bin/tess.ogg", "",
+         "tessora: /opt/x/bin/tess.ogg could not be played: the file does not exist; the intro "
+         "runs silent\n"},
+        {"/", "", "tessora: / could not be played: the file is a directory; the intro runs silent\n"},
     };
     for (const Case& c : cases) {
         desktop.script.dialog_input = {{Input::Kind::escape, 0}};

@@ -11,7 +11,7 @@ failed=0
 
 # The options --help of PROGRAM lists, one a line, sorted (-h is --help's short name).
 help_options() {
-  env -u DISPLAY -u WAYLAND_DISPLAY "$1" --help | grep -oE '^ +(-h,)?--[a-z][a-z-]*' | sed 's/.*--/--/' |
+  env -u DISPLAY -u WAYLAND_DISPLAY "$1" --help | grep -oE '^ +(-h, )?--[a-z][a-z-]*' | sed 's/.*--/--/' |
     LC_ALL=C sort -u
 }
 

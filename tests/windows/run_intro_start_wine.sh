@@ -93,7 +93,7 @@ for folder in 'Łukasz' 'Пример' '例え'; do
   cp "$intro" "$workdir/$folder/tessora.exe"
   cp "$music" "$workdir/$folder/tess.ogg"
   run_until_esc "folder-$folder" "$workdir/elsewhere" "$workdir/$folder/tessora.exe" --no-launcher
-  if grep -q 'could not be played' "$workdir/folder-$folder.out"; then
+  if grep -q 'could not be played\|was not found' "$workdir/folder-$folder.out"; then
     cat "$workdir/folder-$folder.out"
     fail "tessora.exe in '$folder' did not find the tess.ogg beside it"
   fi
@@ -104,7 +104,7 @@ done
 cp "$music" "$workdir/例え/音楽.ogg"
 wine_music="Z:$(sed 's|/|\\|g' <<<"$workdir/例え/音楽.ogg")"
 run_until_esc music-name "$workdir/elsewhere" "$workdir/keys/tessora.exe" --no-launcher --music "$wine_music"
-if grep -q 'could not be played' "$workdir/music-name.out"; then
+if grep -q 'could not be played\|was not found' "$workdir/music-name.out"; then
   cat "$workdir/music-name.out"
   fail "--music '$wine_music' was not played"
 fi
