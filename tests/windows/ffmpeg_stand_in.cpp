@@ -10,6 +10,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <fcntl.h>
 #include <io.h>
@@ -31,6 +32,23 @@ int main() {
         ok = ok && std::fwrite(buffer, 1, got, out) == got;
     }
     ok = std::fclose(out) == 0 && ok;
+    const wchar_t* sound = nullptr;
+    int inputs = 0;
+    for (int i = 1; i + 1 < count; ++i) {
+        if (std::wcscmp(arguments[i], L"-i") == 0 && ++inputs == 2) sound = arguments[i + 1];
+    }
+    if (sound != nullptr) {
+        if (std::wcsncmp(sound, L"file:", 5) == 0) sound += 5;
+        std::FILE* in = _wfopen(sound, L"rb");
+        const wchar_t* kept = _wgetenv(L"TESSORA_STAND_IN_SOUND");
+        std::FILE* copy = kept != nullptr ? _wfopen(kept, L"wb") : nullptr;
+        ok = ok && in != nullptr;
+        for (std::size_t got = 0; in != nullptr && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+            if (copy != nullptr) ok = ok && std::fwrite(buffer, 1, got, copy) == got;
+        }
+        if (in != nullptr) std::fclose(in);
+        if (copy != nullptr) ok = std::fclose(copy) == 0 && ok;
+    }
     LocalFree(arguments);
     return ok ? 0 : 1;
 }

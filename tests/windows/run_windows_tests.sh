@@ -127,8 +127,17 @@ stand_in_dir=$win/tests/windows/stand-in
 mkdir -p "$workdir/out/Łukasz" "$workdir/out/Пример"
 cp "$win/tess.ogg" "$workdir/out/"
 (cd "$linux" && "$linux_render" --frames 6 --raw - | "$here/frame_hashes.py" hash "$workdir/outputs.linux")
-if (cd "$workdir/out" && WINEPATH="Z:${stand_in_dir//\//\\}" "$WINE" "$win_render" --frames 6 \
+if (cd "$workdir/out" && WINEPATH="Z:${stand_in_dir//\//\\}" \
+      TESSORA_STAND_IN_SOUND="Z:${workdir//\//\\}\\sound.f32" "$WINE" "$win_render" --frames 6 \
       --video 'Пример/видео.mp4' --raw 'Łukasz/frames.raw' --png '例え' 2>"$workdir/outputs.err"); then
+  # The sound track, streamed through the named pipe: 6 passes at 60 per second are 4410 stereo
+  # frames of float32 samples, the music's own, so not all zero.
+  sound_bytes=$(stat -c %s "$workdir/sound.f32" 2>/dev/null || echo none)
+  if [ "$sound_bytes" = 35280 ] && [ -n "$(tr -d '\0' <"$workdir/sound.f32" | head -c 1)" ]; then
+    echo "sound track through the named pipe: $sound_bytes bytes"
+  else
+    echo "sound track through the named pipe: $sound_bytes bytes, expected 35280 not all zero"; failed=1
+  fi
   for kind in video raw; do
     file='Пример/видео.mp4'
     [ "$kind" = video ] || file='Łukasz/frames.raw'
