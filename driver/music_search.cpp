@@ -35,7 +35,9 @@ std::vector<std::string> music_places(const std::string& program_dir) {
         add(platform::utf8_name(
             (platform::file_path(program_dir) / TESSORA_DATA_FROM_BIN).lexically_normal()));
     }
-    add(TESSORA_DATA_DIR);
+    // The configured directory is a place of the system built for: a POSIX path such as
+    // /usr/share/tessora is not absolute on Windows (no drive), and is left out there.
+    if (std::filesystem::path(TESSORA_DATA_DIR).is_absolute()) add(TESSORA_DATA_DIR);
     return places;
 }
 

@@ -20,7 +20,8 @@ struct MusicSearch {
 // The places, in order: the working directory (""), `program_dir` (the folder of the running
 // program; left out when ""), the data directory as reached from it (program_dir/../share/tessora
 // for an installed program, whatever the prefix) and the data directory the build was configured
-// with (PREFIX/share/tessora). A place already listed is not listed again.
+// with (PREFIX/share/tessora), when that is an absolute path on this system. A place already
+// listed is not listed again.
 std::vector<std::string> music_places(const std::string& program_dir);
 
 // Looks for `name` in each of `directories` in turn ("" stands for the working directory, where

@@ -191,8 +191,26 @@ TEST(MusicSearch, WorkingDirectoryThenBesideTheProgramThenTheDataDirectory) {
             return c.files.count(path) != 0;
         });
         EXPECT_EQ(found.path, c.path);
+        EXPECT_EQ(found.found, !c.files.empty());
         EXPECT_EQ(found.searched, "the working directory, /opt/tessora/bin, /usr/share/tessora/");
     }
+    EXPECT_EQ(music_not_found(find_music("tess.ogg", places, [](const std::string&) { return false; })),
+              "tess.ogg was not found (looked in the working directory, /opt/tessora/bin, "
+              "/usr/share/tessora/)");
+}
+
+// Both programs' places: the working directory, the program's folder, the data directory reached
+// from it, then the configured one.
+TEST(MusicSearch, ThePlacesFollowTheProgramsFolder) {
+    const std::vector<std::string> places = music_places("/opt/tessora/bin");
+    ASSERT_GE(places.size(), 3u);
+    EXPECT_EQ(places[0], "");
+    EXPECT_EQ(places[1], "/opt/tessora/bin");
+    EXPECT_EQ(places[2], "/opt/tessora/share/tessora");
+    const std::vector<std::string> unknown = music_places("");
+    ASSERT_FALSE(unknown.empty());
+    EXPECT_EQ(unknown[0], "");
+    EXPECT_EQ(unknown.size(), places.size() - 2);  // no folder of the program, nothing from it
 }
 
 TEST(MusicSearch, TheExecutablesDirectoryHoldsThisProgram) {
