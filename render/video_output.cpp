@@ -81,7 +81,8 @@ bool VideoOutput::start(const std::vector<float>* music, std::string& error) {
         // The track: the music's frames, then silence, to the video's length, chunk by chunk.
         const SampleFormat format = sample_format_of(format_);
         const std::int64_t total = capture_audio_frames(passes_, fps_);
-        pipe_.send_sound([format, music, total, first = std::int64_t{0}](std::string& chunk) mutable {
+        std::int64_t first = 0;
+        pipe_.send_sound([format, music, total, first](std::string& chunk) mutable {
             if (first >= total) {
                 return false;
             }

@@ -60,7 +60,7 @@ class VideoOutput final : public FrameOutput {
     std::string encoder_failure(int status);
 
     std::string path_;       // the final name
-    std::string temp_path_;  // reserved name ffmpeg writes; "" before start and once renamed or removed
+    std::string temp_path_;  // the name ffmpeg writes; "" before start, once renamed or removed
     std::string ffmpeg_;     // full path of the ffmpeg program
     VideoFormat format_ = VideoFormat::mp4;
     VideoShape shape_;

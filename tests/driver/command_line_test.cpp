@@ -194,7 +194,8 @@ TEST(MusicSearch, WorkingDirectoryThenBesideTheProgramThenTheDataDirectory) {
         EXPECT_EQ(found.found, !c.files.empty());
         EXPECT_EQ(found.searched, "the working directory, /opt/tessora/bin, /usr/share/tessora/");
     }
-    EXPECT_EQ(music_not_found(find_music("tess.ogg", places, [](const std::string&) { return false; })),
+    const auto nowhere = [](const std::string&) { return false; };
+    EXPECT_EQ(music_not_found(find_music("tess.ogg", places, nowhere)),
               "tess.ogg was not found (looked in the working directory, /opt/tessora/bin, "
               "/usr/share/tessora/)");
 }

@@ -370,7 +370,8 @@ TEST_F(IntroTest, TheNoteOnSilentMusicSaysWhereTessOggWasLookedForOrWhyTheFileFa
         {"/opt/x/bin/tess.ogg", "",
          "tessora: /opt/x/bin/tess.ogg could not be played: the file does not exist; the intro "
          "runs silent\n"},
-        {"/", "", "tessora: / could not be played: the file is a directory; the intro runs silent\n"},
+        {"/", "",
+         "tessora: / could not be played: the file is a directory; the intro runs silent\n"},
     };
     for (const Case& c : cases) {
         desktop.script.dialog_input = {{Input::Kind::escape, 0}};

@@ -173,8 +173,9 @@ TEST_F(MusicRender, TessOggInTheWorkingDirectoryIsTheDefault) {
     fs::remove(dir / "tess.ogg");
     const Outcome missing = run("--fps 10 --frames 8 --raw default.raw");
     ASSERT_EQ(missing.exit_code, 0) << missing.err;
-    EXPECT_NE(one_line(missing.err).find("tess.ogg was not found (looked in the working directory, "),
-              std::string::npos)
+    EXPECT_NE(
+        one_line(missing.err).find("tess.ogg was not found (looked in the working directory, "),
+        std::string::npos)
         << missing.err;
     EXPECT_TRUE(read_file(dir / "default.raw") == silent_frames("--fps 10 --frames 8"));
 }

@@ -229,7 +229,8 @@ TEST_F(RenderCli, EveryDestinationIsCheckedBeforeTheFirstPassInOneWording) {
          "cannot write PNG frames into 'no-such-dir/shots': " + missing},
         {"--frames 2 --contact-sheet no-such-dir/s.png",
          "cannot write the contact sheet 'no-such-dir/s.png': " + missing},
-        {"--frames 2 --video no-such-dir/v.mp4", "cannot make the video 'no-such-dir/v.mp4': " + missing},
+        {"--frames 2 --video no-such-dir/v.mp4",
+         "cannot make the video 'no-such-dir/v.mp4': " + missing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

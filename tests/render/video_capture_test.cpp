@@ -390,7 +390,8 @@ TEST_F(VideoCapture, AFailedEncodeLeavesEveryEarlierFileAsItWas) {
     };
     for (const auto& [name, bytes] : earlier) write_file(dir / name, bytes);
     // The stand-in reads every frame, then fails as an encoder failing at its end would.
-    write_file(dir / "bin" / "ffmpeg", "#!/bin/sh\ncat > /dev/null; echo 'disk full' >&2; exit 1\n");
+    write_file(dir / "bin" / "ffmpeg",
+               "#!/bin/sh\ncat > /dev/null; echo 'disk full' >&2; exit 1\n");
     fs::permissions(dir / "bin" / "ffmpeg", fs::perms::owner_all);
     const Outcome o = run(
         "--frames 8 --silent --video existing.mp4 --raw keep.raw --contact-sheet sheet.png "

@@ -43,7 +43,8 @@ int main() {
         const wchar_t* kept = _wgetenv(L"TESSORA_STAND_IN_SOUND");
         std::FILE* copy = kept != nullptr ? _wfopen(kept, L"wb") : nullptr;
         ok = ok && in != nullptr;
-        for (std::size_t got = 0; in != nullptr && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+        std::size_t got = 0;
+        while (in != nullptr && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
             if (copy != nullptr) ok = ok && std::fwrite(buffer, 1, got, copy) == got;
         }
         if (in != nullptr) std::fclose(in);
