@@ -34,9 +34,9 @@
 #include <string>
 #include <vector>
 
+#include "display/window_system.h"
 #include "platform/frame_pacer.h"
 #include "platform/win32/win32_frame_clock.h"
-#include "platform/window_system.h"
 
 namespace tessora::platform {
 

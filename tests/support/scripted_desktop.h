@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "display/window_system.h"
 #include "platform/desktop.h"
-#include "platform/window_system.h"
 #include "platform/dialog_controller.h"
 #include "resources/dialog_template.h"
 
