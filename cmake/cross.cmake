@@ -39,7 +39,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tools/images/ico_to_png.cpp
   ${CMAKE_SOURCE_DIR}/assets/png_writer.cpp
   ${CMAKE_SOURCE_DIR}/assets/png_writer.h
-  ${CMAKE_SOURCE_DIR}/platform/posix/replace_file_posix.cpp
+  ${CMAKE_SOURCE_DIR}/platform/posix/posix_replace_file.cpp
   ${CMAKE_SOURCE_DIR}/platform/replace_file.h
   ${CMAKE_SOURCE_DIR}/platform/posix/posix_file_names.cpp
   ${CMAKE_SOURCE_DIR}/platform/file_names.h)

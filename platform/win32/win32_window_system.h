@@ -5,9 +5,9 @@
 // through as they are (a WindowHandle is the HWND's value, a ModuleHandle or LibraryHandle the
 // HMODULE's). What the adapter adds:
 // - Window procedures. The portable procedure has its own signature, so each class is registered
-// with
-//   one Win32 procedure of this file that finds the portable procedure by the class's atom and
-//   forwards the message unchanged; messages of windows of other classes go to DefWindowProcA.
+//   with one Win32 procedure of this file that finds the portable procedure by the class's atom
+//   and forwards the message unchanged; messages of windows of other classes go to
+//   DefWindowProcA.
 // - The display system. load_library is LoadLibraryA; find_function knows only "DirectDrawCreate"
 //   (the one entry point the program uses) and returns a function that calls the DLL's
 //   DirectDrawCreate and wraps the IDirectDraw it gives in a Win32DisplayDevice
