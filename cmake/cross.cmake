@@ -1,6 +1,6 @@
 # Settings of the Windows build (mingw-w64, TESSORA_PLATFORM=win32; see README): the third-party
 # libraries from the prefix tools/build-deps.sh fills, the host's build of the build-time tools,
-# static programs. Included by the top-level CMakeLists.txt.
+# static programs. Included by platform/win32/platform.cmake.
 
 # Libraries: only the dependency prefix is searched; the build machine's .pc files are never taken.
 set(TESSORA_DEPS_PREFIX "" CACHE PATH "Prefix of the target's libraries (tools/build-deps.sh TARGET prints it)")
@@ -39,7 +39,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tools/images/ico_to_png.cpp
   ${CMAKE_SOURCE_DIR}/assets/png_writer.cpp
   ${CMAKE_SOURCE_DIR}/assets/png_writer.h
-  ${CMAKE_SOURCE_DIR}/platform/posix/replace_file_posix.cpp
+  ${CMAKE_SOURCE_DIR}/platform/posix/posix_replace_file.cpp
   ${CMAKE_SOURCE_DIR}/platform/replace_file.h
   ${CMAKE_SOURCE_DIR}/platform/posix/posix_file_names.cpp
   ${CMAKE_SOURCE_DIR}/platform/file_names.h)

@@ -78,7 +78,7 @@ function(tessora_third_party_notices output)
     # Static programs: the link map says which archives the linker took members from; Emscripten's
     # linker writes none, so for the page the archives of the libraries it links stand in, with
     # the compiler's run-time library (C and C++ libraries) known by a file of its sources.
-    if(TESSORA_PLATFORM STREQUAL "web")
+    if(TESSORA_NOTICES_FROM STREQUAL "archives")
       foreach(_target IN LISTS _linked)
         get_target_property(_imported ${_target} IMPORTED)
         get_target_property(_libs ${_target} INTERFACE_LINK_LIBRARIES)
@@ -92,7 +92,7 @@ function(tessora_third_party_notices output)
         endforeach()
       endforeach()
       list(APPEND _headers "${EMSCRIPTEN_ROOT_PATH}/system/lib/libc/musl/COPYRIGHT")
-    elseif(TESSORA_PLATFORM STREQUAL "win32")
+    elseif(TESSORA_NOTICES_FROM STREQUAL "link_map")
       set(_map ${CMAKE_CURRENT_BINARY_DIR}/${_program}.map)
       target_link_options(${_program} PRIVATE "LINKER:-Map=${_map}")
       list(APPEND _maps ${_map})

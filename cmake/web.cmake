@@ -1,5 +1,5 @@
 # Settings of the page's build (Emscripten, TESSORA_PLATFORM=web): the host's build-time tools,
-# SIMD128, GoogleTest from source. Included by the top-level CMakeLists.txt; tools/build-web.sh
+# SIMD128, GoogleTest from source. Included by platform/web/platform.cmake; tools/build-web.sh
 # configures the build. The page's module is built in platform/web/page, the effect's tests run
 # under node (ctest in the tree).
 #

@@ -1,7 +1,7 @@
 # The Windows release: `cmake --build <dir> --target tessora_zip` packs tessora.exe,
 # tessora-render.exe, tess.ogg, LICENSE and THIRD-PARTY-NOTICES.txt (the notices of the libraries
 # linked into the programs) into tessora-win64.zip at the top of the build tree.
-# Included by the top-level CMakeLists.txt for Windows builds.
+# Included at the end of the top-level CMakeLists.txt for Windows builds (platform/win32/platform.cmake).
 set(_package_dir ${CMAKE_BINARY_DIR}/package/tessora)
 set(_zip ${CMAKE_BINARY_DIR}/tessora-win64.zip)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/package)  # the packing runs there

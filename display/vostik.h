@@ -3,7 +3,8 @@
 //
 // One implementation per platform, each written directly on it, behind these three functions:
 // - Windows: DirectDraw and the Win32 window functions (display/vostik_*.cpp, over the window
-//   system installed with platform::install_window_system(); its tests run it over a fake).
+//   system installed with platform::install_window_system() (display/window_system.h); its tests
+//   run it over a fake).
 // - Linux: SDL2 (platform/sdl/sdl_display.h).
 // - The page: the canvas (platform/web/web_display.cpp).
 //

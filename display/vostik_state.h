@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "display/pixel_converters.h"
-#include "platform/window_system.h"
+#include "display/window_system.h"
 
 namespace tessora {
 

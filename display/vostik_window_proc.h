@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/window_types.h"
+#include "display/window_system_types.h"
 
 namespace tessora {
 

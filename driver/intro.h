@@ -1,5 +1,6 @@
-// The intro's whole run: start-up, launcher, frame loop and shutdown; called by the entry point
-// (main.cpp) and the driver tests.
+// The intro's whole run: start-up, launcher, frame loop and shutdown; called by each platform's
+// entry point (platform/sdl/sdl_main.cpp, platform/win32/win32_main.cpp,
+// platform/web/page/web_main.cpp) and the driver tests.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,9 @@
 
 namespace tessora {
 
-// The services a run uses. All borrowed for the call. The display library uses the window system
-// installed with platform::install_window_system(), which the caller installs beforehand.
+// The services a run uses. All borrowed for the call. The display is vostik (display/vostik.h),
+// whichever the program links; on Windows it runs over a window system that the entry point
+// installs beforehand (display/window_system.h), and the other platforms' displays need none.
 struct IntroServices {
     platform::Desktop& desktop;  // clock, keys, message box, launcher dialog
     AudioLibrary& audio;         // music and spectrum

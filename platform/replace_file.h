@@ -1,7 +1,7 @@
 // Moving a finished temporary file over its destination; used by the embedder, the PNG writer and
 // tessora-render's outputs, which write to NAME.tmp and then replace NAME in one step.
 // std::rename replaces an existing destination on POSIX systems but fails on Windows, so each
-// system has its file: replace_file_posix.cpp (rename) and replace_file_win32.cpp (MoveFileEx
+// system has its file: posix_replace_file.cpp (rename) and win32_replace_file.cpp (MoveFileEx
 // with MOVEFILE_REPLACE_EXISTING). Both paths must be on the same volume.
 #pragma once
 

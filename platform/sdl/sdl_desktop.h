@@ -9,7 +9,7 @@
 // - stop_request: an interrupt (Ctrl-C, SIGTERM, SIGHUP: interrupt_flag.h), else a close request
 //   of the display's window (its close button, the window manager's close) taken from the queue.
 // - message_box: SDL's message box; without a display the text goes to standard error and 0
-// returns.
+//   returns.
 // - dialog_box: looks the template up in the program's resources (a lookup function given at
 //   construction) and runs it with run_sdl_dialog; -1 when it is missing, malformed, or there is no
 //   display.

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "display/vostik.h"
-#include "platform/letterbox.h"
+#include "platform/sdl/sdl_letterbox.h"
 #include "platform/sdl/sdl_video.h"
 
 namespace tessora {

@@ -9,7 +9,7 @@
 //   vsync (a software one when no other can be had), one streaming texture of XRGB8888 (the top
 //   byte of a frame word is never shown). The screen saver is kept off while it is open.
 // - present: the frame copied once into the texture, drawn scaled to fit the window with its
-//   aspect kept, nearest-neighbour, black bars around it (letterbox.h), and presented. A
+//   aspect kept, nearest-neighbour, black bars around it (sdl_letterbox.h), and presented. A
 //   full-screen display that lost the focus drops its frames. Shown or dropped, and after a
 //   failed open too, every present ends with the frame pacer (frame_pacer.h): passes stay at
 //   least 1/60 s apart whatever the display's refresh rate, so the swarm keeps its speed and no

@@ -1,5 +1,5 @@
 // SDL's video subsystem as the SDL platform files share it: process hints, start-up, the program's
-// name and icon; used by sdl_display.cpp, sdl_dialog.cpp and main.cpp.
+// name and icon; used by sdl_display.cpp, sdl_dialog.cpp and sdl_main.cpp.
 //
 // SDL counts its subsystem starts: every start_sdl_video() that returned true is matched by one
 // SDL_QuitSubSystem(SDL_INIT_VIDEO) by the same caller.

@@ -6,20 +6,18 @@
 //   with timeBeginPeriod(1) for its lifetime (timeEndPeriod at destruction), so the elapsed time
 //   the title, the bars and the end read moves by the millisecond.
 // - key_pressed: lets the window system dispatch the messages waiting for this thread
-// (pump_events),
-//   then GetAsyncKeyState of VK_ESCAPE, VK_UP or VK_DOWN: non-zero when the key is down now or was
-//   pressed since the previous query, whatever window has the keyboard focus.
+//   (pump_events), then GetAsyncKeyState of VK_ESCAPE, VK_UP or VK_DOWN: non-zero when the key is
+//   down now or was pressed since the previous query, whatever window has the keyboard focus.
 // - stop_request: an interrupt (a console's Ctrl-C or Ctrl-Break, interrupt_flag.h), else the quit
 //   message that the display's window procedure posts on a close request, once pumped.
 // - message_box: MessageBoxA; when no box can be shown (result 0) the text also goes to standard
-// error.
+//   error.
 // - foreground_window: GetForegroundWindow.
 // - dialog_box: DialogBoxParamA over the program's own dialog resource `template_id`, run by the
-// system's
-//   dialog manager. The portable dialog procedure is reached through a Win32 dialog procedure of
-//   this backend, which hands it a Dialog over the dialog's window (EndDialog, CheckDlgButton,
-//   IsDlgButtonChecked) and the caller's init_param. The dialog gets the program's icon, and its
-//   name as caption when the template has none (win32_program_identity.h).
+//   system's dialog manager. The portable dialog procedure is reached through a Win32 dialog
+//   procedure of this backend, which hands it a Dialog over the dialog's window (EndDialog,
+//   CheckDlgButton, IsDlgButtonChecked) and the caller's init_param. The dialog gets the program's
+//   icon, and its name as caption when the template has none (win32_program_identity.h).
 //
 // Limitations: single-threaded; the window system must outlive this object.
 #pragma once

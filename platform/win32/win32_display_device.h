@@ -26,7 +26,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/display_device.h"
+#include "display/display_device.h"
 
 namespace tessora::platform {
 

@@ -21,48 +21,74 @@ using namespace std::chrono;
 constexpr auto kTimerMargin = microseconds(700);
 constexpr auto kSleepMargin = microseconds(1500);
 
+class SystemClockCalls final : public Win32ClockCalls {
+  public:
+    SteadyTime now() override { return steady_clock::now(); }
+    void* create_high_resolution_timer() override {
+        return CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                      TIMER_ALL_ACCESS);
+    }
+    bool wait_timer(void* timer, nanoseconds after) override {
+        // A negative due time is relative, in 100 ns units.
+        LARGE_INTEGER due;
+        due.QuadPart = -static_cast<LONGLONG>(after.count() / 100);
+        return SetWaitableTimerEx(timer, &due, 0, nullptr, nullptr, nullptr, 0) != FALSE &&
+               WaitForSingleObject(timer, INFINITE) == WAIT_OBJECT_0;
+    }
+    void close_timer(void* timer) override { CloseHandle(timer); }
+    void sleep(std::uint32_t milliseconds) override { Sleep(milliseconds); }
+    void yield() override { std::this_thread::yield(); }
+    void begin_period(std::uint32_t milliseconds) override { timeBeginPeriod(milliseconds); }
+    void end_period(std::uint32_t milliseconds) override { timeEndPeriod(milliseconds); }
+};
+
 }  // namespace
 
-Win32FrameClock::Win32FrameClock(CoarseWait wait) {
-    if (wait == CoarseWait::timer_if_available) {
-        timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                        TIMER_ALL_ACCESS);
-    }
-    if (timer_ == nullptr) timeBeginPeriod(1);
+Win32ClockCalls& system_clock_calls() {
+    static SystemClockCalls calls;
+    return calls;
+}
+
+Win32FrameClock::Win32FrameClock(CoarseWait wait, Win32ClockCalls& calls) : calls_(calls) {
+    if (wait == CoarseWait::timer_if_available) timer_ = calls_.create_high_resolution_timer();
+    if (timer_ == nullptr) calls_.begin_period(1);
 }
 
 Win32FrameClock::~Win32FrameClock() {
     if (timer_ != nullptr) {
-        CloseHandle(timer_);
+        calls_.close_timer(timer_);
     } else {
-        timeEndPeriod(1);
+        calls_.end_period(1);
     }
 }
 
+void Win32FrameClock::use_sleep() {
+    if (timer_ == nullptr) return;
+    calls_.close_timer(timer_);
+    timer_ = nullptr;
+    calls_.begin_period(1);
+}
+
 SteadyTime Win32FrameClock::now() {
-    return steady_clock::now();
+    return calls_.now();
 }
 
 void Win32FrameClock::sleep_until(SteadyTime deadline) {
-    const auto margin = timer_ != nullptr ? kTimerMargin : kSleepMargin;
     for (;;) {
-        const auto now = steady_clock::now();
+        const auto now = calls_.now();
         if (now >= deadline) return;
         const auto left = deadline - now;
+        const auto margin = timer_ != nullptr ? kTimerMargin : kSleepMargin;
         if (left <= margin) {
-            std::this_thread::yield();
+            calls_.yield();
             continue;
         }
         const auto coarse = left - margin;
-        bool waited = false;
         if (timer_ != nullptr) {
-            // A negative due time is relative, in 100 ns units.
-            LARGE_INTEGER due;
-            due.QuadPart = -static_cast<LONGLONG>(duration_cast<nanoseconds>(coarse).count() / 100);
-            waited = SetWaitableTimerEx(timer_, &due, 0, nullptr, nullptr, nullptr, 0) != FALSE &&
-                     WaitForSingleObject(timer_, INFINITE) == WAIT_OBJECT_0;
+            if (calls_.wait_timer(timer_, duration_cast<nanoseconds>(coarse))) continue;
+            use_sleep();  // a timer that cannot wait is not asked again
         }
-        if (!waited) Sleep(static_cast<DWORD>(duration_cast<milliseconds>(coarse).count()));
+        calls_.sleep(static_cast<std::uint32_t>(duration_cast<milliseconds>(coarse).count()));
     }
 }
 

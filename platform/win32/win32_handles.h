@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/window_types.h"
+#include "display/window_system_types.h"
 
 namespace tessora::platform {
 

@@ -5,9 +5,9 @@
 // through as they are (a WindowHandle is the HWND's value, a ModuleHandle or LibraryHandle the
 // HMODULE's). What the adapter adds:
 // - Window procedures. The portable procedure has its own signature, so each class is registered
-// with
-//   one Win32 procedure of this file that finds the portable procedure by the class's atom and
-//   forwards the message unchanged; messages of windows of other classes go to DefWindowProcA.
+//   with one Win32 procedure of this file that finds the portable procedure by the class's atom
+//   and forwards the message unchanged; messages of windows of other classes go to
+//   DefWindowProcA.
 // - The display system. load_library is LoadLibraryA; find_function knows only "DirectDrawCreate"
 //   (the one entry point the program uses) and returns a function that calls the DLL's
 //   DirectDrawCreate and wraps the IDirectDraw it gives in a Win32DisplayDevice
@@ -34,9 +34,9 @@
 #include <string>
 #include <vector>
 
+#include "display/window_system.h"
 #include "platform/frame_pacer.h"
 #include "platform/win32/win32_frame_clock.h"
-#include "platform/window_system.h"
 
 namespace tessora::platform {
 

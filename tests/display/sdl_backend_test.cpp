@@ -12,8 +12,8 @@
 #include <SDL.h>
 
 #include "display/vostik.h"
-#include "platform/letterbox.h"
 #include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_letterbox.h"
 #include "tests/support/scripted_clock.h"
 
 namespace tessora {

@@ -136,6 +136,22 @@ TEST_F(ScriptedDisplay, FullScreenDepthFallsBackFrom32To24To16AndNoFurther) {
     }
 }
 
+// The driver's fall-back on a screen that cannot switch modes: the failed full-screen open is
+// closed (its window goes), and a window of the frame's client area opens in the same process.
+TEST_F(ScriptedDisplay, AFailedFullScreenOpenClosesAndAWindowOpensAfterIt) {
+    system.script.refused_depths = {32, 24, 16};
+    ASSERT_EQ(vostik_open("", kWidth, kHeight, 1), 0);
+    vostik_close();
+    ASSERT_EQ(vostik_open("", kWidth, kHeight, 0), 1);
+    const std::string full_screen = "create_window(0, vostik, \"\", 0x90000000";
+    const std::string window = "create_window(0, vostik, \"\", 0x10cf0000";
+    EXPECT_EQ(count_calls(system.calls, full_screen), 1u);
+    EXPECT_EQ(count_calls(system.calls, window), 1u);
+    EXPECT_TRUE(in_order(system.calls, {full_screen, "destroy_window", window}));
+    EXPECT_EQ(count_calls(system.calls, "set_display_mode"), 3u) << "only the full-screen tried";
+    EXPECT_TRUE(system.window_alive(vostik_state().window));
+}
+
 TEST_F(ScriptedDisplay, EachFailingStepEndsTheOpenAtOnceWithZero) {
     struct Case {
         const char* what;

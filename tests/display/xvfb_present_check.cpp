@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "display/vostik.h"
-#include "platform/letterbox.h"
 #include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_letterbox.h"
 
 namespace {
 

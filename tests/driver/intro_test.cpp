@@ -1,5 +1,6 @@
-// Tests of the intro's run against scripted platform services: start-up order, exits, timeline,
-// keys.
+// Tests of the intro's run against scripted platform services and the recording display (vostik's
+// three functions): start-up order, exits, timeline, keys. What vostik itself does underneath is
+// tests/display's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,16 +15,19 @@
 #include "tests/support/call_order.h"
 #include "tests/support/fake_audio.h"
 #include "tests/support/intro_fixture.h"
+#include "tests/support/recording_display.h"
 
 namespace tessora::testing {
 namespace {
 
 using Input = platform::ScriptedDesktop::DialogInput;
 
-// The intro over the scripted platform with the fake audio library, whose calls join the log.
+// The intro over the scripted platform and the recording display with the fake audio library,
+// whose calls join the log.
 class IntroTest : public ::testing::Test, public ScriptedIntro {
   protected:
-    IntroTest() {
+    IntroTest() : ScriptedIntro(recording_display().calls) {
+        display.reset();
         audio.on_record = [this](const std::string& s) { record(s); };
     }
 
@@ -35,7 +39,13 @@ class IntroTest : public ::testing::Test, public ScriptedIntro {
     std::size_t first(const std::string& prefix) { return find_call(log(), prefix); }
 
     FakeAudio audio;
+    RecordingDisplay& display = recording_display();
 };
+
+// The display as the driver opens it: the frame's size, no title of its own ("": the program's
+// name where the platform shows one), full-screen or windowed.
+const std::string kOpenFullScreen = "display.open(\"\", 640, 480, 1)";
+const std::string kOpenWindow = "display.open(\"\", 640, 480, 0)";
 
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::size_t kTitlePixel =
@@ -52,13 +62,13 @@ TEST_F(IntroTest, StartUpRunsInItsOrderAndShutsDownAfterTheLoop) {
                                 "audio.init_output 1 44100 0",
                                 "audio.create_file_stream tess.ogg 0 0 0",
                                 "desktop.dialog_box 101 owner=0 param=0",
-                                "display.load_library",
-                                "display.create_window",
+                                kOpenFullScreen + " -> 1",
                                 "audio.play 7 continue",
                                 "desktop.milliseconds",
                             }));
     EXPECT_LT(first("audio.play"), first("desktop.milliseconds"))
         << "the start stamp is read first";
+    EXPECT_EQ(count("display.open"), 1u);
     // Presses made before the run are forgotten: one poll of each key before the first pass.
     const std::vector<std::string> before_first_pass(
         l.begin(), l.begin() + static_cast<std::ptrdiff_t>(first("audio.fetch_data")));
@@ -67,24 +77,30 @@ TEST_F(IntroTest, StartUpRunsInItsOrderAndShutsDownAfterTheLoop) {
             << key;
     }
     EXPECT_LT(first("desktop.milliseconds"), first("desktop.key_pressed"));
-    // A pass: the spectrum, the frame presented, then the keys.
-    EXPECT_TRUE(in_order(
-        l, {"audio.fetch_data 7 2147483650", "display.back.lock", "desktop.key_pressed escape"}));
-    // Shutdown after the loop: the music stops and is released before the display closes.
-    EXPECT_TRUE(in_order(l, {"audio.stop_output", "audio.release", "display.destroy_window"}));
+    // A pass: the spectrum, the frame presented, then the keys; the frame is the run's own.
+    const std::size_t pass = first("audio.fetch_data 7 2147483650");
+    EXPECT_LT(find_call(l, "display.present", pass), find_call(l, "desktop.key_pressed", pass))
+        << "the pass polled a key before it presented its frame";
+    EXPECT_TRUE(in_order(l, {"audio.fetch_data 7 2147483650", "display.present",
+                             "desktop.key_pressed escape"}));
+    EXPECT_EQ(display.last_frame, state->buffers.frame);
+    // Shutdown after the loop: the music stops and is released before the display closes, once.
+    EXPECT_TRUE(in_order(l, {"audio.stop_output", "audio.release", "display.close"}));
+    EXPECT_EQ(count("display.close"), 1u);
     EXPECT_EQ(find_call(l, "audio.fetch_data", first("audio.stop_output")), l.size())
         << "a pass ran after the shutdown began";
     EXPECT_EQ(count("audio.set_output_volume"), 0u);  // sound stays on
     // The images and the font were ready before the version check.
     EXPECT_EQ(state->font.glyph_count, 31);
     EXPECT_EQ(count("audio.fetch_data"), 2u);
+    EXPECT_EQ(count("display.present"), 2u);
 }
 
 TEST_F(IntroTest, WrongAudioVersionShowsTheBoxAndStopsWithZero) {
     for (std::uint32_t version :
          {0u, 0x00010001u, 0x00010003u, 0x00020004u, 0x01010002u, 0xFFFFFFFFu}) {
         audio.calls.clear();
-        windows.calls.clear();
+        display.calls.clear();
         audio.version = version;
         EXPECT_EQ(run({0}), 0) << std::hex << version;
         EXPECT_EQ(count("desktop.message_box owner=0 text=\"BASS version 2.1 was not loaded\" "
@@ -93,18 +109,18 @@ TEST_F(IntroTest, WrongAudioVersionShowsTheBoxAndStopsWithZero) {
         EXPECT_EQ(count("desktop.dialog_box"), 0u);
         EXPECT_EQ(count("audio.init_output"), 0u);
         EXPECT_EQ(count("audio.create_file_stream"), 0u);
-        EXPECT_TRUE(windows.calls.empty());
+        EXPECT_TRUE(display.calls.empty());
         EXPECT_EQ(state->font.glyph_count, 31);  // decoded before the check
     }
 }
 
 TEST_F(IntroTest, CancelledLauncherEndsWithOneAndNothingShownOrPlayed) {
     for (Input::Kind kind : {Input::Kind::escape, Input::Kind::close}) {
-        windows.calls.clear();
+        display.calls.clear();
         audio.calls.clear();
         desktop.script.dialog_input = {{kind, 0}};
         EXPECT_EQ(run({0}), 1);
-        EXPECT_TRUE(windows.calls.empty());
+        EXPECT_TRUE(display.calls.empty());
         EXPECT_EQ(std::count(audio.calls.begin(), audio.calls.end(), "audio.play 7 continue"), 0);
         EXPECT_EQ(audio.calls.back(), "audio.create_file_stream tess.ogg 0 0 0");
     }
@@ -125,8 +141,7 @@ TEST_F(IntroTest, EscHeldAtTheStartComputesAndPresentsExactlyOneFrame) {
     };
     EXPECT_EQ(run({0}), 0);
     EXPECT_EQ(count("audio.fetch_data"), 1u);
-    // Two flips clear the chain at open; the one frame adds one more.
-    EXPECT_EQ(count("display.primary.flip"), 3u);
+    EXPECT_EQ(count("display.present"), 1u);
     EXPECT_EQ(count("audio.stop_output"), 1u);
 }
 
@@ -157,13 +172,13 @@ TEST_F(IntroTest, InterruptsEndEveryRunAndCloseRequestsOnlyAWindowedOne) {
         EXPECT_EQ(count("audio.fetch_data"), c.passes) << what;
         // The shutdown is Esc's: the music stops before the display closes.
         ASSERT_EQ(count("audio.stop_output"), 1u) << what;
-        ASSERT_EQ(count("display.destroy_window"), 1u) << what;
-        EXPECT_LT(first("audio.stop_output"), first("display.destroy_window")) << what;
+        ASSERT_EQ(count("display.close"), 1u) << what;
+        EXPECT_LT(first("audio.stop_output"), first("display.close")) << what;
     }
 }
 
 TEST_F(IntroTest, FullScreenThatCannotBeOpenedFallsBackToAWindowWhichCloseRequestsEnd) {
-    windows.script.refused_depths = {32, 24, 16};  // a screen that cannot switch modes
+    display.script.open_results = {0, 1};  // a screen that cannot switch modes shows a window
     desktop.script.stop = [](std::uint64_t poll) {
         return poll >= 1 ? platform::StopRequest::close : platform::StopRequest::none;
     };
@@ -171,12 +186,12 @@ TEST_F(IntroTest, FullScreenThatCannotBeOpenedFallsBackToAWindowWhichCloseReques
     from.launcher = false;
     EXPECT_EQ(run({10, 20, 30}, 0, from), 0);
     EXPECT_EQ(notes(), "tessora: full-screen could not be opened; the intro runs in a window\n");
-    // The full-screen window went, then a window of the frame's client area came.
-    const std::string full_screen = "display.create_window(0, vostik, \"\", 0x90000000";
-    const std::string window = "display.create_window(0, vostik, \"\", 0x10cf0000";
-    EXPECT_EQ(count(full_screen), 1u);
-    EXPECT_EQ(count(window), 1u);
-    EXPECT_LT(first("display.destroy_window"), first(window));
+    // What the failed full-screen open made was taken down before the window was opened, and the
+    // window was closed at the end.
+    EXPECT_TRUE(in_order(log(), {kOpenFullScreen + " -> 0", "display.close", kOpenWindow + " -> 1",
+                                 "audio.play", "display.present", "display.close"}));
+    EXPECT_EQ(count("display.open"), 2u);
+    EXPECT_EQ(count("display.close"), 2u);
     EXPECT_EQ(count("audio.fetch_data"), 2u);  // the window's close request ended the run
 }
 
@@ -194,8 +209,9 @@ TEST_F(IntroTest, TitleAppearsOnlyAfter98000) {
 TEST_F(IntroTest, ThePassReading118000IsPresentedAndIsTheLast) {
     EXPECT_EQ(run({0, 117999, 118000, 118001}), 0);
     EXPECT_EQ(count("audio.fetch_data"), 3u);
-    EXPECT_EQ(count("display.primary.flip"), 2u + 3u);
-    EXPECT_GT(first("audio.stop_output"), first("display.primary.flip"));
+    EXPECT_EQ(count("display.present"), 3u);
+    EXPECT_EQ(find_call(log(), "display.present", first("audio.stop_output")), log().size())
+        << "a frame was presented after the shutdown began";
 }
 
 TEST_F(IntroTest, ClockWrapAndBackwardJumpsAreReadAsSignedDifferences) {
@@ -313,14 +329,14 @@ TEST_F(IntroTest, SoundOffMutesAndFullScreenOffOpensAWindow) {
                                    {Input::Kind::enter, 0}};
     EXPECT_EQ(run({0, 118000}), 0);
     EXPECT_EQ(count("audio.set_output_volume 0"), 1u);
-    EXPECT_LT(first("audio.set_output_volume"), first("display.load_library"));
-    EXPECT_EQ(count("display.create_window(0, vostik, \"\", 0x10cf0000"), 1u);
-    EXPECT_EQ(count("display.set_display_mode"), 0u);
+    EXPECT_LT(first("audio.set_output_volume"), first("display.open"));
+    EXPECT_EQ(count(kOpenWindow), 1u);
+    EXPECT_EQ(count("display.open"), 1u);  // no full-screen attempt
 }
 
 TEST_F(IntroTest, MissingMusicAndDisplayAreNotedAndTheRunStillEnds) {
     audio.stream_handle = 0;
-    windows.script.library_missing = true;
+    display.script.open_results = {0};  // neither full-screen nor a window
     EXPECT_EQ(run({118000}, 0), 0);
     const std::string s = notes();
     EXPECT_NE(s.find("tess.ogg"), std::string::npos) << s;
@@ -328,6 +344,10 @@ TEST_F(IntroTest, MissingMusicAndDisplayAreNotedAndTheRunStillEnds) {
     EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 2);
     EXPECT_EQ(count("audio.fetch_data 0"), 1u);
     EXPECT_EQ(count("audio.release"), 1u);
+    // Both opens were tried, and each was closed; the frame still went to the display, which shows
+    // nothing after a failed open but keeps the passes apart.
+    EXPECT_TRUE(in_order(log(), {kOpenFullScreen + " -> 0", "display.close", kOpenWindow + " -> 0",
+                                 "display.present", "audio.release", "display.close"}));
 }
 
 TEST_F(IntroTest, CommandLineChoicesTakeTheLaunchersPathAndSkipOnlyTheLauncherItself) {
@@ -340,8 +360,9 @@ TEST_F(IntroTest, CommandLineChoicesTakeTheLaunchersPathAndSkipOnlyTheLauncherIt
     EXPECT_EQ(count("desktop.dialog_box"), 0u);
     EXPECT_EQ(count("audio.create_file_stream /music/other.ogg 0 0 0"), 1u);
     EXPECT_EQ(count("audio.set_output_volume 0"), 1u);
-    EXPECT_LT(first("audio.set_output_volume"), first("display.load_library"));
-    EXPECT_EQ(count("display.create_window(0, vostik, \"\", 0x10cf0000"), 1u);
+    EXPECT_LT(first("audio.set_output_volume"), first("display.open"));
+    EXPECT_EQ(count(kOpenWindow), 1u);
+    EXPECT_EQ(count("display.open"), 1u);
     EXPECT_EQ(count("audio.play 7 continue"), 1u);
     EXPECT_FALSE(intro_options().fullscreen);
     EXPECT_FALSE(intro_options().sound);

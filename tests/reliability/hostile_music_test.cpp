@@ -13,7 +13,7 @@
 #include "music_cases.h"
 #include "scoped_process_state.h"
 #include "tests/support/call_order.h"
-#include "tests/support/intro_fixture.h"
+#include "tests/support/directdraw_intro.h"
 
 namespace tessora::testing {
 namespace {
@@ -73,7 +73,7 @@ TEST_P(HostileMusic, IntroPlaysWhatItCanRunsToItsEndAndSaysSoOnce) {
     for (std::uint32_t t = 0; t < 118000; t += 10000) times.push_back(t);
     times.push_back(118000);
 
-    ScriptedIntro intro;
+    DirectDrawIntro intro;
     auto real_audio = make_audio_library();
     WatchedLibrary audio(*real_audio);
     float tone_level = 0.0f;  // the tone's bin at its loudest over the passes

@@ -10,8 +10,8 @@
 #include "music_cases.h"
 #include "scoped_process_state.h"
 #include "tests/support/call_order.h"
+#include "tests/support/directdraw_intro.h"
 #include "tests/support/fake_audio.h"
-#include "tests/support/intro_fixture.h"
 #include "tests/support/scripted_audio_output.h"
 
 namespace tessora::testing {
@@ -44,7 +44,7 @@ TEST(RunFaults, AudioDeviceVanishingMidRunLeavesTheClockAndTheEndAlone) {
         device = out.get();
         return out;
     });
-    ScriptedIntro intro;
+    DirectDrawIntro intro;
     const std::vector<std::uint32_t> times = timeline(2000);
     constexpr std::size_t kGone = 12;               // the pass at which the device disappears
     std::vector<float> heard(times.size(), -1.0f);  // the tone's bin as each pass found it
@@ -72,7 +72,7 @@ TEST(RunFaults, AudioDeviceVanishingMidRunLeavesTheClockAndTheEndAlone) {
 // Every third pass all surfaces are lost (a mode switch, another program taking the screen): each
 // such pass restores the primary before it locks, and every pass still presents its frame.
 TEST(RunFaults, SurfacesLostEveryFewFramesAreRestoredAndEveryFrameIsPresented) {
-    ScriptedIntro intro;
+    DirectDrawIntro intro;
     FakeAudio audio;
     const std::vector<std::uint32_t> times = timeline(3000);
     std::size_t losses = 0;
@@ -112,7 +112,7 @@ TEST(RunFaults, SurfacesLostEveryFewFramesAreRestoredAndEveryFrameIsPresented) {
 // while inactive are dropped (nothing locked or flipped), the others presented, and the run still
 // ends with the pass that reads 118000.
 TEST(RunFaults, ActivationTogglingEveryFrameDropsInactiveFramesAndEndsOnTime) {
-    ScriptedIntro intro;
+    DirectDrawIntro intro;
     FakeAudio audio;
     const std::vector<std::uint32_t> times = timeline(1000);
     bool active = true;  // as the display library sees it when the next pass presents
@@ -145,7 +145,7 @@ class ClockFaults : public ::testing::TestWithParam<ClockCase> {};
 
 TEST_P(ClockFaults, ElapsedTimeIsTheSignedWrappingDifference) {
     const ClockCase& c = GetParam();
-    ScriptedIntro intro;
+    DirectDrawIntro intro;
     FakeAudio audio;
     EXPECT_EQ(intro.run(audio, c.offsets, c.start), 0);
     EXPECT_EQ(intro.passes(), c.passes);
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Up and Down held for the whole run: both bars flip in every pass. Esc held: one pass only.
 TEST(RunFaults, UpAndDownHeldFlipBothBarsInEveryPass) {
-    ScriptedIntro intro;
+    DirectDrawIntro intro;
     FakeAudio audio;
     intro.desktop.script.keys = [](platform::Key key, std::uint64_t) {
         return key != platform::Key::escape;
@@ -197,7 +197,7 @@ TEST(RunFaults, UpAndDownHeldFlipBothBarsInEveryPass) {
 }
 
 TEST(RunFaults, EscHeldForTheWholeRunEndsAfterOnePass) {
-    ScriptedIntro intro;
+    DirectDrawIntro intro;
     FakeAudio audio;
     intro.desktop.script.keys = [](platform::Key, std::uint64_t) {
         return true;

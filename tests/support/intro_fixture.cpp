@@ -8,13 +8,10 @@
 
 namespace tessora::testing {
 
-ScriptedIntro::ScriptedIntro() {
-    windows.recording = true;
-    platform::install_window_system(&windows);
-    desktop.events = &windows;
+ScriptedIntro::ScriptedIntro(const std::vector<std::string>& display_calls)
+    : display_calls_(display_calls) {
     if (!parse_dialog_template(launcher_dialog, static_cast<std::size_t>(kLauncherDialogSize),
                                desktop.script.dialog_template)) {
-        platform::install_window_system(nullptr);
         throw std::runtime_error("the launcher's dialog template does not parse");
     }
     desktop.script.dialog_input = {{platform::ScriptedDesktop::DialogInput::Kind::enter, 0}};
@@ -22,14 +19,13 @@ ScriptedIntro::ScriptedIntro() {
 }
 
 ScriptedIntro::~ScriptedIntro() {
-    platform::install_window_system(nullptr);
     if (notes_ != nullptr) std::fclose(notes_);
 }
 
 std::int32_t ScriptedIntro::run(AudioLibrary& audio, const std::vector<std::uint32_t>& times,
                                 std::uint32_t start, const IntroStart& from) {
     log_.clear();
-    display_seen_ = windows.calls.size();
+    display_seen_ = display_calls_.size();
     passes_ = 0;
     if (notes_ != nullptr) std::fclose(notes_);
     notes_ = std::tmpfile();
@@ -58,10 +54,12 @@ const std::vector<std::string>& ScriptedIntro::log() {
     return log_;
 }
 
-// The window system records display calls itself; they are copied in before each other record.
+// The display records its calls itself; they are copied in before each other record. A record
+// the test cleared in between starts the copy again from its beginning.
 void ScriptedIntro::take_display_calls() {
-    for (; display_seen_ < windows.calls.size(); ++display_seen_)
-        log_.push_back("display." + windows.calls[display_seen_]);
+    if (display_seen_ > display_calls_.size()) display_seen_ = 0;
+    for (; display_seen_ < display_calls_.size(); ++display_seen_)
+        log_.push_back("display." + display_calls_[display_seen_]);
 }
 
 std::string text_of(std::FILE* file) {

@@ -1,9 +1,13 @@
-// The whole intro over the scripted desktop and display, with a scripted clock, a hook per pass
-// and one log of the run's calls; used by the driver and reliability tests.
+// The whole intro over the scripted desktop, with a scripted clock, a hook per pass and one log of
+// the run's calls; used by the driver and reliability tests.
 //
-// Construct it in a test (it installs its window system until it is destroyed; one at a time),
-// adjust `desktop.script` and `windows.script`, then run(). The launcher is the program's own,
-// answered with Enter unless the script says otherwise.
+// The display is the vostik the test program links: the recording display of the driver's tests
+// (recording_display.h), or the DirectDraw display over the scripted window system of the
+// reliability tests (directdraw_intro.h). The fixture is given that display's record of calls and
+// copies it into its log.
+//
+// Construct it in a test (one at a time), adjust `desktop.script` and the display's script, then
+// run(). The launcher is the program's own, answered with Enter unless the script says otherwise.
 #pragma once
 
 #include <cstddef>
@@ -17,13 +21,14 @@
 #include "audio/audio_library.h"
 #include "driver/intro.h"
 #include "tests/support/scripted_desktop.h"
-#include "tests/support/scripted_window_system.h"
 
 namespace tessora::testing {
 
 class ScriptedIntro {
   public:
-    ScriptedIntro();  // throws std::runtime_error if the program's launcher does not parse
+    // `display_calls`: the display's record of calls, borrowed for the fixture's life. Throws
+    // std::runtime_error if the program's launcher does not parse.
+    explicit ScriptedIntro(const std::vector<std::string>& display_calls);
     ~ScriptedIntro();
     ScriptedIntro(const ScriptedIntro&) = delete;
     ScriptedIntro& operator=(const ScriptedIntro&) = delete;
@@ -43,10 +48,9 @@ class ScriptedIntro {
     void record(const std::string& text);
 
     // The last run's desktop ("desktop."), display ("display.") and recorded calls, in the order
-    // they happened (call_order.h reads it).
+    // they happened (call_order.h reads it). Display records made before the run are left out.
     const std::vector<std::string>& log();
 
-    platform::ScriptedWindowSystem windows;
     platform::ScriptedDesktop desktop;
     std::unique_ptr<IntroRun> state = std::make_unique<IntroRun>();
     // Called when pass n reads the clock, before the pass's work; empty: nothing.
@@ -55,8 +59,9 @@ class ScriptedIntro {
   private:
     void take_display_calls();
 
+    const std::vector<std::string>& display_calls_;
     std::vector<std::string> log_;
-    std::size_t display_seen_ = 0;  // windows.calls already copied into log_
+    std::size_t display_seen_ = 0;  // display_calls_ already copied into log_
     std::size_t passes_ = 0;
     std::FILE* notes_ = nullptr;  // owned; the last run's notes
 };

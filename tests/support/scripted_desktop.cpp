@@ -39,7 +39,7 @@ std::uint32_t ScriptedDesktop::milliseconds() {
 }
 
 bool ScriptedDesktop::key_pressed(Key key) {
-    if (events != nullptr) events->pump_events();
+    if (on_key_poll) on_key_poll();
     const auto index = static_cast<std::size_t>(key);
     const std::uint64_t n = key_polls_[index]++;
     const bool down = script.keys ? script.keys(key, n) : false;

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "platform/desktop.h"
-#include "platform/window_system.h"
 #include "platform/dialog_controller.h"
 #include "resources/dialog_template.h"
 
@@ -45,7 +44,9 @@ class ScriptedDesktop final : public Desktop {
     };
 
     Script script;
-    WindowSystem* events = nullptr;  // pumped on every key poll, if set; borrowed
+    // Called at the start of every key poll, if set: where a real desktop lets its window system
+    // deliver pending events (a test's DirectDraw display pumps its scripted window system here).
+    std::function<void()> on_key_poll;
     std::vector<std::string> calls;  // one record per call, in order
     std::function<void(const std::string&)> on_record;  // also told each record, if set
     std::vector<DialogControl> last_dialog_controls;    // the controls as the last dialog ended

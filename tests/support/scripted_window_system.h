@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "display/window_system.h"
 #include "platform/frame_pacer.h"
-#include "platform/window_system.h"
 
 namespace tessora::platform {
 

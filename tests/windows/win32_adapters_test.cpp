@@ -1,6 +1,6 @@
 // Tests of the Win32 adapters' own logic that needs no sound server: the surface description's
 // translation to DirectDraw's, the waveOut sample conversion, a waveOut device that does not exist,
-// the frame clock's waits, the system's words for an error, a replace that the system refuses, and
+// the frame clock's waits (on the system's calls and on scripted ones), the system's words for an error, a replace that the system refuses, and
 // the program's name and icon on its windows and dialogs (this program carries the resources).
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <mutex>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "audio/silent_audio_output.h"
 #include "driver/launcher.h"
@@ -182,6 +183,96 @@ TEST(Win32FrameClock, EveryWaitEndsNoSoonerThanItsDeadline) {
             EXPECT_GE(clock.now(), deadline) << "ahead " << ahead.count() << " us, "
                                              << (clock.high_resolution_timer() ? "timer" : "Sleep");
         }
+    }
+}
+
+// The frame clock's system calls on a scripted time line: each wait moves the time on by what it
+// was asked for, plus `oversleep` (a timer or Sleep wakes late), a yield by 50 us; every call is
+// recorded. Nothing waits for real, so which wait the clock takes is seen, not timed.
+class ScriptedClockCalls final : public p::Win32ClockCalls {
+  public:
+    bool grant_timer = true;     // create_high_resolution_timer gives a timer
+    bool timer_waits = true;     // wait_timer succeeds
+    std::int32_t period_ms = 0;  // the tick asked for with begin_period (0: the default tick)
+    std::chrono::microseconds oversleep{600};
+    std::vector<std::string> calls;
+
+    p::SteadyTime now() override { return time_; }
+    void* create_high_resolution_timer() override {
+        calls.push_back(grant_timer ? "create_timer" : "create_timer refused");
+        return grant_timer ? &timer_ : nullptr;
+    }
+    bool wait_timer(void* timer, std::chrono::nanoseconds after) override {
+        calls.push_back("wait_timer " + std::to_string(after.count() / 1000) + " us");
+        if (timer != &timer_ || !timer_waits) return false;
+        time_ += after + oversleep;
+        return true;
+    }
+    void close_timer(void*) override { calls.push_back("close_timer"); }
+    void sleep(std::uint32_t ms) override {
+        // At the default tick Sleep would round up to 15.6 ms: marked so that a test sees it.
+        calls.push_back("sleep " + std::to_string(ms) + " ms" + (period_ms == 1 ? "" : " coarse"));
+        time_ += std::chrono::milliseconds(ms) + oversleep;
+    }
+    void yield() override { time_ += std::chrono::microseconds(50); }
+    void begin_period(std::uint32_t ms) override {
+        calls.push_back("begin_period " + std::to_string(ms));
+        period_ms = static_cast<std::int32_t>(ms);
+    }
+    void end_period(std::uint32_t ms) override {
+        calls.push_back("end_period " + std::to_string(ms));
+        period_ms = 0;
+    }
+
+  private:
+    p::SteadyTime time_{std::chrono::seconds(100)};
+    int timer_ = 0;  // its address is the timer's handle
+};
+
+// Which coarse wait each system gets: the high-resolution timer where it is granted, else Sleep
+// with a 1 ms tick held for the clock's life; never Sleep at the default tick. Each wait is 17 ms
+// ahead: the timer stops 0.7 ms short and Sleep 1.5 ms short, the rest is yielded.
+TEST(Win32FrameClock, TakesTheFineTimerWhereGrantedAndOtherwiseSleepsAtA1msTick) {
+    using Wait = p::Win32FrameClock::CoarseWait;
+    struct Case {
+        const char* name;
+        Wait wait;
+        bool grant_timer;
+        bool timer_waits;
+        bool high_resolution;            // what the clock reports after its waits
+        std::vector<std::string> calls;  // made by construction, two waits and destruction
+    };
+    const Case cases[] = {
+        {"timer granted", Wait::timer_if_available, true, true, true,
+         {"create_timer", "wait_timer 16300 us", "wait_timer 16300 us", "close_timer"}},
+        {"timer refused", Wait::timer_if_available, false, true, false,
+         {"create_timer refused", "begin_period 1", "sleep 15 ms", "sleep 15 ms", "end_period 1"}},
+        {"Sleep asked for", Wait::sleep, true, true, false,
+         {"begin_period 1", "sleep 15 ms", "sleep 15 ms", "end_period 1"}},
+        // It is dropped at its first failure; that wait's Sleep keeps the timer's margin.
+        {"timer that cannot wait", Wait::timer_if_available, true, false, false,
+         {"create_timer", "wait_timer 16300 us", "close_timer", "begin_period 1", "sleep 16 ms",
+          "sleep 15 ms", "end_period 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedClockCalls calls;
+        calls.grant_timer = c.grant_timer;
+        calls.timer_waits = c.timer_waits;
+        {
+            p::Win32FrameClock clock(c.wait, calls);
+            for (int k = 0; k < 2; ++k) {
+                const p::SteadyTime deadline = clock.now() + std::chrono::microseconds(17000);
+                clock.sleep_until(deadline);
+                EXPECT_GE(clock.now(), deadline);
+                // The yielded stretch is the margin less the oversleep: the coarse wait stopped
+                // short of the deadline and did not overshoot it.
+                EXPECT_LT(clock.now() - deadline, std::chrono::microseconds(100));
+            }
+            EXPECT_EQ(clock.high_resolution_timer(), c.high_resolution);
+        }
+        EXPECT_EQ(calls.calls, c.calls);
+        EXPECT_EQ(calls.period_ms, 0) << "the 1 ms tick outlived the clock";
     }
 }
 

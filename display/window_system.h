@@ -4,19 +4,20 @@
 // Who owns what: the program (the driver's entry point, or a test) creates a backend object,
 // installs it with install_window_system() before the display library is opened, and keeps it alive
 // until after vostik_close(); then it uninstalls it (install_window_system(nullptr)) and destroys
-// it. The platform layer never owns the installed object. vostik_open() takes the pointer that is
+// it. The display library never owns the installed object. vostik_open() takes the pointer that is
 // installed when it runs and keeps using that one until vostik_close().
 //
 // Threading: single-threaded. Window procedures run only inside calls of this interface or of the
-// display objects (platform/display_device.h); there is no message loop.
+// display objects (display/display_device.h); there is no message loop.
 //
-// Backends: platform/win32/win32_window_system.h (Windows, for the DirectDraw display of
-// display/), and tests/support/scripted_window_system.h (tests, on every system). The SDL and web
-// displays are written directly on their platforms and use none of this.
+// Backends: platform/win32/win32_window_system.h (Windows), and
+// tests/support/scripted_window_system.h (the tests of display/, on every system). Built only where
+// this display is: for Windows, and for those tests. The SDL and web displays are written directly
+// on their platforms and use none of this.
 #pragma once
 
-#include "platform/display_device.h"
-#include "platform/window_types.h"
+#include "display/display_device.h"
+#include "display/window_system_types.h"
 
 namespace tessora::platform {
 

@@ -1,6 +1,6 @@
 // The process-wide pointer to the installed window system; set by the program's entry point or a
 // test, read by vostik.
-#include "platform/window_system.h"
+#include "display/window_system.h"
 
 namespace tessora::platform {
 

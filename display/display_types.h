@@ -1,5 +1,6 @@
-// Surface-side types of the platform layer (pixel format, surface description, flags); used by
-// vostik and every backend.
+// Surface-side types of the display seam (pixel format, surface description, flags); used by vostik
+// and the display devices under it (platform/win32/win32_display_device.h, the scripted one of the
+// tests).
 //
 // The numeric values are those of the display system the library was first written for, so that a
 // backend over it can pass them straight through.
@@ -8,6 +9,30 @@
 #include <cstdint>
 
 namespace tessora::platform {
+
+// Result of a display call, modelled on HRESULT: below zero is a failure, zero or above a success.
+using Result = std::int32_t;
+
+inline constexpr Result kOk = 0;
+inline constexpr Result kErrorNotImplemented =
+    static_cast<Result>(0x80004001u);  // operation not offered here
+inline constexpr Result kErrorFailed = static_cast<Result>(0x80004005u);  // generic failure
+inline constexpr Result kErrorOutOfMemory = static_cast<Result>(0x8007000Eu);
+inline constexpr Result kErrorInvalidParams = static_cast<Result>(0x80070057u);
+inline constexpr Result kErrorNoAggregation =
+    static_cast<Result>(0x80040110u);  // an outer object was given
+inline constexpr Result kErrorInvalidMode =
+    static_cast<Result>(0x88760078u);  // display mode not offered
+inline constexpr Result kErrorNoExclusiveMode =
+    static_cast<Result>(0x887600E1u);  // needs the exclusive level
+inline constexpr Result kErrorSurfaceLost =
+    static_cast<Result>(0x887601C2u);  // surface memory is gone
+inline constexpr Result kErrorWrongMode =
+    static_cast<Result>(0x8876024Bu);  // made for a display mode that is no longer the desktop's
+
+inline bool failed(Result result) {
+    return result < 0;
+}
 
 // Pixel format of a surface. Exactly 32 bytes, like the description it stands for.
 struct PixelFormat {

@@ -1,5 +1,5 @@
-// Where the running program's executable lies, on Linux: the link /proc/self/exe; see
-// executable_path.h.
+// Where the running program's executable lies: the link /proc/self/exe (Linux; a system without it
+// answers ""); see executable_path.h.
 #include "platform/executable_path.h"
 
 #include <filesystem>

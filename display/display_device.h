@@ -1,5 +1,6 @@
 // The display system's objects (device, surface, clipper) as abstract interfaces; vostik calls
-// them, backends implement them.
+// them, backends implement them (platform/win32/win32_display_device.h over DirectDraw, and
+// tests/support/scripted_display_device.h).
 //
 // Lifetime: the objects are reference-counted in spirit but every backend here hands out one
 // reference per object. The device owns everything it created; release() of a surface or clipper
@@ -8,8 +9,8 @@
 // backend may deliver window messages (activation) to the window procedure from inside any of them.
 #pragma once
 
-#include "platform/display_types.h"
-#include "platform/window_types.h"
+#include "display/display_types.h"
+#include "display/window_system_types.h"
 
 namespace tessora::platform {
 
