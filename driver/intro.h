@@ -7,6 +7,7 @@
 #include <string>
 
 #include "audio/audio_library.h"
+#include "driver/flash_limiter.h"
 #include "driver/intro_run.h"
 #include "platform/desktop.h"
 
@@ -34,6 +35,9 @@ struct IntroStart {
     // can make the picture flash more than three times a second; off (--exact-flashes) for
     // every flash the trigger fires.
     bool limit_flashes = true;
+    // The limiter the run uses when limit_flashes, borrowed (so that its caller can tell how many
+    // flashes it held back: the page shows that); null: one of the run's own.
+    FlashLimiter* flash_limiter = nullptr;
     // Where tess.ogg was looked for, for the note when no music can be played; "" when `music`
     // was given on the command line.
     std::string music_searched;
