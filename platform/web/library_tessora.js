@@ -43,6 +43,7 @@ mergeInto(LibraryManager.library, {
     stallSince: null,                // performance.now() since the music waits for the network
     stalledMs: 0,                    // ms the run's clock stood still, waiting, in this run
     heard: 0,                        // s: the audio position the module last read
+    runSeconds: 118,                 // the run's length (base/run_timeline.h)
     channel: null,                   // MessageChannel for yielding without a timer's delay
     // The music as it arrives (page.js starts the fetch): bytes waiting for the decoder, what the
     // fetch brought, what the module decoded.
@@ -197,12 +198,14 @@ mergeInto(LibraryManager.library, {
     },
 
     // One turn of decoding: pieces of the queue to the module for at most a few milliseconds, so
-    // that the button and the passes keep their turns.
+    // that the button and the passes keep their turns: 3 ms during a run with 10 s decoded ahead
+    // of what is heard, else 8 ms (at most half a pass late, to keep ahead of the music).
     pump: function() {
       var m = TessoraPage.stream;
       m.pumpDue = false;
       var began = performance.now();
-      var budget = TessoraPage.running ? 3 : 8;  // ms
+      var comfortable = m.rate > 0 && m.frames / m.rate - TessoraPage.heard > 10;
+      var budget = TessoraPage.running && comfortable ? 3 : 8;  // ms
       while (m.queue.length > 0 && !m.refused && performance.now() - began < budget) {
         var piece = m.queue[0];
         var count = Math.min(piece.length - m.queueAt, 16384);
@@ -255,9 +258,11 @@ mergeInto(LibraryManager.library, {
 
     // Whether the run may start: the module decoded the music up to the run's start and 2 s
     // beyond, and the rest will arrive before it is needed at the speed the fetch has had so far
-    // (with a fifth in hand), the rule of a media element's "can play through". Music that
-    // cannot come any further (complete, broken off, refused) is ready as it is. Returns the
-    // share of the way there (0 to 1).
+    // (with a fifth in hand), the rule of a media element's "can play through". What is needed is
+    // the run's 118 s of music, at the bytes per second of the whole file (its length over 118 s:
+    // the music's start is quieter, and cheaper, than its average) or of what decoded, whichever
+    // is more. Music that cannot come any further (complete, broken off, refused) is ready as it
+    // is. Returns the share of the way there (0 to 1).
     musicReadiness: function() {
       var m = TessoraPage.stream;
       if (m.finished || m.refused || (m.fetched && m.failed !== null && m.loaded === 0)) return 1;
@@ -266,15 +271,14 @@ mergeInto(LibraryManager.library, {
       var need = TessoraPage.from + 2;
       var share = Math.min(1, seconds / need);
       if (m.fetched) return share;
+      var run = TessoraPage.runSeconds;
       var elapsed = Math.max(performance.now() - m.respondedAt, 1) / 1000;
-      var speed = 0.8 * m.loaded / elapsed;                // bytes per second
-      var perSecond = m.decodedBytes / seconds;            // bytes per second of music
-      if (m.total) {
-        var arrival = (m.total - m.loaded) / speed;        // s until the last byte
-        var playing = m.total / perSecond - TessoraPage.from;  // s of music left to play
-        return Math.min(share, playing / Math.max(arrival, 1e-3));
-      }
-      return Math.min(share, speed / perSecond);
+      var speed = 0.8 * m.loaded / elapsed;  // bytes per second
+      var perSecond = Math.max(m.decodedBytes / seconds, m.total ? m.total / run : 0);
+      // The bytes the run needs against those there by its end; both grow in step with time,
+      // so by its end is the last moment that matters.
+      var arrived = m.loaded + speed * (run - TessoraPage.from);
+      return Math.min(share, arrived / (perSecond * run));
     },
 
     // A line over the stage during the run ('' takes it away); before the run, a line of the

@@ -546,8 +546,11 @@ for (const c of outages) {
 // so and its own clock drives the music's position, so the picture still follows the music.
 test('an audio context that stays suspended is reported, and the page\'s clock stands in', async () => {
   const {page, close} = await openPage({
+    // Its clock stands still at 0, as a suspended context's does.
     setUp: () => {
       AudioContext.prototype.resume = () => Promise.resolve();
+      Object.defineProperty(BaseAudioContext.prototype, 'state', {get: () => 'suspended'});
+      Object.defineProperty(BaseAudioContext.prototype, 'currentTime', {get: () => 0});
     },
   });
   try {
