@@ -93,7 +93,7 @@ async function start(browser, url, conditions) {
         }
       }, 2);
     });
-    await page.goto(url, {waitUntil: 'commit'});
+    await page.goto(url, {waitUntil: 'domcontentloaded'});
     const deadline = Date.now() + 300000;
     while (!(await page.evaluate(() => window.benchUsableAt))) {
       if (Date.now() > deadline) throw new Error('the button never became usable');

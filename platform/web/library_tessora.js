@@ -527,7 +527,8 @@ mergeInto(LibraryManager.library, {
     },
 
     // Hands Web Audio the next piece of the decoded music when what is scheduled runs short: a
-    // piece of up to 8 s, right after the last one; after a wait for the network, 1 s buffered
+    // piece of up to 4 s (a copy of the module's channels), right after the last one (the first
+    // of a run, 0.25 s, a moment ahead); after a wait for the network, 1 s buffered
     // (or the rest) again, a moment ahead. Called with each decoding turn and each pass.
     schedule: function() {
       var page = TessoraPage;
@@ -549,15 +550,12 @@ mergeInto(LibraryManager.library, {
         if (last && !complete && available < rate) return;  // resume with 1 s in hand
         when = ctx.currentTime + (last ? 0.05 : 0.02);
       }
-      var count = Math.min(available, 8 * rate);
+      // The first piece is short: it is made inside the click, before the first frame.
+      var count = Math.min(available, last ? 4 * rate : rate / 4);
       var buffer = ctx.createBuffer(2, count, rate);
-      var left = buffer.getChannelData(0);
-      var right = buffer.getChannelData(1);
-      var from = (Module['_tessora_page_music_samples']() >> 2) + 2 * page.scheduledFrame;
-      var samples = HEAPF32.subarray(from, from + 2 * count);
-      for (var i = 0; i < count; i++) {
-        left[i] = samples[2 * i];
-        right[i] = samples[2 * i + 1];
+      for (var channel = 0; channel < 2; channel++) {
+        var from = (Module['_tessora_page_music_channel'](channel) >> 2) + page.scheduledFrame;
+        buffer.getChannelData(channel).set(HEAPF32.subarray(from, from + count));
       }
       var source = ctx.createBufferSource();
       source.buffer = buffer;

@@ -103,9 +103,13 @@ bool StreamedMusic::wrote(int bytes) {
             while ((made = vorbis_synthesis_pcmout(&c.dsp, &pcm)) > 0) {
                 c.scratch.resize(static_cast<std::size_t>(2 * made));
                 c.mix.to_stereo(pcm, made, c.scratch.data());
-                stereo_.insert(stereo_.end(), c.scratch.begin(), c.scratch.end());
-                for (int i = 0; i < made; ++i)
-                    mono_.push_back(0.5f * (c.scratch[2 * i] + c.scratch[2 * i + 1]));
+                for (int i = 0; i < made; ++i) {
+                    const float l = c.scratch[2 * i];
+                    const float r = c.scratch[2 * i + 1];
+                    left_.push_back(l);
+                    right_.push_back(r);
+                    mono_.push_back(0.5f * (l + r));
+                }
                 vorbis_synthesis_read(&c.dsp, made);
             }
             if (packet.e_o_s != 0) {
@@ -162,11 +166,11 @@ EMSCRIPTEN_KEEPALIVE void tessora_page_music_finish(int failed) {
     tessora::page_music().finish(failed != 0);
 }
 
-// The music's rate (Hz, 0 before its headers) and its samples: interleaved stereo floats.
+// The music's rate (Hz, 0 before its headers) and its samples: channel 0 (left) or 1 (right).
 EMSCRIPTEN_KEEPALIVE int tessora_page_music_rate() {
     return tessora::page_music().rate();
 }
-EMSCRIPTEN_KEEPALIVE const float* tessora_page_music_samples() {
-    return tessora::page_music().stereo();
+EMSCRIPTEN_KEEPALIVE const float* tessora_page_music_channel(int channel) {
+    return channel == 0 ? tessora::page_music().left() : tessora::page_music().right();
 }
 }

@@ -5,7 +5,8 @@
 // The page fetches tess.ogg as a stream and hands each piece to feed() (through the functions of
 // page_music_*, below, which its script calls). Pages go to libogg, packets to libvorbis as they
 // complete (the samples equal libvorbisfile's: libvorbis itself trims the first and last blocks),
-// every channel layout down to stereo (channel_mix.h) and to mono (L + R) / 2, appended. The setup
+// every channel layout down to stereo (channel_mix.h), kept as a left and a right channel (which
+// the page's script copies into Web Audio's buffers as they are) and as mono (L + R) / 2. The setup
 // header is screened as VorbisDecoder screens a file's (vorbis_setup_check.h). Only the first
 // logical stream is played; what follows its end is ignored. The music is kept at its own rate:
 // the page has no rate converter (Web Audio converts for the device), so a caller that needs
@@ -45,7 +46,8 @@ class StreamedMusic {
     bool has_headers() const { return rate_ > 0; }
     int rate() const { return rate_; }  // Hz; 0 before the headers
     std::int64_t frames() const { return static_cast<std::int64_t>(mono_.size()); }
-    const float* stereo() const { return stereo_.data(); }  // interleaved L R, 2 * frames()
+    const float* left() const { return left_.data(); }    // frames() samples
+    const float* right() const { return right_.data(); }  // frames() samples
 
     // Spectrum (kSpectrumBins floats into out) of the kWindow mono samples that end at frame
     // `end` (exclusive); samples before the start and not yet decoded read as silence.
@@ -58,7 +60,8 @@ class StreamedMusic {
     bool finished_ = false;
     bool failed_ = false;
     int rate_ = 0;
-    std::vector<float> stereo_;
+    std::vector<float> left_;
+    std::vector<float> right_;
     std::vector<float> mono_;
     std::vector<float> window_ = std::vector<float>(SpectrumAnalyser::kWindow);  // scratch
     SpectrumAnalyser analyser_;
