@@ -49,11 +49,13 @@ void forget_earlier_key_presses(platform::Desktop& desktop) {
 // Returns true when an interrupt ended it. `windowed`: the display is a window (asked for, or the
 // fallback of a full-screen display that could not be opened).
 bool run_frame_loop(const IntroServices& services, IntroRun& state, std::uint32_t stream,
-                    std::uint32_t start_stamp, bool limit_flashes, bool windowed) {
+                    std::uint32_t start_stamp, const IntroStart& start, bool windowed) {
     IntroOptions& options = intro_options();
     platform::Desktop& desktop = services.desktop;
     FlashLimiter limiter;
-    FlashLimiter* const flash_limiter = limit_flashes ? &limiter : nullptr;
+    FlashLimiter* const flash_limiter =
+        !start.limit_flashes ? nullptr
+                             : (start.flash_limiter != nullptr ? start.flash_limiter : &limiter);
     for (;;) {
         // A 32-bit wrap-around difference read as a signed number.
         const auto elapsed = static_cast<std::int32_t>(desktop.milliseconds() - start_stamp);
@@ -129,7 +131,7 @@ std::int32_t run_intro(const IntroServices& services, IntroRun& state, const Int
     forget_earlier_key_presses(desktop);
 
     const bool interrupted =
-        run_frame_loop(services, state, stream, start_stamp, start.limit_flashes, windowed);  // 14.
+        run_frame_loop(services, state, stream, start_stamp, start, windowed);  // 14.
 
     audio.stop_output();  // shutdown
     audio.release();

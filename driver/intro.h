@@ -8,6 +8,7 @@
 #include <string>
 
 #include "audio/audio_library.h"
+#include "driver/flash_limiter.h"
 #include "driver/intro_run.h"
 #include "driver/music_search.h"
 #include "platform/desktop.h"
@@ -35,6 +36,9 @@ struct IntroStart {
     // can make the picture flash more than three times a second; off (--exact-flashes) for
     // every flash the trigger fires.
     bool limit_flashes = true;
+    // The limiter the run uses when limit_flashes, borrowed (so that its caller can tell how many
+    // flashes it held back: the page shows that); null: one of the run's own.
+    FlashLimiter* flash_limiter = nullptr;
     // Where tess.ogg was looked for when no place had it, for the note that says so; "" when
     // `music` was given on the command line or found.
     std::string music_searched;

@@ -32,3 +32,6 @@ cmake --build "$web" -j "$jobs"
 configure "$web-portable" -DTESSORA_WEB_SIMD=OFF -DTESSORA_TESTS=OFF -DTESSORA_BENCHMARKS=OFF
 cmake --build "$web-portable" -j "$jobs" --target tessora_page
 cp "$web-portable/site/tessora-portable.js" "$web-portable/site/tessora-portable.wasm" "$web/site/"
+# What one visitor downloads of the code, gzipped, for each module: printed, and above 0.5 MB a
+# failure.
+"$root/platform/web/page/check_size.sh" "$web/site"

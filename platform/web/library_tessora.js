@@ -1,9 +1,11 @@
 // The JavaScript half of the web backend: keys, the launcher button, the stage canvas and its
-// pacing, Web Audio, and the check mode's frame digests. Linked into the page's module with
+// pacing, the music's fetch (handed to the module's decoder a few milliseconds at a time), Web
+// Audio, the audio session on phones, and the check mode's frame digests. Linked into the page's module with
 // --js-library; the C++ side calls these functions through platform/web/web_page.h.
 //
-// The page's elements (platform/web/page/index.html) are found by id: "launcher" with the button "start",
-// "stage" (the canvas), "message" (caption, text, OK button). Functions listed in the module's
+// The page's elements (platform/web/page/index.html) are found by id: "launcher" with the button
+// "start" and the line "progress", "stage" (the canvas), "run-line" (what the run must say over
+// it), "message" (caption, text, OK button). Functions listed in the module's
 // ASYNCIFY_IMPORTS return to the browser and resume the module later (Asyncify.handleSleep).
 // Asyncify calls such a function a second time when it resumes the module, to collect its
 // result: whatever it does besides waiting happens in the callback given to handleSleep or
@@ -27,10 +29,39 @@ mergeInto(LibraryManager.library, {
     endPosition: null,               // audio position (s) at which the last run's music stopped
     audio: null,                     // the page's one AudioContext, made at the first open
     gain: null,
-    music: null,                     // AudioBuffer of the music
-    source: null,                    // AudioBufferSourceNode while playing
-    startAt: null,                   // context time (page time without Web Audio) of music frame 0
+    musicRate: 0,                    // Hz of the music playing (the module's), 0: none
+    sources: [],                     // AudioBufferSourceNodes scheduled and not yet ended
+    segments: [],                    // {at: context time, frame, end}: frames played from `at` on
+    scheduledFrame: 0,               // the music frame the next piece starts at
+    startAt: null,                   // page time (ms) of music frame 0 without Web Audio; else
+                                     // non-null while the music plays
+    playedAt: null,                  // performance.now() when the music was started
+    pageClockAudio: false,           // the context stayed suspended: the page's clock stands in
+    latencyValue: 0,                 // s: the output latency, as last read
+    latencyReadAt: -Infinity,        // performance.now() of that read
+    soundAt: null,                   // performance.now() at which the music was first heard
+    stallSince: null,                // performance.now() since the music waits for the network
+    stalledMs: 0,                    // ms the run's clock stood still, waiting, in this run
+    heard: 0,                        // s: the audio position the module last read
+    runSeconds: 118,                 // the run's length (base/run_timeline.h)
     channel: null,                   // MessageChannel for yielding without a timer's delay
+    // The music as it arrives (page.js starts the fetch): bytes waiting for the decoder, what the
+    // fetch brought, what the module decoded.
+    stream: {
+      queue: [], queueAt: 0,         // byte arrays waiting, and the offset in the first
+      loaded: 0,                     // bytes received
+      total: null,                   // bytes the server announced (Content-Length), or null
+      respondedAt: null,             // performance.now() when the response began
+      decodedBytes: 0,               // bytes handed to the decoder
+      frames: 0,                     // frames decoded
+      rate: 0,                       // their rate (Hz), 0 before the headers
+      fetched: false,                // every byte received (or the fetch failed)
+      failed: null,                  // why the fetch failed, or null
+      refused: false,                // the decoder refused the bytes
+      finished: false,               // the module knows no more bytes come
+      pumpDue: false,                // a decoding turn is scheduled
+      waiters: [],                   // {frames, resolve}: the check mode's waits
+    },
 
     element: function(id) { return document.getElementById(id); },
 
@@ -86,7 +117,14 @@ mergeInto(LibraryManager.library, {
           passes: TessoraPage.passes,
           endPosition: TessoraPage.endPosition,
           contextRate: TessoraPage.audio ? TessoraPage.audio.sampleRate : 0,
-          musicRate: TessoraPage.music ? TessoraPage.music.sampleRate : 0,
+          musicRate: TessoraPage.stream.rate,
+          soundAt: TessoraPage.soundAt,
+          music: TessoraPage.musicState(),
+          musicSeconds: TessoraPage.stream.rate > 0 ?
+              TessoraPage.stream.frames / TessoraPage.stream.rate : 0,
+          behind: TessoraPage.stallSince !== null,
+          pageClockAudio: TessoraPage.pageClockAudio,
+          flashesHeldBack: TessoraPage.flashesHeldBack(),
         };
       };
     },
@@ -97,14 +135,229 @@ mergeInto(LibraryManager.library, {
       TessoraPage.channel.port2.postMessage(0);
     },
 
+    // --- the music as it arrives ---
+
+    // Fetches `url` as a stream: each piece waits in the queue for the decoder (pump), which the
+    // module runs once it is ready. `say` puts a line on the page.
+    startMusic: function(url, say) {
+      var m = TessoraPage.stream;
+      TessoraPage.say = say;
+      var failed = function(error) {
+        m.failed = error.message || String(error);
+        m.fetched = true;
+        if (m.loaded === 0) {
+          say('The music (tess.ogg) could not be fetched (' + m.failed +
+              '): the intro runs without it.');
+        } else {
+          TessoraPage.tell('The music stopped arriving (' + m.failed + ') ' +
+                           Math.round(100 * m.loaded / (m.total || m.loaded)) +
+                           ' % of the way: the intro runs silent from there.');
+        }
+        TessoraPage.pumpSoon();
+      };
+      fetch(url).then(function(response) {
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        m.respondedAt = performance.now();
+        var length = Number(response.headers.get('Content-Length'));
+        // A compressed body's length is not the music's: then the rule goes by speed alone.
+        if (length > 0 && !response.headers.get('Content-Encoding')) m.total = length;
+        if (!response.body || !response.body.getReader) {
+          return response.arrayBuffer().then(function(bytes) {
+            m.queue.push(new Uint8Array(bytes));
+            m.loaded = bytes.byteLength;
+            m.fetched = true;
+            TessoraPage.pumpSoon();
+          });
+        }
+        var reader = response.body.getReader();
+        var next = function() {
+          return reader.read().then(function(piece) {
+            if (piece.done) {
+              m.fetched = true;
+              TessoraPage.pumpSoon();
+              return;
+            }
+            m.queue.push(piece.value);
+            m.loaded += piece.value.length;
+            TessoraPage.pumpSoon();
+            return next();
+          });
+        };
+        return next();
+      }).catch(failed);
+    },
+
+    pumpSoon: function() {
+      var m = TessoraPage.stream;
+      if (m.pumpDue || !TessoraPage.moduleReady) return;
+      m.pumpDue = true;
+      // Ahead of the run by 20 s or more, the decoder leaves the passes alone for a while.
+      var ahead = TessoraPage.running && m.rate > 0 &&
+                  m.frames / m.rate - TessoraPage.heard > 20;
+      setTimeout(TessoraPage.pump, ahead ? 200 : 0);
+    },
+
+    // One turn of decoding: pieces of the queue to the module for at most a few milliseconds, so
+    // that the button and the passes keep their turns: 3 ms during a run with 10 s decoded ahead
+    // of what is heard, else 8 ms (at most half a pass late, to keep ahead of the music).
+    pump: function() {
+      var m = TessoraPage.stream;
+      m.pumpDue = false;
+      var began = performance.now();
+      var comfortable = m.rate > 0 && m.frames / m.rate - TessoraPage.heard > 10;
+      var budget = TessoraPage.running && comfortable ? 3 : 8;  // ms
+      while (m.queue.length > 0 && !m.refused && performance.now() - began < budget) {
+        var piece = m.queue[0];
+        var count = Math.min(piece.length - m.queueAt, 16384);
+        var at = Module['_tessora_page_music_buffer'](count);
+        if (!at) {
+          m.refused = true;
+          break;
+        }
+        HEAPU8.set(piece.subarray(m.queueAt, m.queueAt + count), at);
+        var frames = Module['_tessora_page_music_wrote'](count);
+        m.queueAt += count;
+        if (m.queueAt >= piece.length) {
+          m.queue.shift();
+          m.queueAt = 0;
+        }
+        m.decodedBytes += count;
+        if (frames < 0) {
+          m.refused = true;
+          break;
+        }
+        m.frames = frames;
+        m.rate = Module['_tessora_page_music_rate']();
+      }
+      if (m.refused) {
+        m.queue = [];
+        (TessoraPage.running ? TessoraPage.tell : TessoraPage.say)(
+            'The music (tess.ogg) cannot be decoded: the intro runs without it.');
+      }
+      if (!m.finished && (m.refused || (m.fetched && m.queue.length === 0))) {
+        m.finished = true;
+        Module['_tessora_page_music_finish'](m.failed !== null || m.refused ? 1 : 0);
+      }
+      m.waiters = m.waiters.filter(function(w) {
+        if (m.frames < w.frames && !m.finished) return true;
+        w.resolve();
+        return false;
+      });
+      TessoraPage.schedule();
+      if (TessoraPage.launcherWaiting) TessoraPage.launcherWaiting();
+      if (m.queue.length > 0 && !m.refused) TessoraPage.pumpSoon();
+    },
+
+    musicState: function() {
+      var m = TessoraPage.stream;
+      if (m.refused) return 'refused';
+      if (m.failed !== null) return m.loaded > 0 ? 'broken' : 'missing';
+      if (m.finished) return 'complete';
+      return 'loading';
+    },
+
+    // Whether the run may start: the module decoded the music up to the run's start and 2 s
+    // beyond, and the rest will arrive before it is needed at the speed the fetch has had so far
+    // (with a fifth in hand), the rule of a media element's "can play through". What is needed is
+    // the run's 118 s of music, at the bytes per second of the whole file (its length over 118 s:
+    // the music's start is quieter, and cheaper, than its average) or of what decoded, whichever
+    // is more. Music that cannot come any further (complete, broken off, refused) is ready as it
+    // is. Returns the share of the way there (0 to 1).
+    musicReadiness: function() {
+      var m = TessoraPage.stream;
+      if (m.finished || m.refused || (m.fetched && m.failed !== null && m.loaded === 0)) return 1;
+      if (m.rate === 0 || m.frames === 0) return 0;
+      var seconds = m.frames / m.rate;
+      var need = TessoraPage.from + 2;
+      var share = Math.min(1, seconds / need);
+      if (m.fetched) return share;
+      var run = TessoraPage.runSeconds;
+      var elapsed = Math.max(performance.now() - m.respondedAt, 1) / 1000;
+      var speed = 0.8 * m.loaded / elapsed;  // bytes per second
+      var perSecond = Math.max(m.decodedBytes / seconds, m.total ? m.total / run : 0);
+      // The bytes the run needs against those there by its end; both grow in step with time,
+      // so by its end is the last moment that matters.
+      var arrived = m.loaded + speed * (run - TessoraPage.from);
+      return Math.min(share, arrived / (perSecond * run));
+    },
+
+    // A line over the stage during the run ('' takes it away); before the run, a line of the
+    // notice beside the button.
+    tell: function(text) {
+      if (!TessoraPage.running) {
+        if (text && TessoraPage.say) TessoraPage.say(text);
+        return;
+      }
+      var line = TessoraPage.element('run-line');
+      line.textContent = text;
+      line.hidden = !text;
+    },
+
+    // --- phones ---
+
+    // In the tap that starts the run: the media audio session (iOS plays Web Audio through the
+    // ring/silent switch otherwise). Safari 16.4 and later have navigator.audioSession; before
+    // that, a media element playing in the same tap moves the page into the media session: a
+    // short silent WAV, made here, looped until the run ends.
+    playbackSession: function() {
+      var session = navigator.audioSession;
+      if (session) {
+        try {
+          session.type = 'playback';
+        } catch (e) {}
+        return;
+      }
+      if (!(navigator.maxTouchPoints > 0)) return;
+      if (!TessoraPage.silence) {
+        // 0.1 s of 8-bit mono silence at 8000 Hz: the 44-byte RIFF header, then 800 bytes of 128.
+        var frames = 800;
+        var bytes = new Uint8Array(44 + frames);
+        var view = new DataView(bytes.buffer);
+        var text = function(at, word) {
+          for (var i = 0; i < word.length; i++) bytes[at + i] = word.charCodeAt(i);
+        };
+        text(0, 'RIFF');
+        view.setUint32(4, 36 + frames, true);
+        text(8, 'WAVEfmt ');
+        view.setUint32(16, 16, true);
+        view.setUint16(20, 1, true);       // PCM
+        view.setUint16(22, 1, true);       // one channel
+        view.setUint32(24, 8000, true);    // frames per second
+        view.setUint32(28, 8000, true);    // bytes per second
+        view.setUint16(32, 1, true);       // bytes per frame
+        view.setUint16(34, 8, true);       // bits per sample
+        text(36, 'data');
+        view.setUint32(40, frames, true);
+        bytes.fill(128, 44);
+        var binary = '';
+        for (var i = 0; i < bytes.length; i++) binary += String.fromCharCode(bytes[i]);
+        var element = document.createElement('audio');
+        element.setAttribute('x-webkit-airplay', 'deny');
+        element.preload = 'auto';
+        element.loop = true;
+        element.src = 'data:audio/wav;base64,' + btoa(binary);
+        TessoraPage.silence = element;
+      }
+      var played = TessoraPage.silence.play();
+      if (played && played.catch) played.catch(function() {});
+    },
+
+    flashesHeldBack: function() {
+      var read = Module['_tessora_page_flashes_held_back'];
+      return TessoraPage.moduleReady && read ? read() : null;
+    },
+
+    // Shows the button; it becomes usable once the music may start (musicReadiness), with a line
+    // of progress until then.
     launcher: function() {
       return new Promise(function(resolve) {
         var box = TessoraPage.element('launcher');
         var button = TessoraPage.element('start');
+        var progress = TessoraPage.element('progress');
         box.hidden = false;
-        button.disabled = false;
-        button.focus();
+        button.disabled = true;
         var start = function(event) {
+          if (button.disabled) return;
           if (event.type === 'keydown' && event.key !== 'Enter') return;
           event.preventDefault();
           TessoraPage.clickAt = performance.now();
@@ -112,7 +365,9 @@ mergeInto(LibraryManager.library, {
           document.removeEventListener('keydown', start);
           button.disabled = true;
           box.hidden = true;
-          // Both need the click itself: audio may only start, and full-screen be asked, in it.
+          // All need the click itself: audio may only start, its session be chosen, and
+          // full-screen be asked, in it.
+          TessoraPage.playbackSession();
           if (TessoraPage.audio && TessoraPage.audio.state !== 'running') {
             TessoraPage.audio.resume().catch(function() {});
           }
@@ -127,6 +382,24 @@ mergeInto(LibraryManager.library, {
         };
         button.addEventListener('click', start);
         document.addEventListener('keydown', start);
+        var timer = null;
+        var check = function() {
+          var share = TessoraPage.musicReadiness();
+          if (share < 1) {
+            progress.textContent = 'loading the music: ' + Math.floor(100 * share) + ' %';
+            progress.hidden = false;
+            return;
+          }
+          TessoraPage.launcherWaiting = null;
+          clearInterval(timer);
+          progress.hidden = true;
+          button.disabled = false;
+          button.focus();
+        };
+        // The rule reads the fetch's speed, which changes with time as well as with each piece.
+        TessoraPage.launcherWaiting = check;
+        timer = setInterval(check, 100);
+        check();
       });
     },
 
@@ -177,17 +450,129 @@ mergeInto(LibraryManager.library, {
       setTimeout(fire, due + slack - now);
     },
 
-    // The run's clock: the page's, ahead by `from` once the music started (?from=SECONDS).
+    // The run's clock: the page's, ahead by `from` once the music started (?from=SECONDS), and
+    // standing still while the music waits for the network.
     clock: function() {
-      return performance.now() + TessoraPage.clockSkip;
+      var now = TessoraPage.stallSince !== null ? TessoraPage.stallSince : performance.now();
+      return now + TessoraPage.clockSkip - TessoraPage.stalledMs;
     },
 
+    // The output latency (s), read at the start of the music and then at most twice a second:
+    // reading it in every pass froze Firefox.
+    latency: function(ctx) {
+      var now = performance.now();
+      if (now - TessoraPage.latencyReadAt > 500) {
+        TessoraPage.latencyValue = (ctx.outputLatency || 0) + (ctx.baseLatency || 0);
+        TessoraPage.latencyReadAt = now;
+      }
+      return TessoraPage.latencyValue;
+    },
+
+    // No more music will be scheduled: every frame that will ever decode is played.
+    musicOver: function() {
+      var m = TessoraPage.stream;
+      return m.finished && TessoraPage.scheduledFrame >= m.frames;
+    },
+
+    // Seconds of the music heard (web_page.h: tessora_page_audio_position).
     audioPosition: function() {
-      if (TessoraPage.startAt === null) return -1;
-      var ctx = TessoraPage.audio;
-      if (!ctx) return (performance.now() - TessoraPage.startAt) / 1000;
-      var latency = (ctx.outputLatency || 0) + (ctx.baseLatency || 0);
-      return ctx.currentTime - latency - TessoraPage.startAt;
+      var page = TessoraPage;
+      if (page.startAt === null) return -1;
+      var ctx = page.audio;
+      if (!ctx) return (performance.now() - page.startAt) / 1000;
+      if (ctx.state !== 'running' || page.pageClockAudio) {
+        // A context that stays suspended (no sound device) keeps its clock still: after a second
+        // the page says so and its clock stands in, as the native intro's does without a device.
+        var since = performance.now() - page.playedAt;
+        if (!page.pageClockAudio && since > 1000) {
+          page.pageClockAudio = true;
+          page.tell('No sound device answers: the intro runs without sound, its picture ' +
+                    'following the music\'s own clock.');
+        }
+        return since / 1000 + page.from;
+      }
+      var rate = page.musicRate;
+      var segments = page.segments;
+      if (segments.length === 0) return page.from;
+      var t = ctx.currentTime - page.latency(ctx);
+      var s = segments[0];
+      for (var i = segments.length - 1; i > 0; i--) {
+        if (segments[i].at <= t) {
+          s = segments[i];
+          break;
+        }
+      }
+      var length = (s.end - s.frame) / rate;
+      var into = t - s.at;
+      if (page.soundAt === null && into >= 0) page.soundAt = performance.now() - into * 1000;
+      var waiting = false;
+      var over = false;
+      if (into > length) {
+        // After the last frame that will ever come: silence, and time goes on. Else the music
+        // waits for the network at its last frame.
+        over = s === segments[segments.length - 1] && page.musicOver();
+        waiting = !over;
+        if (waiting) into = length;
+      }
+      var behind = 'The network is behind: the music waits for it.';
+      if (waiting && page.stallSince === null) {
+        page.stallSince = performance.now();
+        page.tell(behind);
+      } else if (!waiting && page.stallSince !== null) {
+        page.stalledMs += performance.now() - page.stallSince;
+        page.stallSince = null;
+        if (page.element('run-line').textContent === behind) page.tell('');
+      }
+      return s.frame / rate + into;
+    },
+
+    // Hands Web Audio the next piece of the decoded music when what is scheduled runs short: a
+    // piece of up to 4 s (a copy of the module's channels), right after the last one (the first
+    // of a run, 0.25 s, a moment ahead); after a wait for the network, 1 s buffered
+    // (or the rest) again, a moment ahead. Called with each decoding turn and each pass.
+    schedule: function() {
+      var page = TessoraPage;
+      var ctx = page.audio;
+      var m = page.stream;
+      if (!ctx || page.startAt === null || page.musicRate === 0) return;
+      var rate = page.musicRate;
+      var last = page.segments[page.segments.length - 1];
+      var end = last ? last.at + (last.end - last.frame) / rate : -Infinity;
+      var ahead = end - ctx.currentTime;
+      if (ahead > 2) return;
+      var available = m.frames - page.scheduledFrame;
+      if (available <= 0) return;
+      var complete = m.finished;
+      if (!complete && available < rate / 2 && ahead > 0.1) return;  // a bigger piece soon
+      var when = end;
+      var fresh = !last || ahead < 0.01;
+      if (fresh) {
+        if (last && !complete && available < rate) return;  // resume with 1 s in hand
+        when = ctx.currentTime + (last ? 0.05 : 0.02);
+      }
+      // The first piece is short: it is made inside the click, before the first frame.
+      var count = Math.min(available, last ? 4 * rate : rate / 4);
+      var buffer = ctx.createBuffer(2, count, rate);
+      for (var channel = 0; channel < 2; channel++) {
+        var from = (Module['_tessora_page_music_channel'](channel) >> 2) + page.scheduledFrame;
+        buffer.getChannelData(channel).set(HEAPF32.subarray(from, from + count));
+      }
+      var source = ctx.createBufferSource();
+      source.buffer = buffer;
+      source.connect(page.gain);
+      source.start(when);
+      page.sources.push(source);
+      source.onended = function() {
+        var at = page.sources.indexOf(source);
+        if (at >= 0) page.sources.splice(at, 1);
+      };
+      if (fresh) {
+        var first = page.scheduledFrame;
+        page.segments.push({at: when, frame: first, end: first + count});
+      } else {
+        last.end += count;
+      }
+      page.scheduledFrame += count;
     },
   },
 
@@ -227,12 +612,17 @@ mergeInto(LibraryManager.library, {
     TessoraPage.passes = 0;
     TessoraPage.clockSkip = 0;
     TessoraPage.skipPending = false;
+    TessoraPage.stallSince = null;
+    TessoraPage.stalledMs = 0;
+    TessoraPage.tell('');
   },
 
   tessora_page_hide_stage__deps: ['$TessoraPage'],
   tessora_page_hide_stage: function() {
     TessoraPage.running = false;
     TessoraPage.element('stage').hidden = true;
+    TessoraPage.element('run-line').hidden = true;
+    if (TessoraPage.silence) TessoraPage.silence.pause();
     document.body.classList.remove('running');
     if (document.fullscreenElement && document.exitFullscreen) {
       document.exitFullscreen().catch(function() {});
@@ -257,6 +647,7 @@ mergeInto(LibraryManager.library, {
         TessoraPage.skipPending = false;
         TessoraPage.clockSkip = TessoraPage.from * 1000;
       }
+      TessoraPage.schedule();
       TessoraPage.pace(wakeUp);
     });
   },
@@ -283,40 +674,26 @@ mergeInto(LibraryManager.library, {
     return ctx.sampleRate;
   },
 
-  tessora_page_audio_load__deps: ['$TessoraPage'],
-  tessora_page_audio_load: function(stereo, frames, rate) {
-    var ctx = TessoraPage.audio;
-    if (!ctx) return;
-    // At the music's own rate, which the context converts to its own as it plays.
-    var buffer = ctx.createBuffer(2, Math.max(frames, 1), rate);
-    var left = buffer.getChannelData(0);
-    var right = buffer.getChannelData(1);
-    var samples = HEAPF32.subarray(stereo >> 2, (stereo >> 2) + 2 * frames);
-    for (var i = 0; i < frames; i++) {
-      left[i] = samples[2 * i];
-      right[i] = samples[2 * i + 1];
-    }
-    TessoraPage.music = buffer;
-  },
-
   tessora_page_audio_play__deps: ['$TessoraPage'],
-  tessora_page_audio_play: function() {
-    var ctx = TessoraPage.audio;
-    var from = TessoraPage.from;
-    TessoraPage.skipPending = from > 0;
+  tessora_page_audio_play: function(rate) {
+    var page = TessoraPage;
+    var ctx = page.audio;
+    var from = page.from;
+    page.skipPending = from > 0;
+    page.soundAt = null;
     if (!ctx) {
-      TessoraPage.startAt = performance.now() - from * 1000;
+      page.startAt = performance.now() - from * 1000;
       return;
     }
-    if (!TessoraPage.music) return;
-    var source = ctx.createBufferSource();
-    source.buffer = TessoraPage.music;
-    source.connect(TessoraPage.gain);
-    // A moment ahead, so that the start is exactly at a known context time.
-    var when = ctx.currentTime + 0.02;
-    source.start(when, from);
-    TessoraPage.startAt = when - from;
-    TessoraPage.source = source;
+    if (rate === 0) return;
+    page.musicRate = rate;
+    page.segments = [];
+    page.scheduledFrame = Math.round(from * rate);
+    page.playedAt = performance.now();
+    page.pageClockAudio = false;
+    page.latencyReadAt = -Infinity;
+    page.startAt = 0;
+    page.schedule();
   },
 
   tessora_page_audio_volume__deps: ['$TessoraPage'],
@@ -326,25 +703,40 @@ mergeInto(LibraryManager.library, {
 
   tessora_page_audio_position__deps: ['$TessoraPage'],
   tessora_page_audio_position: function() {
-    return TessoraPage.audioPosition();
+    TessoraPage.heard = TessoraPage.audioPosition();
+    return TessoraPage.heard;
   },
 
   tessora_page_audio_close__deps: ['$TessoraPage'],
   tessora_page_audio_close: function() {
-    if (TessoraPage.startAt !== null) TessoraPage.endPosition = TessoraPage.audioPosition();
-    if (TessoraPage.source) {
+    var page = TessoraPage;
+    if (page.startAt !== null) page.endPosition = page.audioPosition();
+    page.sources.forEach(function(source) {
+      source.onended = null;
       try {
-        TessoraPage.source.stop();
+        source.stop();
       } catch (e) {}
-      TessoraPage.source.disconnect();
-      TessoraPage.source = null;
+      source.disconnect();
+    });
+    page.sources = [];
+    page.segments = [];
+    if (page.gain) {
+      page.gain.disconnect();
+      page.gain = null;
     }
-    if (TessoraPage.gain) {
-      TessoraPage.gain.disconnect();
-      TessoraPage.gain = null;
-    }
-    TessoraPage.music = null;
-    TessoraPage.startAt = null;
+    page.musicRate = 0;
+    page.startAt = null;
+    page.stallSince = null;
+  },
+
+  tessora_page_music_wait__deps: ['$TessoraPage'],
+  tessora_page_music_wait: function(frames) {
+    return Asyncify.handleAsync(function() {
+      return new Promise(function(resolve) {
+        TessoraPage.stream.waiters.push({frames: frames, resolve: resolve});
+        TessoraPage.pumpSoon();
+      });
+    });
   },
 
   tessora_page_check_frame__deps: ['$TessoraPage'],

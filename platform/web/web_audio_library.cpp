@@ -1,10 +1,11 @@
-// The page's AudioLibrary: decoding, hand-over to Web Audio, spectrum at the audio clock.
+// The page's AudioLibrary: the streamed music, its playback through Web Audio, its spectrum at the
+// audio clock.
 #include "platform/web/web_audio_library.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "audio/decoded_music.h"
+#include "platform/web/web_music_stream.h"
 #include "platform/web/web_page.h"
 
 namespace tessora {
@@ -22,10 +23,10 @@ WebAudioLibrary::~WebAudioLibrary() {
 bool WebAudioLibrary::init_output(int device, std::uint32_t rate, std::uint32_t, void*) {
     if (open_ || rate == 0 || rate > kMaxRate) return false;
     if (device != kDefaultDevice && device != -1 && device != kSilentDevice) return false;
-    // The music is decoded, analysed and handed over at the rate asked for, whatever rate the
-    // browser's context runs at (it may refuse 44100 Hz and take the device's, 48000 Hz say): the
-    // browser converts the buffer as it plays it, and the spectrum stays the native build's (at
-    // 48 kHz bin 20 would move from 431 Hz to 469 Hz, and the frames with it).
+    // The music is handed over and analysed at the rate asked for, whatever rate the browser's
+    // context runs at (it may refuse 44100 Hz and take the device's, 48000 Hz say): the browser
+    // converts the pieces as it plays them, and the spectrum stays the native build's (at 48 kHz
+    // bin 20 would move from 431 Hz to 469 Hz, and the frames with it).
     const int device_rate =
         device == kSilentDevice ? 0 : tessora_page_audio_open(static_cast<int>(rate));
     if (device_rate <= 0 && device != kSilentDevice) {
@@ -39,15 +40,14 @@ bool WebAudioLibrary::init_output(int device, std::uint32_t rate, std::uint32_t,
 std::uint32_t WebAudioLibrary::create_file_stream(const char* path, std::uint64_t offset,
                                                   std::uint64_t length, std::uint32_t) {
     if (!open_ || handle_ != 0 || path == nullptr || offset != 0 || length != 0) return 0;
-    auto music = std::make_unique<DecodedMusic>();
-    if (!music->load(path, rate_)) return 0;
-    if (music->cut_short()) {
-        std::fprintf(stderr,
-                     "tessora: %s is cut short (damaged or incomplete); it plays up to the cut\n",
-                     path);
+    // The music may still be arriving: only one that can no longer play is refused here.
+    const StreamedMusic& music = page_music();
+    if (music.refused() || (music.finished() && !music.has_headers())) return 0;
+    if (music.has_headers() && music.rate() != rate_) {
+        std::fprintf(stderr, "tessora: %s is at %d Hz; the page plays music at %d Hz only\n", path,
+                     music.rate(), rate_);
+        return 0;
     }
-    tessora_page_audio_load(music->stereo().data(), static_cast<int>(music->frames()), rate_);
-    music_ = std::move(music);
     handle_ = next_handle_++;
     if (next_handle_ == 0) next_handle_ = 1;
     return handle_;
@@ -62,7 +62,10 @@ bool WebAudioLibrary::set_output_volume(float volume) {
 
 bool WebAudioLibrary::play(std::uint32_t handle, bool) {
     if (handle == 0 || handle != handle_) return false;
-    tessora_page_audio_play();
+    // Music whose headers never came (or at another rate) plays nothing: the run goes on silently.
+    const StreamedMusic& music = page_music();
+    const bool playable = music.has_headers() && music.rate() == rate_ && !music.refused();
+    tessora_page_audio_play(playable ? rate_ : 0);
     return true;
 }
 
@@ -73,7 +76,7 @@ std::int32_t WebAudioLibrary::fetch_data(std::uint32_t handle, void* buffer,
     const double seconds = tessora_page_audio_position();
     const std::int64_t heard =
         seconds > 0.0 ? static_cast<std::int64_t>(std::floor(seconds * rate_)) : 0;
-    music_->spectrum_ending_at(heard, static_cast<float*>(buffer));
+    page_music().spectrum_ending_at(heard, static_cast<float*>(buffer));
     return static_cast<std::int32_t>(kSpectrumBins * sizeof(float));
 }
 
@@ -86,7 +89,6 @@ bool WebAudioLibrary::stop_output() {
 bool WebAudioLibrary::release() {
     if (!open_) return false;
     tessora_page_audio_close();
-    music_.reset();
     handle_ = 0;
     open_ = false;
     rate_ = 0;

@@ -1,27 +1,27 @@
-// The page's AudioLibrary: the music decoded by our own libvorbis and played through Web Audio; the
-// page's entry point creates one.
+// The page's AudioLibrary: the music decoded by our own libvorbis as it arrives
+// (web_music_stream.h) and played through Web Audio; the page's entry point creates one.
 //
-// The whole file is decoded at once (DecodedMusic, converted to the rate init_output asks for,
-// 44100 Hz) and handed to Web Audio as one buffer at that rate, so what is heard is the samples the
-// spectrum is taken from. A context that runs at another rate (a browser may refuse 44100 Hz and
-// take the device's) converts the buffer as it plays; the spectrum stays at 44100 Hz, as natively.
-// A spectrum fetch reads the audio clock (web_page.h: currentTime less the output latency, since
-// the music started) and analyses the 2048 mono samples that end there, as the native library
-// analyses what its device has played. Without Web Audio the page's clock stands in for it and
-// the music goes on silently, as the native library's silent output does.
+// The page's script fetches tess.ogg as a stream and the module decodes each piece as it comes
+// (page_music()), at the file's own rate: the page links no rate converter, so music at another
+// rate than init_output asks for (44100 Hz) is refused and the run goes on silently. The page's
+// script hands the decoded samples to Web Audio in pieces as they are decoded, at that rate; a
+// context that runs at another rate (a browser may refuse 44100 Hz and take the device's)
+// converts them as it plays; the spectrum stays at 44100 Hz, as natively. A spectrum fetch reads
+// the audio clock (web_page.h: the music frame heard now) and analyses the 2048 mono samples that
+// end there, as the native library analyses what its device has played; samples not yet decoded
+// read as silence. Without Web Audio the page's clock stands in for it and the music goes on
+// silently, as the native library's silent output does.
 //
-// Limitations: one stream at a time; offset and length must be 0 (the whole file); `restart` and
-// resuming after stop_output start the music from its beginning.
+// Limitations: one stream at a time, the page's one music whatever `path` names; offset and
+// length must be 0 (the whole file); `restart` and resuming after stop_output start the music
+// from its beginning.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "audio/audio_library.h"
 
 namespace tessora {
-
-class DecodedMusic;
 
 class WebAudioLibrary final : public AudioLibrary {
   public:
@@ -43,9 +43,8 @@ class WebAudioLibrary final : public AudioLibrary {
   private:
     bool open_ = false;
     int rate_ = 0;  // Hz of the music and its spectrum: the rate asked for, not the context's
-    std::unique_ptr<DecodedMusic> music_;  // the stream's samples; null: no stream
-    std::uint32_t handle_ = 0;             // the stream's handle; 0: none
-    std::uint32_t next_handle_ = 1;        // handles are never reused within one object
+    std::uint32_t handle_ = 0;       // the stream's handle; 0: none
+    std::uint32_t next_handle_ = 1;  // handles are never reused within one object
 };
 
 }  // namespace tessora

@@ -43,20 +43,24 @@ void tessora_page_present(const std::uint8_t* rgba, int width, int height);
 // Opens the page's audio at `rate` Hz (the context starts suspended until the launcher's click).
 // Returns the rate it runs at, or 0 when the page has no Web Audio.
 int tessora_page_audio_open(int rate);
-// Hands the music over: `frames` interleaved stereo frames (L R) at `rate` Hz, copied; the context
-// converts them to its own rate as it plays.
-void tessora_page_audio_load(const float* stereo, int frames, int rate);
-// Starts the music from its first frame (with ?from=SECONDS, from that point of it).
-void tessora_page_audio_play();
+// Starts the music (the page's streamed music, web_music_stream.h, at `rate` Hz) from its first
+// frame (with ?from=SECONDS, from that point of it); the page hands Web Audio its samples in pieces
+// as they are decoded. `rate` 0: there is no music to play (the clock stays at -1).
+void tessora_page_audio_play(int rate);
 // Gain of what is heard, 0 to 1.
 void tessora_page_audio_volume(double volume);
-// Seconds of the music heard so far: the audio clock (currentTime, less the output latency)
-// since the start; negative before the music starts. Without Web Audio, the page's clock.
+// Seconds of the music heard so far: the audio clock (currentTime, less the output latency read
+// at most twice a second) mapped onto the music frames played; negative before the music starts.
+// While the music waits for the network (the decoded samples ran out) it stands at the last frame
+// heard and the run's clock stands still with it. Without Web Audio, or while the context stays
+// suspended (no sound device), the page's clock since the start.
 double tessora_page_audio_position();
 // Stops the music; another open may follow. The page keeps the position it stopped at.
 void tessora_page_audio_close();
 
 // --- the page's check mode ---
+// Waits until `frames` frames of the music are decoded, or no more will come. Suspends.
+void tessora_page_music_wait(double frames);
 // Hands frame `pass` (bytes little-endian words, as in memory) to the page, which takes its
 // SHA-256 digest.
 void tessora_page_check_frame(int pass, const std::uint8_t* bytes, int size);

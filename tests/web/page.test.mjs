@@ -8,7 +8,7 @@ import {mkdirSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, pollPage, serveSite, siteDir} from './support.mjs';
+import {buttonUsable, launchBrowser, pollPage, serveSite, siteDir} from './support.mjs';
 
 let chromium;
 before(async () => {
@@ -23,9 +23,13 @@ after(async () => {
 // sees it (requestAnimationFrame on that grid; window.testRefreshRequests counts the page's
 // requests); `sampleRate`: the rate every AudioContext runs at, whatever the page asks for (as a
 // browser that refuses 44100 Hz gives the device's); `query`: appended to the address.
-async function openPage({missing = [], remove = [], refreshHz = 0, sampleRate = 0, query = ''} = {}) {
-  const site = await serveSite({missing});
+// `deliver`: as serveSite's; `setUp`: a function run in the page before its own script.
+async function openPage({missing = [], remove = [], refreshHz = 0, sampleRate = 0, query = '',
+                         deliver = null, setUp = null, viewport = null} = {}) {
+  const site = await serveSite({missing, deliver});
   const page = await chromium.browser.newPage();
+  if (viewport) await page.setViewport(viewport);
+  if (setUp) await page.evaluateOnNewDocument(setUp);
   await page.evaluateOnNewDocument((names, hz, rate) => {
     for (const name of names) delete window[name];
     if (hz > 0) {
@@ -60,11 +64,7 @@ const statusWhen = (page, ready, options) =>
   pollPage(page, `(() => { const s = window.tessoraStatus(); return (${ready})(s) ? s : null; })()`,
            options);
 
-const launcherShown = () => {
-  const box = document.getElementById('launcher');
-  const button = document.getElementById('start');
-  return document.body.classList.contains('ready') && !box.hidden && !button.disabled;
-};
+const launcherShown = buttonUsable;
 
 // Reads a PNG screenshot's pixels by decoding it in a blank page: [width, height, RGBA bytes].
 async function screenshotPixels(png) {
@@ -409,3 +409,286 @@ test('a tap on the picture ends the run; a mouse click does not', async () => {
     await close();
   }
 });
+
+// Sends tess.ogg as a stream of 16 KiB pieces at `rate` bytes a second, with its length. At
+// `holdAt` bytes (a whole number of pieces) it stops until the test calls release() (send the
+// rest) or breakOff() (cut the connection).
+function musicStream({rate, holdAt = Infinity}) {
+  const piece = 16384;
+  let resume = null;
+  const control = {released: false, broken: false};
+  control.deliver = (name, body, response) => {
+    if (name !== 'tess.ogg') return false;
+    response.writeHead(200, {'Content-Type': 'audio/ogg', 'Content-Length': body.length});
+    let sent = 0;
+    const send = () => {
+      if (response.destroyed) return;
+      if (control.broken) {
+        response.destroy();
+        return;
+      }
+      if (sent >= holdAt && !control.released) {
+        resume = send;
+        return;
+      }
+      const count = Math.min(piece, body.length - sent);
+      response.write(body.subarray(sent, sent + count));
+      sent += count;
+      if (sent >= body.length) response.end();
+      else setTimeout(send, 1000 * count / rate);
+    };
+    send();
+    return true;
+  };
+  const wake = () => {
+    const next = resume;
+    resume = null;
+    next?.();
+  };
+  control.release = () => {
+    control.released = true;
+    wake();
+  };
+  control.breakOff = () => {
+    control.broken = true;
+    wake();
+  };
+  return control;
+}
+
+// The button waits for the music by the rule of "can play through": faster than the music
+// plays (64 KiB/s against its 45 kB/s), it is usable long before the file has arrived, with the
+// progress line shown until then; slower (24 KiB/s), it keeps waiting with more than the 2 s
+// decoded, since the rest would not arrive in time.
+const speeds = [
+  {name: 'faster than the music plays', rate: 65536, usable: true},
+  {name: 'slower than the music plays', rate: 24576, usable: false},
+];
+for (const c of speeds) {
+  test(`music streaming in ${c.name}: the button ${c.usable ? 'is usable before it has all ' +
+       'arrived' : 'waits'}, with a progress line meanwhile`, async () => {
+    const stream = musicStream({rate: c.rate});
+    const {page, close} = await openPage({deliver: stream.deliver});
+    try {
+      const progress = await pollPage(page, () => {
+        const line = document.getElementById('progress');
+        return line.checkVisibility() && document.getElementById('start').disabled &&
+            line.textContent;
+      });
+      assert.match(progress, /^loading the music: \d+ %$/);
+      if (c.usable) {
+        await pollPage(page, launcherShown);
+        const s = await page.evaluate(() => window.tessoraStatus());
+        assert.equal(s.music, 'loading', 'the music is still arriving');
+        assert.ok(s.musicSeconds >= 2, `${s.musicSeconds} s decoded`);
+        assert.equal(await page.$eval('#progress', (p) => p.checkVisibility()), false);
+        await page.click('#start');
+        const heard = await statusWhen(page, (s) => s.running && s.audioPosition > 3);
+        assert.equal(heard.behind, false);
+        await page.keyboard.press('Escape');
+        await pollPage(page, launcherShown);
+      } else {
+        const s = await statusWhen(page, (s) => s.musicSeconds > 5, {limitMs: 60000});
+        assert.equal(await page.$eval('#start', (b) => b.disabled), true, 'the button waits');
+        assert.equal(s.music, 'loading');
+        assert.match(await page.$eval('#progress', (p) => p.checkVisibility() && p.textContent),
+                     /^loading the music: \d+ %$/);
+      }
+    } finally {
+      stream.breakOff();
+      await close();
+    }
+  });
+}
+
+// The network falls behind during the run (the server holds the rest of the music back): the
+// page says so, keeps drawing, and the music and the run's clock wait; then the rest arrives and
+// both go on, or the fetch breaks off and the run goes on silent past the cut, saying so.
+const outages = [
+  {name: 'the rest arrives', end: (stream) => stream.release(), line: /^$/,
+   after: (s, stalled) => s.music !== 'broken' && s.audioPosition > stalled + 1},
+  {name: 'the fetch breaks off', end: (stream) => stream.breakOff(),
+   line: /music stopped arriving .* runs silent from there/,
+   after: (s, stalled) => s.music === 'broken' && s.audioPosition > stalled + 1},
+];
+for (const c of outages) {
+  test(`when the network falls behind during the run the page says so, and when ${c.name} the ` +
+       'run goes on', async () => {
+    const stream = musicStream({rate: 524288, holdAt: 16384 * 24});
+    const {page, close} = await openPage({deliver: stream.deliver});
+    try {
+      await pollPage(page, launcherShown);
+      await page.click('#start');
+      const stalled = await statusWhen(page, (s) => s.running && s.behind, {limitMs: 60000});
+      assert.match(await page.$eval('#run-line', (l) => l.checkVisibility() && l.textContent),
+                   /network is behind/);
+      await new Promise((ok) => setTimeout(ok, 1000));
+      const still = await page.evaluate(() => window.tessoraStatus());
+      assert.ok(still.running && still.behind);
+      assert.ok(still.passes > stalled.passes + 10, 'the picture is still drawn');
+      assert.ok(Math.abs(still.audioPosition - stalled.audioPosition) < 0.05,
+                `the music waits (${stalled.audioPosition} then ${still.audioPosition})`);
+      c.end(stream);
+      const after = await statusWhen(page, `(s) => !s.behind && (${c.after})(s, ${still.audioPosition})`);
+      assert.ok(after.running);
+      assert.match(await page.$eval('#run-line', (l) => (l.checkVisibility() && l.textContent) || ''),
+                   c.line);
+      await page.keyboard.press('Escape');
+      await pollPage(page, launcherShown);
+    } finally {
+      stream.breakOff();
+      await close();
+    }
+  });
+}
+
+// An AudioContext that never leaves "suspended" (Firefox without a sound device): the page says
+// so and its own clock drives the music's position, so the picture still follows the music.
+test('an audio context that stays suspended is reported, and the page\'s clock stands in', async () => {
+  const {page, close} = await openPage({
+    // Its clock stands still at 0, as a suspended context's does.
+    setUp: () => {
+      AudioContext.prototype.resume = () => Promise.resolve();
+      Object.defineProperty(BaseAudioContext.prototype, 'state', {get: () => 'suspended'});
+      Object.defineProperty(BaseAudioContext.prototype, 'currentTime', {get: () => 0});
+    },
+  });
+  try {
+    await pollPage(page, launcherShown);
+    await page.click('#start');
+    const s = await statusWhen(page, (s) => s.running && s.audioPosition > 2.5);
+    assert.equal(s.audioState, 'suspended');
+    assert.equal(s.pageClockAudio, true);
+    assert.match(await page.$eval('#run-line', (l) => l.checkVisibility() && l.textContent),
+                 /No sound device/);
+    const later = await statusWhen(page, `(s) => s.audioPosition > ${s.audioPosition + 1}`);
+    assert.ok(later.passes > s.passes);
+    await page.keyboard.press('Escape');
+    await pollPage(page, launcherShown);
+  } finally {
+    await close();
+  }
+});
+
+// The flash limiter, as the page's status counts what it held back: a silent run (no tess.ogg:
+// an all-zero spectrum fires the trigger in every pass) has flashes held back, and with
+// ?exact-flashes there is no limiter.
+const limiterCases = [
+  {query: '', held: (n) => n > 20, says: 'flashes held back'},
+  {query: '?exact-flashes', held: (n) => n === -1, says: 'no limiter'},
+];
+for (const c of limiterCases) {
+  test(`a silent run ${c.query || 'by default'} shows ${c.says} in the page's status`, async () => {
+    const {page, close} = await openPage({missing: ['tess.ogg'], query: c.query});
+    try {
+      await pollPage(page, launcherShown);
+      await page.keyboard.press('Enter');
+      const s = await statusWhen(page, (s) => s.running && s.passes > 120);
+      assert.ok(c.held(s.flashesHeldBack), `flashes held back: ${s.flashesHeldBack}`);
+      await page.keyboard.press('Escape');
+      await pollPage(page, launcherShown);
+    } finally {
+      await close();
+    }
+  });
+}
+
+// Phones: the tap that starts the run asks for the media audio session (navigator.audioSession,
+// stubbed here) or, where there is none, plays a silent WAV made by the page in that same tap.
+const phone = {width: 393, height: 852, isMobile: true, hasTouch: true, deviceScaleFactor: 2};
+const sessions = [
+  {
+    name: 'navigator.audioSession is set to "playback"',
+    setUp: () => {
+      window.testSession = [];
+      const session = {};
+      Object.defineProperty(session, 'type', {
+        get: () => 'auto',
+        set: (value) => window.testSession.push([value, window.event ? window.event.type : null]),
+      });
+      Object.defineProperty(navigator, 'audioSession', {value: session, configurable: true});
+    },
+    check: (calls) => assert.deepEqual(calls, [['playback', 'click']]),
+  },
+  {
+    name: 'without navigator.audioSession, a silent WAV is played',
+    setUp: () => {
+      window.testSession = [];
+      delete Navigator.prototype.audioSession;
+      const play = HTMLMediaElement.prototype.play;
+      HTMLMediaElement.prototype.play = function() {
+        window.testSession.push([this.src, window.event ? window.event.type : null]);
+        return play.call(this);
+      };
+    },
+    check: (calls) => {
+      assert.equal(calls.length, 1);
+      const [src, during] = calls[0];
+      assert.equal(during, 'click');
+      const prefix = 'data:audio/wav;base64,';
+      assert.ok(src.startsWith(prefix), src.slice(0, 40));
+      const wav = Buffer.from(src.slice(prefix.length), 'base64');
+      assert.equal(wav.toString('latin1', 0, 4), 'RIFF');
+      assert.equal(wav.toString('latin1', 8, 16), 'WAVEfmt ');
+      assert.equal(wav.readUInt32LE(4), wav.length - 8);
+      assert.ok(wav.subarray(44).every((b) => b === 128), 'silence');
+    },
+  },
+];
+for (const c of sessions) {
+  test(`in the tap that starts the run on a phone, ${c.name}`, async () => {
+    const {page, close} = await openPage({setUp: c.setUp, viewport: phone});
+    try {
+      await pollPage(page, launcherShown);
+      assert.deepEqual(await page.evaluate(() => window.testSession), [], 'nothing before the tap');
+      await page.tap('#start');
+      await statusWhen(page, (s) => s.running && s.passes > 10);
+      c.check(await page.evaluate(() => window.testSession));
+      await page.tap('#stage');
+      await pollPage(page, launcherShown);
+    } finally {
+      await close();
+    }
+  });
+}
+
+// Held upright and sideways, the launcher fits the phone's screen with a margin at its edges and
+// text of a readable size; a tap starts the run, whose stage fills the screen, and a tap ends it.
+for (const viewport of [phone, {...phone, width: phone.height, height: phone.width}]) {
+  test(`on a ${viewport.width} x ${viewport.height} phone screen the launcher fits with a margin ` +
+       'and a tap starts and ends the run', async () => {
+    const {page, close} = await openPage({viewport});
+    try {
+      await pollPage(page, launcherShown);
+      const layout = await page.evaluate(() => {
+        const boxes = ['start', 'warning', 'notice'].map((id) => {
+          const r = document.getElementById(id).getBoundingClientRect();
+          return {id, left: r.left, right: r.right, top: r.top, bottom: r.bottom};
+        });
+        const font = parseFloat(getComputedStyle(document.getElementById('warning')).fontSize);
+        return {boxes, font, width: innerWidth, height: innerHeight,
+                scrollWidth: document.documentElement.scrollWidth};
+      });
+      assert.equal(layout.width, viewport.width);
+      assert.ok(layout.scrollWidth <= layout.width, 'nothing runs past the right edge');
+      assert.ok(layout.font >= 14, `text of ${layout.font} px`);
+      for (const b of layout.boxes) {
+        assert.ok(b.left >= 12 && b.right <= layout.width - 12,
+                  `${b.id} keeps a margin: ${b.left} to ${b.right} of ${layout.width}`);
+        assert.ok(b.top >= 0 && b.bottom <= layout.height,
+                  `${b.id} is on the screen: ${b.top} to ${b.bottom} of ${layout.height}`);
+      }
+      await page.tap('#start');
+      await statusWhen(page, (s) => s.running && s.passes > 10);
+      const stage = await page.$eval('#stage', (c) => {
+        const r = c.getBoundingClientRect();
+        return [r.width, r.height];
+      });
+      assert.deepEqual(stage, [viewport.width, viewport.height]);
+      await page.tap('#stage');
+      await pollPage(page, launcherShown);
+    } finally {
+      await close();
+    }
+  });
+}

@@ -23,7 +23,9 @@ const types = {
 };
 
 // Serves siteDir on 127.0.0.1 at a free port. `missing` names files answered with 404.
-export async function serveSite({missing = []} = {}) {
+// `deliver(name, body, response)`, when given and true for a file, has answered it itself (the
+// music sent slowly, paused or broken off, say).
+export async function serveSite({missing = [], deliver = null} = {}) {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const name = path === '/' ? 'index.html' : normalize(path).replace(/^[/\\]+/, '');
@@ -40,6 +42,7 @@ export async function serveSite({missing = []} = {}) {
       response.writeHead(404).end();
       return;
     }
+    if (deliver && deliver(name, body, response)) return;
     response.writeHead(200, {'Content-Type': types[extname(name)] ?? 'application/octet-stream'});
     response.end(body);
   });
@@ -115,3 +118,11 @@ export async function nativeFrameDigests(args) {
   if (code !== 0) throw new Error(`tessora-render ${args.join(' ')} exited with ${code}`);
   return digests;
 }
+
+// The page's button is usable, as a visitor sees it: the module ready, the launcher shown and the
+// button enabled (which waits for enough of the music, platform/web/page/README.md). For pollPage.
+export const buttonUsable = () => {
+  const box = document.getElementById('launcher');
+  const button = document.getElementById('start');
+  return document.body.classList.contains('ready') && !box.hidden && !button.disabled;
+};

@@ -1,6 +1,6 @@
 // The page's start-up, run before the module (linked in with --pre-js): checks what the browser
-// offers, fetches the music into the module's files, and starts the intro or, with
-// ?frames=N&silent or ?frames=N&music, the check mode. Messages go to the element "notice".
+// offers, starts the music's fetch (decoded as it arrives, library_tessora.js), and starts the
+// intro or, with ?frames=N&silent or ?frames=N&music, the check mode. Messages go to the element "notice".
 // ?from=SECONDS (for the tests) starts each run that far into its timeline. ?exact-flashes turns
 // the flash limiter off (every flash the music triggers, more than three a second included).
 (function() {
@@ -47,24 +47,19 @@
         'The flash limiter is off (?exact-flashes): every flash the music triggers is shown, ' +
         'more than three a second included.';
   }
-  var music = fetch('tess.ogg').then(function(response) {
-    if (!response.ok) throw new Error('HTTP ' + response.status);
-    return response.arrayBuffer();
-  });
   if (checking) window.tessoraCheck = {state: 'running', hashes: []};
-  Module['preRun'] = [function() {
-    Module['addRunDependency']('tess.ogg');
-    music.then(function(bytes) {
-      Module['FS'].writeFile('tess.ogg', new Uint8Array(bytes));
-    }, function(error) {
-      say('The music (tess.ogg) could not be fetched (' + error.message +
-          '): the intro runs without it.');
-    }).then(function() {
-      Module['removeRunDependency']('tess.ogg');
-    });
-  }];
+  // The music streams in once the module is compiled (it would otherwise share the line with the
+  // module, which the button needs first), and is decoded as it comes (library_tessora.js). A
+  // silent check needs none.
+  if (!checking || query.has('music')) {
+    Module['preRun'] = [function() {
+      TessoraPage.startMusic('tess.ogg', say);
+    }];
+  }
   Module['onRuntimeInitialized'] = function() {
     document.body.classList.add('ready');
+    TessoraPage.moduleReady = true;
+    TessoraPage.pumpSoon();
     if (checking) {
       Module['callMain'](['--check', String(checkPasses), query.has('music') ? 'music' : 'silent']);
     } else {

@@ -7,10 +7,10 @@
 
 #include <emscripten.h>
 
-#include "audio/decoded_music.h"
 #include "base/run_timeline.h"
 #include "driver/intro_run.h"
 #include "platform/web/web_display.h"
+#include "platform/web/web_music_stream.h"
 #include "platform/web/web_page.h"
 
 namespace tessora {
@@ -23,12 +23,14 @@ constexpr int kRate = 44100;  // Hz, the rate tessora-render analyses the music 
 }  // namespace
 
 int run_page_check(int passes, bool music) {
-    std::unique_ptr<DecodedMusic> decoded;
+    // The music as the page plays it: streamed, decoded as it arrives, as far as the passes reach.
+    StreamedMusic* decoded = nullptr;
     if (music) {
-        decoded = std::make_unique<DecodedMusic>();
         const std::int64_t reach = static_cast<std::int64_t>(passes) * kRate / kFps + 2;
-        if (!decoded->load("tess.ogg", kRate, reach)) {
-            std::fprintf(stderr, "tessora: tess.ogg could not be decoded\n");
+        tessora_page_music_wait(static_cast<double>(reach));
+        decoded = &page_music();
+        if (decoded->refused() || decoded->rate() != kRate) {
+            std::fprintf(stderr, "tessora: tess.ogg could not be decoded at %d Hz\n", kRate);
             return 1;
         }
     }
@@ -38,7 +40,10 @@ int run_page_check(int passes, bool music) {
     double busy_ms = 0.0;
     for (int n = 0; n < passes; ++n) {
         const std::int32_t elapsed = elapsed_of_pass(n, kFps);
-        if (decoded) decoded->spectrum_at(elapsed, state->buffers.spectrum);
+        if (decoded != nullptr) {
+            decoded->spectrum_ending_at(static_cast<std::int64_t>(elapsed) * kRate / 1000,
+                                        state->buffers.spectrum);
+        }
         const double start = emscripten_get_now();
         state->pass(elapsed, bars);
         busy_ms += emscripten_get_now() - start;

@@ -4,16 +4,32 @@
 // The page's script (platform/web/page/page.js) starts it. With arguments "--check PASSES
 // silent|music" it runs the page's check mode instead (platform/web/page/page_check.h); with
 // "--exact-flashes" (the page's ?exact-flashes) its runs have no flash limiter, as the intro's
-// option of that name.
+// option of that name. The page's status shows how many flashes the limiter of the run held
+// back (tessora_page_flashes_held_back).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include <emscripten.h>
+
+#include "driver/flash_limiter.h"
 #include "driver/intro.h"
 #include "platform/web/web_audio_library.h"
 #include "platform/web/web_desktop.h"
 #include "platform/web/page/page_check.h"
+
+namespace {
+
+// The flash limiter of the current (or last) run; null while runs have none.
+const tessora::FlashLimiter* run_limiter = nullptr;
+
+}  // namespace
+
+// Flashes the run's limiter held back so far; -1 when the runs have no limiter (?exact-flashes).
+extern "C" EMSCRIPTEN_KEEPALIVE double tessora_page_flashes_held_back() {
+    return run_limiter != nullptr ? static_cast<double>(run_limiter->refused()) : -1.0;
+}
 
 int main(int argc, char** argv) {
     using namespace tessora;
@@ -29,6 +45,9 @@ int main(int argc, char** argv) {
     // Each run starts afresh, as a new process would; the page stays open between runs.
     for (;;) {
         auto state = std::make_unique<IntroRun>();
+        auto limiter = std::make_unique<FlashLimiter>();
+        start.flash_limiter = limiter.get();
+        run_limiter = start.limit_flashes ? limiter.get() : nullptr;
         run_intro(services, *state, start);
     }
 }
