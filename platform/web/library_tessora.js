@@ -30,6 +30,8 @@ mergeInto(LibraryManager.library, {
     music: null,                     // AudioBuffer of the music
     source: null,                    // AudioBufferSourceNode while playing
     startAt: null,                   // context time (page time without Web Audio) of music frame 0
+    latency: 0,                      // s from the context's clock to the output (read rarely)
+    latencyReadAt: null,             // performance.now() of that read; null: read at the next pass
     channel: null,                   // MessageChannel for yielding without a timer's delay
 
     element: function(id) { return document.getElementById(id); },
@@ -186,8 +188,18 @@ mergeInto(LibraryManager.library, {
       if (TessoraPage.startAt === null) return -1;
       var ctx = TessoraPage.audio;
       if (!ctx) return (performance.now() - TessoraPage.startAt) / 1000;
-      var latency = (ctx.outputLatency || 0) + (ctx.baseLatency || 0);
-      return ctx.currentTime - latency - TessoraPage.startAt;
+      return ctx.currentTime - TessoraPage.outputLatency(ctx) - TessoraPage.startAt;
+    },
+
+    // The context's output latency, read at the run's start and then twice a second: Firefox can
+    // freeze the tab when outputLatency is read in every pass while the sound runs.
+    outputLatency: function(ctx) {
+      var now = performance.now();
+      if (TessoraPage.latencyReadAt === null || now - TessoraPage.latencyReadAt >= 500) {
+        TessoraPage.latencyReadAt = now;
+        TessoraPage.latency = (ctx.outputLatency || 0) + (ctx.baseLatency || 0);
+      }
+      return TessoraPage.latency;
     },
   },
 
@@ -316,6 +328,7 @@ mergeInto(LibraryManager.library, {
     var when = ctx.currentTime + 0.02;
     source.start(when, from);
     TessoraPage.startAt = when - from;
+    TessoraPage.latencyReadAt = null;
     TessoraPage.source = source;
   },
 
