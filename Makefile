@@ -71,9 +71,11 @@ build-strict: deps-test deps-web
 	  $(DEV_FLAGS) -DTESSORA_TESTS=ON -DTESSORA_BENCHMARKS=OFF
 	cmake --build $(STRICT_BUILD) -j $(JOBS) --target tessora_music_digest
 
-# The Windows tests under Wine, and tessora-render.exe frame by frame against the Linux one.
+# The Windows tests under Wine, and tessora-render.exe frame by frame against the Linux one; the
+# library cache shared by clones at different paths.
 test-windows: windows build build-strict
 	cmake --build $(WIN_BUILD) -j $(JOBS)
+	tests/packaging/check_build_deps_cache.sh
 	TESSORA_STRICT_LINUX_BUILD=$(abspath $(STRICT_BUILD)) tests/windows/run_windows_tests.sh $(WIN_BUILD) $(BUILD)
 
 # The page: $(WEB_BUILD)/site (index.html, tessora.js, tessora.wasm, tess.ogg). Build-time tools come

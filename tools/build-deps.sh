@@ -9,11 +9,18 @@
 # Prints the prefix (DIR/lib/pkgconfig holds the .pc files) as its last line of output.
 # Environment: TESSORA_CACHE_DIR (default ${XDG_CACHE_HOME:-$HOME/.cache}/tessora): sources land in
 #   $TESSORA_CACHE_DIR/src/PACKAGE_VERSION, each package's build in $TESSORA_CACHE_DIR/units/TARGET/PACKAGE-KEY,
-#   all of them together in $TESSORA_CACHE_DIR/prefix/TARGET (the prefix printed).
+#   all of them together in $TESSORA_CACHE_DIR/prefix/TARGET (the prefix printed: a link to the
+#   current assembly in prefix/TARGET.d/).
 #   TESSORA_DEPS_C_FLAGS: extra C and C++ flags for the target (e.g. -pthread), part of the cache key.
 #   TESSORA_DEPS_TESTING=1: also GoogleTest and Google Benchmark, for the test suite.
-# A second run with the same sources, toolchain and flags does nothing; a package added or changed
-# is built alone. Sources come from
+#   TESSORA_DEPS_PACKAGES: builds only these packages (space-separated), for the cache's own check.
+# A package's key is what decides its bytes: its source package and version, the superbuild files
+# and its recipe (their content), the toolchain file's content, the compiler's version, the flags
+# and the keys of what it builds on; never a path, so clones anywhere share one cache, and a second
+# run with the same inputs does nothing. A package added or changed is built alone.
+# Several clones may run this at once on one cache: one run at a time holds the cache's lock, and
+# a new prefix is put together beside the old one and switched in by renaming a link, so a build
+# reading the prefix meanwhile sees either the old one or the new one, whole. Sources come from
 # `apt-get source`, which needs a deb-src entry (tools/install-deps.sh windows adds one).
 set -euo pipefail
 
@@ -41,6 +48,32 @@ fi
 if [ "${TESSORA_DEPS_TESTING:-0}" = 1 ]; then
   packages+=(googletest benchmark)
 fi
+if [ -n "${TESSORA_DEPS_PACKAGES:-}" ]; then
+  read -r -a packages <<< "$TESSORA_DEPS_PACKAGES"
+fi
+
+# One run at a time per cache: sources, units and prefixes are shared by every clone.
+mkdir -p "$cache"
+exec 9> "$cache/.lock"
+if ! flock -n 9; then
+  echo "waiting for another build of the libraries (the lock $cache/.lock)" >&2
+  flock 9
+fi
+
+# The compilers' versions are part of every key: a new compiler rebuilds everything.
+compiler_versions() {
+  if [ -z "$toolchain" ]; then
+    cc --version; c++ --version
+  elif grep -q emcc "$toolchain"; then
+    emcc --version
+  else
+    local c
+    for c in $(sed -n 's/^set(CMAKE_\(C\|CXX\)_COMPILER \${_mingw}\(.*\))$/x86_64-w64-mingw32\2/p' "$toolchain"); do
+      "$c" --version
+    done
+  fi 2>/dev/null | grep -v '^$' || true
+}
+compilers=$(compiler_versions)
 
 # The .dsc of each package's candidate source version, in one apt call (apt is slow to start).
 declare -A dsc
@@ -95,18 +128,20 @@ declare -A requires=([libvorbis]=libogg [libpng1.6]=zlib)
 # flags and the keys of what it builds on. Adding or changing one package rebuilds that one (and
 # what builds on it) only.
 units=$cache/units/$target
-declare -A unit_dir
+declare -A unit_dir unit_key
 for p in "${packages[@]}"; do
-  required=()
-  for r in ${requires[$p]:-}; do required+=("${unit_dir[$r]}"); done
+  required=() required_keys=()
+  for r in ${requires[$p]:-}; do required+=("${unit_dir[$r]}"); required_keys+=("${unit_key[$r]}"); done
   key=$( {
-    echo "${source[$p]}"
+    echo "${source[$p]#"$cache/src/"}"
     cat "$repo/cmake/deps/CMakeLists.txt" "$repo/cmake/deps/record_package.cmake"
     cat "$repo/cmake/deps/packages/$p".cmake "$repo/cmake/deps/packages/$p"-*.cmake 2>/dev/null || true
-    [ -z "$toolchain" ] || { echo "$toolchain"; cat "$toolchain"; }
+    [ -z "$toolchain" ] || cat "$toolchain"
+    echo "$compilers"
     echo "${TESSORA_DEPS_C_FLAGS:-}"
-    printf '%s\n' "${required[@]}"
+    printf '%s\n' "${required_keys[@]}"
   } | sha256sum | cut -c1-16)
+  unit_key[$p]=$key
   dir=$units/$p-$key
   unit_dir[$p]=$dir
   [ -f "$dir/.built" ] && continue
@@ -125,22 +160,41 @@ for p in "${packages[@]}"; do
 done
 
 # The target's prefix: every package's files in one tree, with the paths its .pc and CMake files
-# name (text files only) turned from the package's own prefix to this one. Put together again only
-# when a package changed.
-prefix=$cache/prefix/$target
+# name (text files only) turned from the package's own prefix to the prefix's link. Put together
+# again only when a package changed, in a folder of its own beside the one in use, then switched in.
+link=$cache/prefix/$target
 wanted=$(for p in "${packages[@]}"; do echo "${unit_dir[$p]}"; done)
-if [ -f "$prefix/.tessora-deps" ] && [ "$(cat "$prefix/.tessora-deps")" = "$wanted" ]; then
-  echo "$prefix"
+assembly_name=$(echo "$wanted" | sha256sum | cut -c1-16)
+assemblies=$cache/prefix/$target.d
+assembly=$assemblies/$assembly_name
+if [ -L "$link" ] && [ "$(readlink "$link")" = "$target.d/$assembly_name" ] &&
+   [ -f "$assembly/.tessora-deps" ]; then
+  echo "$link"
   exit 0
 fi
-rm -rf "$prefix"
-mkdir -p "$prefix"
-for p in "${packages[@]}"; do
-  cp -a "${unit_dir[$p]}/." "$prefix/"
+if [ ! -f "$assembly/.tessora-deps" ]; then
+  rm -rf "$assembly" "$assembly.new"
+  mkdir -p "$assembly.new"
+  for p in "${packages[@]}"; do
+    cp -a "${unit_dir[$p]}/." "$assembly.new/"
+  done
+  rm -f "$assembly.new/.built"
+  for p in "${packages[@]}"; do
+    grep -rlIF --null "${unit_dir[$p]}" "$assembly.new" | xargs -0 -r sed -i "s#${unit_dir[$p]}#$link#g"
+  done
+  echo "$wanted" > "$assembly.new/.tessora-deps"
+  mv "$assembly.new" "$assembly"
+fi
+# A prefix from before the link (a plain folder) is moved aside once; then the link is replaced in
+# one rename.
+if [ -d "$link" ] && [ ! -L "$link" ]; then
+  mv "$link" "$assemblies/old-$$"
+fi
+ln -sfn "$target.d/$assembly_name" "$link.new-$$"
+mv -T "$link.new-$$" "$link"
+# The assembly just replaced stays for builds that are still reading it; older ones go.
+previous=$(ls -1t "$assemblies" | grep -vx -e "$assembly_name" | head -n 1 || true)
+for old in $(ls -1 "$assemblies"); do
+  [ "$old" = "$assembly_name" ] || [ "$old" = "$previous" ] || rm -rf "${assemblies:?}/$old"
 done
-rm -f "$prefix/.built"
-for p in "${packages[@]}"; do
-  grep -rlIF --null "${unit_dir[$p]}" "$prefix" | xargs -0 -r sed -i "s#${unit_dir[$p]}#$prefix#g"
-done
-echo "$wanted" > "$prefix/.tessora-deps"
-echo "$prefix"
+echo "$link"
