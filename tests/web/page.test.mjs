@@ -22,11 +22,22 @@ after(async () => {
 // deleted before the page's own script runs; `refreshHz`: the display's refresh rate as the page
 // sees it (requestAnimationFrame on that grid; window.testRefreshRequests counts the page's
 // requests); `sampleRate`: the rate every AudioContext runs at, whatever the page asks for (as a
-// browser that refuses 44100 Hz gives the device's); `query`: appended to the address.
+// browser that refuses 44100 Hz gives the device's); `query`: appended to the address. Reads of
+// AudioContext.outputLatency are counted in window.testLatencyReads.
 async function openPage({missing = [], remove = [], refreshHz = 0, sampleRate = 0, query = ''} = {}) {
   const site = await serveSite({missing});
   const page = await chromium.browser.newPage();
   await page.evaluateOnNewDocument((names, hz, rate) => {
+    window.testLatencyReads = 0;
+    const latency = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'outputLatency') ??
+                    Object.getOwnPropertyDescriptor(AudioContext.prototype, 'outputLatency');
+    Object.defineProperty(AudioContext.prototype, 'outputLatency', {
+      configurable: true,
+      get() {
+        window.testLatencyReads++;
+        return latency.get.call(this);
+      },
+    });
     for (const name of names) delete window[name];
     if (hz > 0) {
       const period = 1000 / hz;
@@ -306,6 +317,33 @@ test('on a 48 kHz audio device the music and its spectrum stay at 44.1 kHz', asy
     assert.equal(s.contextRate, 48000);
     assert.equal(s.musicRate, 44100);
     assert.equal(s.audioState, 'running');
+    await page.keyboard.press('Escape');
+    await pollPage(page, launcherShown);
+  } finally {
+    await close();
+  }
+});
+
+// Firefox can freeze the tab when the output latency is read in every pass while the sound runs:
+// the page reads it at the start of the run and then at most a few times a second of music.
+test('the output latency is read at the start and at most four times a second, not in every pass',
+     async () => {
+  const {page, close} = await openPage();
+  const withReads = (ready) => pollPage(page, `(() => {
+    const s = window.tessoraStatus();
+    return (${ready})(s) ? {...s, reads: window.testLatencyReads} : null;
+  })()`);
+  try {
+    await pollPage(page, launcherShown);
+    await page.keyboard.press('Enter');
+    const first = await withReads((s) => s.running && s.audioPosition > 1);
+    assert.ok(first.reads >= 1, 'read at the start');
+    const last = await withReads((s) => s.audioPosition > 5);
+    const reads = last.reads - first.reads;
+    const passes = last.passes - first.passes;
+    const seconds = last.audioPosition - first.audioPosition;
+    assert.ok(reads >= 1 && reads <= 4 * seconds + 1,
+              `${reads} reads in ${seconds} s of music (${passes} passes)`);
     await page.keyboard.press('Escape');
     await pollPage(page, launcherShown);
   } finally {
