@@ -31,7 +31,7 @@ mergeInto(LibraryManager.library, {
     source: null,                    // AudioBufferSourceNode while playing
     startAt: null,                   // context time (page time without Web Audio) of music frame 0
     latency: 0,                      // s from the context's clock to the output (read rarely)
-    latencyReadAt: null,             // performance.now() of that read; null: read at the next pass
+    latencyReadAt: 0,                // performance.now() at which it is read next
     channel: null,                   // MessageChannel for yielding without a timer's delay
 
     element: function(id) { return document.getElementById(id); },
@@ -191,12 +191,13 @@ mergeInto(LibraryManager.library, {
       return ctx.currentTime - TessoraPage.outputLatency(ctx) - TessoraPage.startAt;
     },
 
-    // The context's output latency, read at the run's start and then twice a second: Firefox can
-    // freeze the tab when outputLatency is read in every pass while the sound runs.
+    // The context's output latency, read once the sound has played a second and then every two
+    // seconds: reading outputLatency can freeze Firefox's tab, most of all while its sound starts
+    // (5 of 9 starts froze reading it at the start and twice a second, none of 8 never reading it).
     outputLatency: function(ctx) {
       var now = performance.now();
-      if (TessoraPage.latencyReadAt === null || now - TessoraPage.latencyReadAt >= 500) {
-        TessoraPage.latencyReadAt = now;
+      if (now >= TessoraPage.latencyReadAt) {
+        TessoraPage.latencyReadAt = now + 2000;
         TessoraPage.latency = (ctx.outputLatency || 0) + (ctx.baseLatency || 0);
       }
       return TessoraPage.latency;
@@ -328,7 +329,7 @@ mergeInto(LibraryManager.library, {
     var when = ctx.currentTime + 0.02;
     source.start(when, from);
     TessoraPage.startAt = when - from;
-    TessoraPage.latencyReadAt = null;
+    TessoraPage.latencyReadAt = performance.now() + 1000;
     TessoraPage.source = source;
   },
 

@@ -324,9 +324,9 @@ test('on a 48 kHz audio device the music and its spectrum stay at 44.1 kHz', asy
   }
 });
 
-// Firefox can freeze the tab when the output latency is read in every pass while the sound runs:
-// the page reads it at the start of the run and then at most a few times a second of music.
-test('the output latency is read at the start and at most four times a second, not in every pass',
+// Reading the output latency can freeze Firefox's tab, most of all while the sound starts: the
+// page reads it once the sound has played a second, then every two seconds.
+test('the output latency is read a second into the sound and then every two seconds, not in every pass',
      async () => {
   const {page, close} = await openPage();
   const withReads = (ready) => pollPage(page, `(() => {
@@ -336,13 +336,15 @@ test('the output latency is read at the start and at most four times a second, n
   try {
     await pollPage(page, launcherShown);
     await page.keyboard.press('Enter');
-    const first = await withReads((s) => s.running && s.audioPosition > 1);
-    assert.ok(first.reads >= 1, 'read at the start');
-    const last = await withReads((s) => s.audioPosition > 5);
-    const reads = last.reads - first.reads;
-    const passes = last.passes - first.passes;
-    const seconds = last.audioPosition - first.audioPosition;
-    assert.ok(reads >= 1 && reads <= 4 * seconds + 1,
+    const first = await withReads((s) => s.running && s.passes > 0);
+    if (first.audioPosition < 0.5) assert.equal(first.reads, 0, 'not read while the sound starts');
+    const second = await withReads((s) => s.audioPosition > 1.5);
+    assert.ok(second.reads >= 1, 'read a second into the sound');
+    const last = await withReads((s) => s.audioPosition > 6.5);
+    const reads = last.reads - second.reads;
+    const passes = last.passes - second.passes;
+    const seconds = last.audioPosition - second.audioPosition;
+    assert.ok(reads >= 1 && reads <= seconds / 2 + 1,
               `${reads} reads in ${seconds} s of music (${passes} passes)`);
     await page.keyboard.press('Escape');
     await pollPage(page, launcherShown);
