@@ -32,6 +32,10 @@ mergeInto(LibraryManager.library, {
     startAt: null,                   // context time (page time without Web Audio) of music frame 0
     latency: 0,                      // s from the context's clock to the output (read rarely)
     latencyReadAt: 0,                // performance.now() at which it is read next
+    // s from the context's clock to the output where the engine reports none (outputLatency 0 or
+    // missing, as in WebKit): what WebKitGTK's output measured through PulseAudio (62 ms, less its
+    // baseLatency), and the figure used until the first read.
+    unreportedLatency: 0.06,
     channel: null,                   // MessageChannel for yielding without a timer's delay
 
     element: function(id) { return document.getElementById(id); },
@@ -198,7 +202,8 @@ mergeInto(LibraryManager.library, {
       var now = performance.now();
       if (now >= TessoraPage.latencyReadAt) {
         TessoraPage.latencyReadAt = now + 2000;
-        TessoraPage.latency = (ctx.outputLatency || 0) + (ctx.baseLatency || 0);
+        var output = ctx.outputLatency > 0 ? ctx.outputLatency : TessoraPage.unreportedLatency;
+        TessoraPage.latency = output + (ctx.baseLatency || 0);
       }
       return TessoraPage.latency;
     },
@@ -330,6 +335,7 @@ mergeInto(LibraryManager.library, {
     source.start(when, from);
     TessoraPage.startAt = when - from;
     TessoraPage.latencyReadAt = performance.now() + 1000;
+    if (TessoraPage.latency === 0) TessoraPage.latency = TessoraPage.unreportedLatency;
     TessoraPage.source = source;
   },
 
