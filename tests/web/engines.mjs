@@ -71,8 +71,10 @@ export async function startDesktop({size = '1280x800x24'} = {}) {
     rmSync(dir, {recursive: true, force: true});
   };
   try {
-    // Xvfb picks a free display number and writes it to descriptor 3.
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', size, '-nolisten', 'tcp'],
+    // Xvfb picks a free display number and writes it to descriptor 3; it starts the search far
+    // from :0, which other programs on the machine may take for theirs.
+    const first = 100 + Math.floor(Math.random() * 400);
+    const xvfb = spawn('Xvfb', [`:${first}`, '-displayfd', '3', '-screen', '0', size, '-nolisten', 'tcp'],
                        {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
     children.push(xvfb);
     const display = await new Promise((ok, fail) => {
