@@ -30,12 +30,14 @@ mergeInto(LibraryManager.library, {
     music: null,                     // AudioBuffer of the music
     source: null,                    // AudioBufferSourceNode while playing
     startAt: null,                   // context time (page time without Web Audio) of music frame 0
-    latency: 0,                      // s from the context's clock to the output (read rarely)
-    latencyReadAt: 0,                // performance.now() at which it is read next
-    // s from the context's clock to the output where the engine reports none (outputLatency 0 or
-    // missing, as in WebKit): what WebKitGTK's output measured through PulseAudio (62 ms, less its
-    // baseLatency), and the figure used until the first read.
-    unreportedLatency: 0.06,
+    latency: 0,                      // s from the context's clock to the output, set at the start
+    // The output latency assumed, never read: reading AudioContext.outputLatency while the sound
+    // runs can freeze Firefox's tab, however rarely it is read (here 11 of 34 starts froze reading
+    // it at the start or a second in, and again every half or two seconds; none of 8 never
+    // reading it), and WebKit reports 0. 40 ms, besides the context's baseLatency, keeps the
+    // picture within 25 ms of the sound measured at the output of all three engines here
+    // (WebKitGTK 62 ms, Chromium about 33, Firefox about 35).
+    assumedLatency: 0.04,
     channel: null,                   // MessageChannel for yielding without a timer's delay
 
     element: function(id) { return document.getElementById(id); },
@@ -195,16 +197,7 @@ mergeInto(LibraryManager.library, {
       return ctx.currentTime - TessoraPage.outputLatency(ctx) - TessoraPage.startAt;
     },
 
-    // The context's output latency, read once the sound has played a second and then every two
-    // seconds: reading outputLatency can freeze Firefox's tab, most of all while its sound starts
-    // (5 of 9 starts froze reading it at the start and twice a second, none of 8 never reading it).
     outputLatency: function(ctx) {
-      var now = performance.now();
-      if (now >= TessoraPage.latencyReadAt) {
-        TessoraPage.latencyReadAt = now + 2000;
-        var output = ctx.outputLatency > 0 ? ctx.outputLatency : TessoraPage.unreportedLatency;
-        TessoraPage.latency = output + (ctx.baseLatency || 0);
-      }
       return TessoraPage.latency;
     },
   },
@@ -334,8 +327,7 @@ mergeInto(LibraryManager.library, {
     var when = ctx.currentTime + 0.02;
     source.start(when, from);
     TessoraPage.startAt = when - from;
-    TessoraPage.latencyReadAt = performance.now() + 1000;
-    if (TessoraPage.latency === 0) TessoraPage.latency = TessoraPage.unreportedLatency;
+    TessoraPage.latency = TessoraPage.assumedLatency + (ctx.baseLatency || 0);
     TessoraPage.source = source;
   },
 
