@@ -324,28 +324,17 @@ test('on a 48 kHz audio device the music and its spectrum stay at 44.1 kHz', asy
   }
 });
 
-// Reading the output latency can freeze Firefox's tab, most of all while the sound starts: the
-// page reads it once the sound has played a second, then every two seconds.
-test('the output latency is read a second into the sound and then every two seconds, not in every pass',
-     async () => {
+// Reading the output latency while the sound runs can freeze Firefox's tab, however rarely it is
+// read: the page never reads it, and its clock still runs behind the context's by the latency it
+// assumes.
+test('the output latency is never read while the sound runs', async () => {
   const {page, close} = await openPage();
-  const withReads = (ready) => pollPage(page, `(() => {
-    const s = window.tessoraStatus();
-    return (${ready})(s) ? {...s, reads: window.testLatencyReads} : null;
-  })()`);
   try {
     await pollPage(page, launcherShown);
     await page.keyboard.press('Enter');
-    const first = await withReads((s) => s.running && s.passes > 0);
-    if (first.audioPosition < 0.5) assert.equal(first.reads, 0, 'not read while the sound starts');
-    const second = await withReads((s) => s.audioPosition > 1.5);
-    assert.ok(second.reads >= 1, 'read a second into the sound');
-    const last = await withReads((s) => s.audioPosition > 6.5);
-    const reads = last.reads - second.reads;
-    const passes = last.passes - second.passes;
-    const seconds = last.audioPosition - second.audioPosition;
-    assert.ok(reads >= 1 && reads <= seconds / 2 + 1,
-              `${reads} reads in ${seconds} s of music (${passes} passes)`);
+    const s = await statusWhen(page, (s) => s.running && s.audioPosition > 3);
+    assert.equal(await page.evaluate(() => window.testLatencyReads), 0);
+    assert.equal(s.audioState, 'running');
     await page.keyboard.press('Escape');
     await pollPage(page, launcherShown);
   } finally {
