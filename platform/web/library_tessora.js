@@ -32,11 +32,11 @@ mergeInto(LibraryManager.library, {
     startAt: null,                   // context time (page time without Web Audio) of music frame 0
     latency: 0,                      // s from the context's clock to the output, set at the start
     // The output latency assumed, never read: reading AudioContext.outputLatency while the sound
-    // runs can freeze Firefox's tab, however rarely it is read (here 11 of 34 starts froze reading
-    // it at the start or a second in, and again every half or two seconds; none of 8 never
-    // reading it), and WebKit reports 0. 40 ms, besides the context's baseLatency, keeps the
-    // picture within 25 ms of the sound measured at the output of all three engines here
-    // (WebKitGTK 62 ms, Chromium about 33, Firefox about 35).
+    // runs can freeze Firefox's tab, however rarely it is read (here 4 of 10 starts froze reading
+    // it in every pass, 8 of 39 reading it at the start or a second in and then every half or two
+    // seconds, none of 28 never reading it), and WebKit reports 0. 40 ms, besides the context's
+    // baseLatency, keeps the picture within 25 ms of the sound measured at the output of all three
+    // engines here (WebKitGTK 62 ms, Chromium about 33, Firefox about 35).
     assumedLatency: 0.04,
     channel: null,                   // MessageChannel for yielding without a timer's delay
 
