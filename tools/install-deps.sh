@@ -19,8 +19,12 @@ windows_packages=(cmake pkg-config dpkg-dev g++-mingw-w64-x86-64-posix binutils-
                   wine64 xvfb xauth openbox zip pulseaudio pulseaudio-utils xdotool imagemagick
                   python3-pil ffmpeg x11-utils)
 # The page: Emscripten (its libraries also from source packages), node (with npm) for its tests, and
-# Debian's Chromium for them to drive; GoogleTest's sources for the effect's tests as WebAssembly.
-web_packages=(cmake pkg-config dpkg-dev emscripten nodejs chromium googletest)
+# the three engines they drive: Debian's Chromium, Firefox ESR and WebKitGTK (its WebDriver and
+# MiniBrowser), the last two in a private X server with a window manager, xdotool for real input,
+# and a PulseAudio null sink as their sound device (parec records it for the offset measurement);
+# GoogleTest's sources for the effect's tests as WebAssembly.
+web_packages=(cmake pkg-config dpkg-dev emscripten nodejs chromium googletest firefox-esr
+              webkit2gtk-driver xvfb openbox xdotool x11-utils pulseaudio pulseaudio-utils)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

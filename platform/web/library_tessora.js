@@ -37,13 +37,19 @@ mergeInto(LibraryManager.library, {
                                      // non-null while the music plays
     playedAt: null,                  // performance.now() when the music was started
     pageClockAudio: false,           // the context stayed suspended: the page's clock stands in
-    latencyValue: 0,                 // s: the output latency, as last read
-    latencyReadAt: -Infinity,        // performance.now() of that read
+    outputDelay: 0,                  // s from the context's clock to the output, set at the start
     soundAt: null,                   // performance.now() at which the music was first heard
     stallSince: null,                // performance.now() since the music waits for the network
     stalledMs: 0,                    // ms the run's clock stood still, waiting, in this run
     heard: 0,                        // s: the audio position the module last read
     runSeconds: 118,                 // the run's length (base/run_timeline.h)
+    // The output latency assumed, never read: reading AudioContext.outputLatency while the sound
+    // runs can freeze Firefox's tab, however rarely it is read (here 4 of 10 starts froze reading
+    // it in every pass, 8 of 39 reading it at the start or a second in and then every half or two
+    // seconds, none of 28 never reading it), and WebKit reports 0. 40 ms, besides the context's
+    // baseLatency, keeps the picture within 25 ms of the sound measured at the output of all three
+    // engines here (WebKitGTK 62 ms, Chromium about 33, Firefox about 35).
+    assumedLatency: 0.04,
     channel: null,                   // MessageChannel for yielding without a timer's delay
     // The music as it arrives (page.js starts the fetch): bytes waiting for the decoder, what the
     // fetch brought, what the module decoded.
@@ -457,15 +463,9 @@ mergeInto(LibraryManager.library, {
       return now + TessoraPage.clockSkip - TessoraPage.stalledMs;
     },
 
-    // The output latency (s), read at the start of the music and then at most twice a second:
-    // reading it in every pass froze Firefox.
+    // The output latency (s), assumed at the start of the music (assumedLatency), never read.
     latency: function(ctx) {
-      var now = performance.now();
-      if (now - TessoraPage.latencyReadAt > 500) {
-        TessoraPage.latencyValue = (ctx.outputLatency || 0) + (ctx.baseLatency || 0);
-        TessoraPage.latencyReadAt = now;
-      }
-      return TessoraPage.latencyValue;
+      return TessoraPage.outputDelay;
     },
 
     // No more music will be scheduled: every frame that will ever decode is played.
@@ -691,7 +691,7 @@ mergeInto(LibraryManager.library, {
     page.scheduledFrame = Math.round(from * rate);
     page.playedAt = performance.now();
     page.pageClockAudio = false;
-    page.latencyReadAt = -Infinity;
+    page.outputDelay = page.assumedLatency + (ctx.baseLatency || 0);
     page.startAt = 0;
     page.schedule();
   },

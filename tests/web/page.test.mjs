@@ -23,7 +23,8 @@ after(async () => {
 // sees it (requestAnimationFrame on that grid; window.testRefreshRequests counts the page's
 // requests); `sampleRate`: the rate every AudioContext runs at, whatever the page asks for (as a
 // browser that refuses 44100 Hz gives the device's); `query`: appended to the address.
-// `deliver`: as serveSite's; `setUp`: a function run in the page before its own script.
+// `deliver`: as serveSite's; `setUp`: a function run in the page before its own script. Reads of
+// AudioContext.outputLatency are counted in window.testLatencyReads.
 async function openPage({missing = [], remove = [], refreshHz = 0, sampleRate = 0, query = '',
                          deliver = null, setUp = null, viewport = null} = {}) {
   const site = await serveSite({missing, deliver});
@@ -31,6 +32,16 @@ async function openPage({missing = [], remove = [], refreshHz = 0, sampleRate = 
   if (viewport) await page.setViewport(viewport);
   if (setUp) await page.evaluateOnNewDocument(setUp);
   await page.evaluateOnNewDocument((names, hz, rate) => {
+    window.testLatencyReads = 0;
+    const latency = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'outputLatency') ??
+                    Object.getOwnPropertyDescriptor(AudioContext.prototype, 'outputLatency');
+    Object.defineProperty(AudioContext.prototype, 'outputLatency', {
+      configurable: true,
+      get() {
+        window.testLatencyReads++;
+        return latency.get.call(this);
+      },
+    });
     for (const name of names) delete window[name];
     if (hz > 0) {
       const period = 1000 / hz;
@@ -305,6 +316,24 @@ test('on a 48 kHz audio device the music and its spectrum stay at 44.1 kHz', asy
     const s = await statusWhen(page, (s) => s.running && s.audioPosition > 1);
     assert.equal(s.contextRate, 48000);
     assert.equal(s.musicRate, 44100);
+    assert.equal(s.audioState, 'running');
+    await page.keyboard.press('Escape');
+    await pollPage(page, launcherShown);
+  } finally {
+    await close();
+  }
+});
+
+// Reading the output latency while the sound runs can freeze Firefox's tab, however rarely it is
+// read: the page never reads it, and its clock still runs behind the context's by the latency it
+// assumes.
+test('the output latency is never read while the sound runs', async () => {
+  const {page, close} = await openPage();
+  try {
+    await pollPage(page, launcherShown);
+    await page.keyboard.press('Enter');
+    const s = await statusWhen(page, (s) => s.running && s.audioPosition > 3);
+    assert.equal(await page.evaluate(() => window.testLatencyReads), 0);
     assert.equal(s.audioState, 'running');
     await page.keyboard.press('Escape');
     await pollPage(page, launcherShown);

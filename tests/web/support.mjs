@@ -22,10 +22,11 @@ const types = {
   '.ogg': 'audio/ogg',
 };
 
-// Serves siteDir on 127.0.0.1 at a free port. `missing` names files answered with 404.
+// Serves siteDir on 127.0.0.1 at a free port. `missing` names files answered with 404; `head` is
+// put first in index.html's <head> (a script the tests run before the page's own).
 // `deliver(name, body, response)`, when given and true for a file, has answered it itself (the
 // music sent slowly, paused or broken off, say).
-export async function serveSite({missing = [], deliver = null} = {}) {
+export async function serveSite({missing = [], deliver = null, head = ''} = {}) {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const name = path === '/' ? 'index.html' : normalize(path).replace(/^[/\\]+/, '');
@@ -42,6 +43,7 @@ export async function serveSite({missing = [], deliver = null} = {}) {
       response.writeHead(404).end();
       return;
     }
+    if (head && name === 'index.html') body = body.toString('utf8').replace('<head>', '<head>' + head);
     if (deliver && deliver(name, body, response)) return;
     response.writeHead(200, {'Content-Type': types[extname(name)] ?? 'application/octet-stream'});
     response.end(body);
@@ -59,11 +61,15 @@ export async function serveSite({missing = [], deliver = null} = {}) {
 
 // Debian's Chromium, headless, with a fresh profile; audio runs without a sound card. Audio
 // needs a gesture, as in a browser people use: the launcher's click or Enter must resume it.
-export async function launchBrowser() {
+// `env`: the browser's environment, the caller's by default; with one given (a sound server of the
+// caller's, say) the sound is heard there, not muted as puppeteer's headless default has it.
+export async function launchBrowser({env} = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'tessora-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: process.env.TESSORA_CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
+    env: env ?? process.env,
+    ignoreDefaultArgs: env ? ['--mute-audio'] : [],
     userDataDir: profile,
     defaultViewport: {width: 1000, height: 500},
     args: [
