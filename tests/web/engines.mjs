@@ -268,7 +268,10 @@ async function openWebKit(desktop) {
 }
 
 // Each engine: its name; the program it needs; whether it runs on the desktop; how to open a
-// session; whether it can go full-screen here, and what it cannot do here (named in its tests).
+// session; whether it can go full-screen here, and what it cannot do here (named in its tests);
+// `pageProcessDies`: its page process dies now and then inside the engine itself, whatever the page
+// (WebKitGTK 2.50: "trap invalid opcode" in libwebkit2gtk, an assertion of the engine's, in about
+// one run of twenty here), so a test whose session died is tried once more.
 export const engines = [
   {name: 'Chromium', program: process.env.TESSORA_CHROMIUM ?? '/usr/bin/chromium', desktop: false,
    open: openChromium, fullScreen: true,
@@ -276,5 +279,5 @@ export const engines = [
   {name: 'Firefox ESR', program: firefoxPath, desktop: true, open: openFirefox, fullScreen: true,
    limits: 'real X input for the click and the keys'},
   {name: 'WebKitGTK', program: miniBrowserPath, desktop: true, open: openWebKit, fullScreen: true,
-   limits: ''},
+   limits: '', pageProcessDies: true},
 ];

@@ -105,6 +105,16 @@ async function oneRun(engine, session, start) {
   return later;
 }
 
+// Whether the session's page no longer answers (its process died, and the session with it).
+async function sessionLost(session) {
+  try {
+    await session.evaluate(() => 1);
+    return false;
+  } catch {
+    return true;
+  }
+}
+
 for (const engine of engines) {
   describe(engine.name, () => {
     let session;
@@ -115,20 +125,35 @@ for (const engine of engines) {
     after(async () => {
       await session?.close();
     });
+    // Runs `body` in the engine's session. Where the engine's own page process is known to die now
+    // and then (engines.mjs), a body whose session was lost runs once more in a new session, and the
+    // test says so; any other failure, or a second loss, fails the test.
+    async function inSession(t, body) {
+      try {
+        await body();
+      } catch (error) {
+        if (!engine.pageProcessDies || !(await sessionLost(session))) throw error;
+        t.diagnostic(`${engine.name}'s page process died (${error.message}); once more in a new session`);
+        await session.close().catch(() => {});
+        session = await engine.open(desktop);
+        await body();
+      }
+    }
 
     const limits = engine.limits ? ` (${engine.limits})` : '';
     test(`${engine.name}: the page loads cleanly; the button starts a run in colour, moving and heard` +
          `${engine.fullScreen ? ', full-screen' : ''}; Esc ends it and a second run works${limits}`,
-         async () => {
+         async (t) => inSession(t, async () => {
       await session.goto(site.url);
       await oneRun(engine, session, () => session.click('#start'));
       // The second run, from the button again.
       await oneRun(engine, session, () => session.click('#start'));
       assert.deepEqual(await session.consoleErrors(), [], 'no errors in the console');
-    });
+    }));
 
     for (const c of checkCases) {
-      test(`${engine.name}: ${passes} check-mode frames ${c.name} match tessora-render's`, async () => {
+      const name = `${engine.name}: ${passes} check-mode frames ${c.name} match tessora-render's`;
+      test(name, async (t) => inSession(t, async () => {
         await session.goto(site.url + c.query);
         const check = await poll(session, () => {
           const s = window.tessoraCheck;
@@ -141,7 +166,7 @@ for (const engine of engines) {
         const first = check.hashes.findIndex((h, n) => h !== native[n]);
         assert.equal(first, -1, `frame ${first} differs from the native renderer's`);
         assert.deepEqual(await session.consoleErrors(), [], 'no errors in the console');
-      });
+      }));
     }
   });
 }
