@@ -87,8 +87,8 @@ web: deps-run deps-web
 	deps=$$(JOBS=$(JOBS) tools/build-deps.sh web cmake/toolchains/emscripten.cmake | tail -n 1) && \
 	  tools/build-web.sh $(BUILD) $(WEB_BUILD) "$$deps" $(JOBS)
 
-# The effect's tests as WebAssembly under node, then the page in Debian's Chromium (puppeteer-core,
-# pinned by tests/web/package-lock.json).
+# The effect's tests as WebAssembly under node, then the page in Debian's Chromium, Firefox ESR and
+# WebKitGTK (puppeteer-core and selenium-webdriver, pinned by tests/web/package-lock.json).
 test-web: web build build-strict
 	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd tests/web && npm ci --no-audit --no-fund
@@ -96,7 +96,7 @@ test-web: web build build-strict
 	  TESSORA_STRICT_BUILD=$(abspath $(STRICT_BUILD)) node --test
 
 # Everything: the Linux suites (normal, sanitizers, fuzzing), the Windows build under Wine and the
-# page in Chromium.
+# page in Chromium, Firefox ESR and WebKitGTK.
 test: test-release test-asan test-fuzz test-windows test-web
 
 # Formats every C++ file in place with .clang-format.
