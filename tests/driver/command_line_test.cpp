@@ -207,7 +207,8 @@ TEST(MusicSearch, ThePlacesFollowTheProgramsFolder) {
     ASSERT_GE(places.size(), 3u);
     EXPECT_EQ(places[0], "");
     EXPECT_EQ(places[1], "/opt/tessora/bin");
-    EXPECT_EQ(places[2], "/opt/tessora/share/tessora");
+    // In the system's own spelling (Windows writes its separators as backslashes).
+    EXPECT_EQ(std::filesystem::path(places[2]).generic_string(), "/opt/tessora/share/tessora");
     const std::vector<std::string> unknown = music_places("");
     ASSERT_FALSE(unknown.empty());
     EXPECT_EQ(unknown[0], "");
