@@ -67,14 +67,7 @@ void DecodedMusic::spectrum_at(std::int64_t elapsed_ms, float* out) {
 }
 
 void DecodedMusic::spectrum_ending_at(std::int64_t end, float* out) {
-    const int n = SpectrumAnalyser::kWindow;
-    const auto total = static_cast<std::int64_t>(mono_.size());
-    for (int i = 0; i < n; ++i) {
-        const std::int64_t index = end - n + i;
-        window_[static_cast<std::size_t>(i)] =
-            index >= 0 && index < total ? mono_[static_cast<std::size_t>(index)] : 0.0f;
-    }
-    analyser_.analyse(window_.data(), out);
+    analyser_.analyse_ending_at(mono_.data(), static_cast<std::int64_t>(mono_.size()), end, out);
 }
 
 }  // namespace tessora

@@ -53,7 +53,6 @@ class DecodedMusic {
     bool cut_short_ = false;
     std::vector<float> stereo_;
     std::vector<float> mono_;
-    std::vector<float> window_ = std::vector<float>(SpectrumAnalyser::kWindow);  // scratch
     SpectrumAnalyser analyser_;
 };
 

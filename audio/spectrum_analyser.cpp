@@ -43,4 +43,14 @@ void SpectrumAnalyser::analyse(const float* window, float* out) {
     }
 }
 
+void SpectrumAnalyser::analyse_ending_at(const float* samples, std::int64_t count, std::int64_t end,
+                                         float* out) {
+    for (int i = 0; i < kWindow; ++i) {
+        const std::int64_t index = end - kWindow + i;
+        gathered_[static_cast<std::size_t>(i)] =
+            index >= 0 && index < count ? samples[index] : 0.0f;
+    }
+    analyse(gathered_.data(), out);
+}
+
 }  // namespace tessora

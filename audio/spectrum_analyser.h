@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "base/intro_sizes.h"
 
@@ -34,6 +35,11 @@ class SpectrumAnalyser {
     // window: kWindow mono samples, oldest first, full scale +-1.0. out: kBins magnitudes.
     void analyse(const float* window, float* out);
 
+    // The spectrum of the kWindow samples of a recording that end at index `end` (exclusive):
+    // `samples` holds `count` of them from index 0; indices before 0 or from `count` on read as
+    // silence (before the start, or not there yet).
+    void analyse_ending_at(const float* samples, std::int64_t count, std::int64_t end, float* out);
+
     // The Hann weight of sample n (0..kWindow-1).
     float weight(int n) const { return hann_[n]; }
 
@@ -42,6 +48,7 @@ class SpectrumAnalyser {
     State* state_;                           // kissfft configuration, owned
     std::array<float, kWindow> hann_{};      // window weights, 0..1
     std::array<float, kWindow> weighted_{};  // scratch: window * samples
+    std::array<float, kWindow> gathered_{};  // scratch: the window of analyse_ending_at
 };
 
 }  // namespace tessora

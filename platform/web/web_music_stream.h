@@ -63,7 +63,6 @@ class StreamedMusic {
     std::vector<float> left_;
     std::vector<float> right_;
     std::vector<float> mono_;
-    std::vector<float> window_ = std::vector<float>(SpectrumAnalyser::kWindow);  // scratch
     SpectrumAnalyser analyser_;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "audio_fixtures.h"
@@ -126,6 +127,36 @@ TEST(SpectrumAnalyser, FullScaleStaysWithinOne) {
         const float top = out[peak_bin(out.data(), kBins)];
         EXPECT_LE(top, 1.0f + 1e-4f) << "sine at bin " << bin;
         EXPECT_GT(top, 0.8f) << "sine at bin " << bin;
+    }
+}
+
+// The window of a recording ending at a given index: what lies before the recording's start or
+// beyond what it holds reads as silence, and the samples keep their places at both edges.
+TEST(SpectrumAnalyser, WindowEndingAtAnIndexReadsSilenceOutsideTheRecording) {
+    const std::int64_t count = 5000;
+    std::vector<float> recording(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < recording.size(); ++i)
+        recording[i] = static_cast<float>(std::sin(0.37 * static_cast<double>(i) + 0.5) * 0.5 +
+                                          0.001 * static_cast<double>(i % 97));
+    SpectrumAnalyser reference;
+    SpectrumAnalyser analyser;
+    std::vector<float> expected(kBins);
+    std::vector<float> got(kBins);
+    // Wholly before the start, partly, exactly the first window, inside, exactly the last, partly
+    // beyond the end, wholly beyond.
+    for (const std::int64_t end :
+         {std::int64_t{0}, std::int64_t{1}, std::int64_t{100}, std::int64_t{kN}, std::int64_t{3001},
+          count, count + 1, count + 600, count + kN}) {
+        std::vector<float> window(kN, 0.0f);
+        for (std::int64_t i = 0; i < kN; ++i) {
+            const std::int64_t at = end - kN + i;
+            if (at >= 0 && at < count)
+                window[static_cast<std::size_t>(i)] = recording[static_cast<std::size_t>(at)];
+        }
+        reference.analyse(window.data(), expected.data());
+        analyser.analyse_ending_at(recording.data(), count, end, got.data());
+        for (int k = 0; k < kBins; ++k)
+            ASSERT_EQ(got[k], expected[k]) << "window ending at " << end << ", bin " << k;
     }
 }
 
