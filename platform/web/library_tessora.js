@@ -51,6 +51,7 @@ mergeInto(LibraryManager.library, {
     // engines here (WebKitGTK 62 ms, Chromium about 33, Firefox about 35).
     assumedLatency: 0.04,
     channel: null,                   // MessageChannel for yielding without a timer's delay
+    context: null,                   // the stage's 2D context
     // The music as it arrives (page.js starts the fetch): bytes waiting for the decoder, what the
     // fetch brought, what the module decoded.
     stream: {
@@ -106,6 +107,12 @@ mergeInto(LibraryManager.library, {
           TessoraPage.pressed[0] = true;
         }
       });
+      // The stage's context, made once, and one black frame drawn into the hidden canvas: the first
+      // drawing of a page costs the browser several milliseconds, here rather than after the click.
+      var stage = TessoraPage.element('stage');
+      TessoraPage.context = stage.getContext('2d');
+      TessoraPage.context.putImageData(
+          TessoraPage.context.createImageData(stage.width, stage.height), 0, 0);
       TessoraPage.channel = new MessageChannel();
       TessoraPage.channel.port1.onmessage = function() {
         var next = TessoraPage.yields.shift();
@@ -638,7 +645,7 @@ mergeInto(LibraryManager.library, {
         canvas.height = height;
       }
       var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-      canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
+      TessoraPage.context.putImageData(new ImageData(pixels, width, height), 0, 0);
       if (TessoraPage.firstFrameAt === null) TessoraPage.firstFrameAt = performance.now();
       TessoraPage.passes++;
       if (TessoraPage.skipPending) {

@@ -11,16 +11,18 @@ namespace tessora {
 
 namespace platform {
 
-void show_frame_on_stage(const std::uint32_t* frame) {
-    // The canvas's pixels: bytes R, G, B, A, so little-endian words 0xAABBGGRR. Static: nothing is
-    // allocated per frame.
+const std::uint8_t* canvas_pixels(const std::uint32_t* frame) {
+    // Little-endian words 0xAABBGGRR. Static: nothing is allocated per frame.
     static std::array<std::uint32_t, kFramePixels> rgba;
     for (std::size_t i = 0; i < rgba.size(); ++i) {
         const std::uint32_t v = frame[i];
         rgba[i] = 0xFF000000u | (v & 0xFFu) << 16 | (v & 0xFF00u) | (v >> 16 & 0xFFu);
     }
-    tessora_page_present(reinterpret_cast<const std::uint8_t*>(rgba.data()), kFrameWidth,
-                         kFrameHeight);
+    return reinterpret_cast<const std::uint8_t*>(rgba.data());
+}
+
+void show_frame_on_stage(const std::uint32_t* frame) {
+    tessora_page_present(canvas_pixels(frame), kFrameWidth, kFrameHeight);
 }
 
 }  // namespace platform

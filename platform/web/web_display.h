@@ -17,4 +17,10 @@ namespace tessora::platform {
 // bytes and draws it, then waits until the next pass is due (60 per second). Suspends (web_page.h).
 void show_frame_on_stage(const std::uint32_t* frame);
 
+// The frame in the canvas's RGBA bytes, in the one buffer the stage draws from (kFramePixels
+// words, bytes R, G, B, A). The page calls it once before its first run: a buffer's first use
+// costs the browser several milliseconds, which would otherwise come between the click and the
+// first frame.
+const std::uint8_t* canvas_pixels(const std::uint32_t* frame);
+
 }  // namespace tessora::platform

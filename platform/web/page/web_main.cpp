@@ -13,16 +13,39 @@
 
 #include <emscripten.h>
 
+#include "audio/spectrum_analyser.h"
+#include "base/intro_sizes.h"
 #include "driver/flash_limiter.h"
 #include "driver/intro.h"
 #include "platform/web/web_audio_library.h"
 #include "platform/web/web_desktop.h"
+#include "platform/web/web_display.h"
 #include "platform/web/page/page_check.h"
 
 namespace {
 
 // The flash limiter of the current (or last) run; null while runs have none.
 const tessora::FlashLimiter* run_limiter = nullptr;
+
+// The first uses of a fresh page's code and memory are slow: a browser compiles a module's
+// functions when they are first called, and hands out its memory's pages when they are first
+// touched. Measured here between the click and the first frame: the first pass 9-15 ms where the
+// next took 3, the first conversion to the canvas's bytes 4-37 ms where the next took 1. One
+// spectrum, one pass over a scratch run and one conversion of its frame, before the button is
+// offered, take that out of the click. The scratch run is a whole run's state (IntroRun), so the
+// runs after it are as if it never happened; the check mode, which starts after it too, shows
+// that their frames are the renderer's.
+void warm_up() {
+    using namespace tessora;
+    auto scratch = std::make_unique<IntroRun>();
+    scratch->start();
+    float spectrum[kSpectrumBins];
+    SpectrumAnalyser analyser;
+    const float silence = 0.0f;
+    analyser.analyse_ending_at(&silence, 0, 0, spectrum);
+    scratch->pass(0);
+    platform::canvas_pixels(scratch->buffers.frame);
+}
 
 }  // namespace
 
@@ -33,6 +56,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE double tessora_page_flashes_held_back() {
 
 int main(int argc, char** argv) {
     using namespace tessora;
+    warm_up();
     if (argc == 4 && std::strcmp(argv[1], "--check") == 0) {
         return run_page_check(std::atoi(argv[2]), std::strcmp(argv[3], "music") == 0);
     }
