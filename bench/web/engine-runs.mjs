@@ -10,6 +10,7 @@
 // (tessoraStatus().audioPosition, the music's time each pass is drawn for) against the system
 // clock. Cross-correlating the recording with the decoded music gives the music's time heard at
 // each moment; the offset is picture clock minus music heard (positive: the picture is ahead).
+// It also prints the time from the click to the first frame drawn (the page's status).
 //
 // Usage (after `make test-web`): node bench/web/engine-runs.mjs ENGINE [RUNS] [SECONDS]
 //   ENGINE: chromium, firefox or webkit; RUNS (default 20); SECONDS of music per run (default 6).
@@ -198,9 +199,12 @@ try {
     }
     const clock = await session.evaluate(() => {
       clearInterval(window.testSampler);
-      return {samples: window.testClock, fullScreen: document.fullscreenElement !== null};
+      const s = window.tessoraStatus();
+      return {samples: window.testClock, fullScreen: document.fullscreenElement !== null,
+              firstFrameMs: s.firstFrameAt - s.clickAt};
     });
     result.fullScreen = clock.fullScreen;
+    result.firstFrameMs = clock.firstFrameMs;
     await session.key('Escape');
     // Esc ends the run: the button is back, in the same page (its process survived).
     const escAt = Date.now();
@@ -251,7 +255,8 @@ try {
     }
     const o = result.offsetMs;
     console.log(`run ${n}: ${result.stalled ?? 'kept drawing'}; sound ${result.sound ? 'playing' : 'NOT playing'};` +
-                ` full-screen ${result.fullScreen}; Esc: ${result.ended};` +
+                ` full-screen ${result.fullScreen}; click to first frame ${result.firstFrameMs.toFixed(0)} ms;` +
+                ` Esc: ${result.ended};` +
                 ` picture - sound ${o ? `${o.median.toFixed(1)} ms (${o.min.toFixed(1)} .. ${o.max.toFixed(1)})` : 'not measured'}`);
     if (result.ended.startsWith('the page is gone')) break;
   }
@@ -263,6 +268,12 @@ try {
 const good = results.filter((r) => !r.stalled && r.sound && r.ended === 'button back');
 const medians = results.filter((r) => r.offsetMs).map((r) => r.offsetMs.median).sort((a, b) => a - b);
 console.log(`${engine.name}: ${good.length} of ${runs} runs kept drawing with the sound playing and ended on Esc`);
+const firstFrames = results.filter((r) => r.firstFrameMs !== undefined).map((r) => r.firstFrameMs)
+    .sort((a, b) => a - b);
+if (firstFrames.length) {
+  console.log(`click to first frame: median ${firstFrames[Math.floor(firstFrames.length / 2)].toFixed(0)} ms` +
+              ` (${firstFrames[0].toFixed(0)} .. ${firstFrames.at(-1).toFixed(0)})`);
+}
 if (medians.length) {
   console.log(`picture - sound, median of each run: ${medians[0].toFixed(1)} .. ${medians.at(-1).toFixed(1)} ms`);
 }
