@@ -413,6 +413,8 @@ mergeInto(LibraryManager.library, {
         TessoraPage.launcherWaiting = check;
         timer = setInterval(check, 100);
         check();
+        // The module's first pass, once, while the visitor reads the page (web_main.cpp).
+        setTimeout(function() { Module['_tessora_page_warm_up'](); }, 0);
       });
     },
 

@@ -31,10 +31,11 @@ const tessora::FlashLimiter* run_limiter = nullptr;
 // functions when they are first called, and hands out its memory's pages when they are first
 // touched. Measured here between the click and the first frame: the first pass 9-15 ms where the
 // next took 3, the first conversion to the canvas's bytes 4-37 ms where the next took 1. One
-// spectrum, one pass over a scratch run and one conversion of its frame, before the button is
-// offered, take that out of the click. The scratch run is a whole run's state (IntroRun), so the
-// runs after it are as if it never happened; the check mode, which starts after it too, shows
-// that their frames are the renderer's.
+// spectrum, one pass over a scratch run and one conversion of its frame take that out of the
+// click. It costs 30-80 ms, so the page runs it once its button is offered, while the visitor
+// reads the warning, rather than keeping the button back for it. The scratch run is a whole run's
+// state (IntroRun): the runs after it are as if it never happened. The check mode warms up before
+// its passes too, and its frames are the renderer's.
 void warm_up() {
     using namespace tessora;
     auto scratch = std::make_unique<IntroRun>();
@@ -49,6 +50,14 @@ void warm_up() {
 
 }  // namespace
 
+// The warm-up, once; the page's script calls it when its button is first offered.
+extern "C" EMSCRIPTEN_KEEPALIVE void tessora_page_warm_up() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    warm_up();
+}
+
 // Flashes the run's limiter held back so far; -1 when the runs have no limiter (?exact-flashes).
 extern "C" EMSCRIPTEN_KEEPALIVE double tessora_page_flashes_held_back() {
     return run_limiter != nullptr ? static_cast<double>(run_limiter->refused()) : -1.0;
@@ -56,8 +65,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE double tessora_page_flashes_held_back() {
 
 int main(int argc, char** argv) {
     using namespace tessora;
-    warm_up();
     if (argc == 4 && std::strcmp(argv[1], "--check") == 0) {
+        tessora_page_warm_up();
         return run_page_check(std::atoi(argv[2]), std::strcmp(argv[3], "music") == 0);
     }
 
