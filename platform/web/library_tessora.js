@@ -109,8 +109,13 @@ mergeInto(LibraryManager.library, {
       });
       // The stage's context, made once, and one black frame drawn into the hidden canvas: the first
       // drawing of a page costs the browser several milliseconds, here rather than after the click.
+      // Each frame arrives whole and is only copied in, so the canvas is asked to stay in memory
+      // (willReadFrequently) rather than on the GPU: the same pixels either way. WebKitGTK 2.50's
+      // GPU canvas hands each frame to its compositor thread as a texture, which is freed there,
+      // corrupting the GPU cache of the page's own thread, and the page's process dies (the
+      // page's README counts the runs).
       var stage = TessoraPage.element('stage');
-      TessoraPage.context = stage.getContext('2d');
+      TessoraPage.context = stage.getContext('2d', {willReadFrequently: true});
       TessoraPage.context.putImageData(
           TessoraPage.context.createImageData(stage.width, stage.height), 0, 0);
       TessoraPage.channel = new MessageChannel();
