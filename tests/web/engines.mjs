@@ -269,9 +269,12 @@ async function openWebKit(desktop) {
 
 // Each engine: its name; the program it needs; whether it runs on the desktop; how to open a
 // session; whether it can go full-screen here, and what it cannot do here (named in its tests);
-// `pageProcessDies`: its page process dies now and then inside the engine itself, whatever the page
-// (WebKitGTK 2.50: "trap invalid opcode" in libwebkit2gtk, an assertion of the engine's, in about
-// one run of twenty here), so a test whose session died is tried once more.
+// `pageProcessDies`: its page process may die inside the engine itself, so a test whose session
+// died is tried once more. WebKitGTK 2.50 frees its GPU canvas's frames on its compositor thread,
+// which corrupts the GPU cache of the page's thread ("trap invalid opcode" or a segfault in
+// libwebkit2gtk); with the page's canvas on the GPU that killed it about once in ten minutes of
+// drawing here. The page keeps its canvas in memory (library_tessora.js) and has not died since
+// (platform/web/page/README.md), too few runs yet to drop the retry.
 export const engines = [
   {name: 'Chromium', program: process.env.TESSORA_CHROMIUM ?? '/usr/bin/chromium', desktop: false,
    open: openChromium, fullScreen: true,

@@ -52,7 +52,8 @@ const statusWhen = (session, ready) =>
   poll(session, `(() => { const s = window.tessoraStatus(); return (${ready})(s) ? s : null; })()`);
 
 // Two reads of the stage canvas, a few passes apart: the share of strongly coloured pixels, the
-// number of colours, and the share of pixels that changed between the reads.
+// number of colours, and the share of pixels that changed between the reads; and whether the canvas
+// was asked to stay in memory (willReadFrequently) rather than on the GPU.
 const pictureNow = async () => {
   const stage = document.getElementById('stage');
   const context = stage.getContext('2d');
@@ -73,7 +74,8 @@ const pictureNow = async () => {
   const pixels = second.length / 4;
   const box = stage.getBoundingClientRect();
   return {coloured: coloured / pixels, colours: colours.size, changed: changed / pixels,
-          shown: !stage.hidden && box.width >= window.innerWidth - 1 && box.height >= window.innerHeight - 1};
+          shown: !stage.hidden && box.width >= window.innerWidth - 1 && box.height >= window.innerHeight - 1,
+          inMemory: context.getContextAttributes().willReadFrequently};
 };
 
 // One run: the button (or Enter) starts it; it plays, in colour and moving, full-screen where the
@@ -93,6 +95,8 @@ async function oneRun(engine, session, start) {
   assert.ok(picture.coloured > 0.05, `the picture is in colour (${picture.coloured})`);
   assert.ok(picture.colours > 500, `the picture has detail (${picture.colours} colours)`);
   assert.ok(picture.changed > 0.01, `the picture moves (${picture.changed} of it changed)`);
+  // WebKitGTK's page process dies of its GPU canvas (library_tessora.js), in every engine the same.
+  assert.equal(picture.inMemory, true, 'the stage\'s canvas is kept in memory, not on the GPU');
   await session.key('Escape');
   await poll(session, launcherShown);
   const ended = await session.evaluate(() => ({
