@@ -379,6 +379,7 @@ mergeInto(LibraryManager.library, {
           if (event.type === 'keydown' && event.key !== 'Enter') return;
           event.preventDefault();
           TessoraPage.clickAt = performance.now();
+          button.removeEventListener('pointerdown', press);
           button.removeEventListener('click', start);
           document.removeEventListener('keydown', start);
           button.disabled = true;
@@ -398,6 +399,16 @@ mergeInto(LibraryManager.library, {
           }
           resolve(1);
         };
+        // A mouse press on the button already lets the page start sound (a touch does so only when
+        // it ends, with the click): the audio is resumed then, and its start, which takes WebKitGTK
+        // 50-100 ms here, is over by the time the button is released and the run starts.
+        var press = function(event) {
+          if (button.disabled || event.pointerType !== 'mouse') return;
+          if (TessoraPage.audio && TessoraPage.audio.state !== 'running') {
+            TessoraPage.audio.resume().catch(function() {});
+          }
+        };
+        button.addEventListener('pointerdown', press);
         button.addEventListener('click', start);
         document.addEventListener('keydown', start);
         var timer = null;

@@ -418,6 +418,38 @@ test('test parameters out of their range are refused with a line on the page', a
   }
 });
 
+// The audio's start is begun while the mouse button is still down, so that it is over before the
+// click starts the run; the run itself waits for the click.
+test('a mouse press on the button starts the audio; its release starts the run', async () => {
+  const site = await serveSite();
+  const page = await chromium.browser.newPage();
+  try {
+    await page.goto(site.url);
+    await pollPage(page, launcherShown);
+    assert.notEqual(await page.evaluate(() => window.tessoraStatus().audioState), 'running');
+    const box = await (await page.$('#start')).boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    const pressed = await pollPage(page, () => {
+      const s = window.tessoraStatus();
+      return s.audioState === 'running' ? s : null;
+    }, {limitMs: 20000});
+    assert.equal(pressed.running, false, 'the run waits for the click');
+    assert.equal(pressed.clickAt, null);
+    await page.mouse.up();
+    const started = await pollPage(page, () => {
+      const s = window.tessoraStatus();
+      return s.running && s.firstFrameAt !== null && s.audioPosition > 0.2 ? s : null;
+    });
+    assert.equal(started.audioState, 'running');
+    await page.keyboard.press('Escape');
+    await pollPage(page, launcherShown);
+  } finally {
+    await page.close();
+    await site.close();
+  }
+});
+
 // A tap on a touch screen ends the run as Esc does; a mouse click on the picture does not.
 test('a tap on the picture ends the run; a mouse click does not', async () => {
   const {page, close} = await openPage();
