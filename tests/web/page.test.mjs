@@ -419,34 +419,36 @@ test('test parameters out of their range are refused with a line on the page', a
 });
 
 // The audio's start is begun while the mouse button is still down, so that it is over before the
-// click starts the run; the run itself waits for the click.
+// click starts the run; the run itself waits for the click. Every AudioContext starts suspended
+// here, as a browser's autoplay rule has it for a page not yet touched, whatever the earlier tests
+// did on this host.
 test('a mouse press on the button starts the audio; its release starts the run', async () => {
-  const site = await serveSite();
-  const page = await chromium.browser.newPage();
+  const {page, close} = await openPage({setUp: () => {
+    const Context = window.AudioContext;
+    window.AudioContext = class extends Context {
+      constructor(options) {
+        super(options);
+        this.suspend();
+      }
+    };
+  }});
   try {
-    await page.goto(site.url);
     await pollPage(page, launcherShown);
-    assert.notEqual(await page.evaluate(() => window.tessoraStatus().audioState), 'running');
+    assert.equal(await page.evaluate(() => window.tessoraStatus().audioState), 'suspended');
     const box = await (await page.$('#start')).boundingBox();
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.down();
-    const pressed = await pollPage(page, () => {
-      const s = window.tessoraStatus();
-      return s.audioState === 'running' ? s : null;
-    }, {limitMs: 20000});
+    const pressed = await statusWhen(page, (s) => s.audioState === 'running', {limitMs: 20000});
     assert.equal(pressed.running, false, 'the run waits for the click');
     assert.equal(pressed.clickAt, null);
     await page.mouse.up();
-    const started = await pollPage(page, () => {
-      const s = window.tessoraStatus();
-      return s.running && s.firstFrameAt !== null && s.audioPosition > 0.2 ? s : null;
-    });
+    const started = await statusWhen(
+        page, (s) => s.running && s.firstFrameAt !== null && s.audioPosition > 0.2);
     assert.equal(started.audioState, 'running');
     await page.keyboard.press('Escape');
     await pollPage(page, launcherShown);
   } finally {
-    await page.close();
-    await site.close();
+    await close();
   }
 });
 
