@@ -9,8 +9,8 @@
 # Prints the prefix (DIR/lib/pkgconfig holds the .pc files) as its last line of output.
 # Environment: TESSORA_CACHE_DIR (default ${XDG_CACHE_HOME:-$HOME/.cache}/tessora): sources land in
 #   $TESSORA_CACHE_DIR/src/PACKAGE_VERSION, each package's build in $TESSORA_CACHE_DIR/units/TARGET/PACKAGE-KEY,
-#   all of them together in $TESSORA_CACHE_DIR/prefix/TARGET (the prefix printed: a link to the
-#   current assembly in prefix/TARGET.d/).
+#   all of them together in $TESSORA_CACHE_DIR/prefix/TARGET.d/KEY (the prefix printed, named by
+#   its content; prefix/TARGET links to the newest).
 #   TESSORA_DEPS_C_FLAGS: extra C and C++ flags for the target (e.g. -pthread), part of the cache key.
 #   TESSORA_DEPS_TESTING=1: also GoogleTest and Google Benchmark, for the test suite.
 #   TESSORA_DEPS_PACKAGES: builds only these packages (space-separated), for the cache's own check.
@@ -19,8 +19,7 @@
 # and the keys of what it builds on; never a path, so clones anywhere share one cache, and a second
 # run with the same inputs does nothing. A package added or changed is built alone.
 # Several clones may run this at once on one cache: one run at a time holds the cache's lock, and
-# a new prefix is put together beside the old one and switched in by renaming a link, so a build
-# reading the prefix meanwhile sees either the old one or the new one, whole. Sources come from
+# a prefix is never changed once put together, so a build keeps reading the one it was given. Sources come from
 # `apt-get source`, which needs a deb-src entry (tools/install-deps.sh windows adds one).
 set -euo pipefail
 
@@ -72,8 +71,15 @@ compiler_versions() {
       "$c" --version
     done
   fi 2>/dev/null | grep -v '^$' || true
+  cmake --version | head -n 1
 }
 compilers=$(compiler_versions)
+# A key without the compilers would let a new compiler reuse old builds: refuse a toolchain whose
+# compilers cannot be told.
+if [ "$(echo "$compilers" | wc -l)" -lt 2 ]; then
+  echo "$0: cannot tell the compilers' versions for ${toolchain:-this machine}" >&2
+  exit 1
+fi
 
 # The .dsc of each package's candidate source version, in one apt call (apt is slow to start).
 declare -A dsc
@@ -128,12 +134,26 @@ declare -A requires=([libvorbis]=libogg [libpng1.6]=zlib)
 # flags and the keys of what it builds on. Adding or changing one package rebuilds that one (and
 # what builds on it) only.
 units=$cache/units/$target
+
+# How one package is built: its text is part of every key, so a change to it rebuilds everything.
+build_unit() { # PACKAGE SOURCE PREFIX REQUIRED(;-separated) WORK
+  local generator=()
+  command -v ninja >/dev/null && generator=(-G Ninja)
+  cmake "${generator[@]}" -S "$repo/cmake/deps" -B "$5" \
+    -DTESSORA_DEPS_PACKAGE="$1" -DTESSORA_DEPS_SOURCE="$2" -DTESSORA_DEPS_PREFIX="$3" \
+    -DTESSORA_DEPS_REQUIRES="$4" -DTESSORA_DEPS_TOOLCHAIN="$toolchain" \
+    -DTESSORA_DEPS_C_FLAGS="${TESSORA_DEPS_C_FLAGS:-}" >&2
+  cmake --build "$5" -j "${JOBS:-$(nproc)}" >&2
+}
+recipe=$(declare -f build_unit)
+
 declare -A unit_dir unit_key
 for p in "${packages[@]}"; do
   required=() required_keys=()
   for r in ${requires[$p]:-}; do required+=("${unit_dir[$r]}"); required_keys+=("${unit_key[$r]}"); done
   key=$( {
     echo "${source[$p]#"$cache/src/"}"
+    echo "$recipe"
     cat "$repo/cmake/deps/CMakeLists.txt" "$repo/cmake/deps/record_package.cmake"
     cat "$repo/cmake/deps/packages/$p".cmake "$repo/cmake/deps/packages/$p"-*.cmake 2>/dev/null || true
     [ -z "$toolchain" ] || cat "$toolchain"
@@ -148,30 +168,22 @@ for p in "${packages[@]}"; do
   echo "building $p for $target into $dir" >&2
   work=$cache/build-deps/$target/$p
   rm -rf "$dir" "$work"
-  generator=()
-  command -v ninja >/dev/null && generator=(-G Ninja)
-  (IFS=';'; cmake "${generator[@]}" -S "$repo/cmake/deps" -B "$work" \
-    -DTESSORA_DEPS_PACKAGE="$p" -DTESSORA_DEPS_SOURCE="${source[$p]}" -DTESSORA_DEPS_PREFIX="$dir" \
-    -DTESSORA_DEPS_REQUIRES="${required[*]}" -DTESSORA_DEPS_TOOLCHAIN="$toolchain" \
-    -DTESSORA_DEPS_C_FLAGS="${TESSORA_DEPS_C_FLAGS:-}" >&2)
-  cmake --build "$work" -j "${JOBS:-$(nproc)}" >&2
+  (IFS=';'; build_unit "$p" "${source[$p]}" "$dir" "${required[*]}" "$work")
   touch "$dir/.built"
   rm -rf "$work"
 done
 
-# The target's prefix: every package's files in one tree, with the paths its .pc and CMake files
-# name (text files only) turned from the package's own prefix to the prefix's link. Put together
-# again only when a package changed, in a folder of its own beside the one in use, then switched in.
+# The target's prefix: every package's files in one tree, named by what it holds
+# (prefix/TARGET.d/KEY), with the paths its .pc and CMake files name (text files only) turned from
+# each package's own prefix to that folder. An assembly never changes once made, and the path
+# printed is the assembly itself: a build names it from configure to link, so another run that
+# puts a different set together meanwhile cannot move it. prefix/TARGET is a link to the newest,
+# for people; no build reads it.
 link=$cache/prefix/$target
 wanted=$(for p in "${packages[@]}"; do echo "${unit_dir[$p]}"; done)
 assembly_name=$(echo "$wanted" | sha256sum | cut -c1-16)
 assemblies=$cache/prefix/$target.d
 assembly=$assemblies/$assembly_name
-if [ -L "$link" ] && [ "$(readlink "$link")" = "$target.d/$assembly_name" ] &&
-   [ -f "$assembly/.tessora-deps" ]; then
-  echo "$link"
-  exit 0
-fi
 if [ ! -f "$assembly/.tessora-deps" ]; then
   rm -rf "$assembly" "$assembly.new"
   mkdir -p "$assembly.new"
@@ -180,21 +192,25 @@ if [ ! -f "$assembly/.tessora-deps" ]; then
   done
   rm -f "$assembly.new/.built"
   for p in "${packages[@]}"; do
-    grep -rlIF --null "${unit_dir[$p]}" "$assembly.new" | xargs -0 -r sed -i "s#${unit_dir[$p]}#$link#g"
+    grep -rlIF --null "${unit_dir[$p]}" "$assembly.new" | xargs -0 -r sed -i "s#${unit_dir[$p]}#$assembly#g"
   done
   echo "$wanted" > "$assembly.new/.tessora-deps"
   mv "$assembly.new" "$assembly"
 fi
-# A prefix from before the link (a plain folder) is moved aside once; then the link is replaced in
-# one rename.
+touch "$assembly/.tessora-deps"
+# A prefix from before the assemblies (a plain folder) is moved aside once; the link is replaced
+# in one rename.
 if [ -d "$link" ] && [ ! -L "$link" ]; then
   mv "$link" "$assemblies/old-$$"
 fi
 ln -sfn "$target.d/$assembly_name" "$link.new-$$"
 mv -T "$link.new-$$" "$link"
-# The assembly just replaced stays for builds that are still reading it; older ones go.
-previous=$(ls -1t "$assemblies" | grep -vx -e "$assembly_name" | head -n 1 || true)
+# Assemblies used within the last week stay (clones on other branches may build with them);
+# older ones go.
 for old in $(ls -1 "$assemblies"); do
-  [ "$old" = "$assembly_name" ] || [ "$old" = "$previous" ] || rm -rf "${assemblies:?}/$old"
+  [ "$old" = "$assembly_name" ] && continue
+  if [ -z "$(find "$assemblies/$old/.tessora-deps" -mtime -7 2>/dev/null)" ]; then
+    rm -rf "${assemblies:?}/$old"
+  fi
 done
-echo "$link"
+echo "$assembly"

@@ -49,8 +49,8 @@ if grep -q "$work/one\|$work/elsewhere" "$second/lib/pkgconfig/ogg.pc"; then
   fail "ogg.pc names a clone's path"
 fi
 
-# While one build reads the prefix, another run adds a package and switches the prefix: the
-# reader finds ogg.pc at every look.
+# While one build reads the prefix, another run adds a package: the reader finds ogg.pc at every
+# look, and the prefix it was given is never changed.
 reader_failed=$work/reader-failed
 (
   while [ ! -f "$work/stop-reader" ]; do
@@ -62,8 +62,12 @@ third=$(build "$two" "$cache" "libogg zlib" "$work/third.log") || fail "the run 
 touch "$work/stop-reader"
 wait "$reader"
 [ ! -e "$reader_failed" ] || fail "a reader found the prefix without ogg.pc while it was switched"
-[ "$third" = "$first" ] || fail "the prefix moved: '$third' after '$first'"
-[ -f "$third/lib/pkgconfig/zlib.pc" ] || fail "no zlib.pc after the switch"
+[ "$third" != "$first" ] || fail "adding zlib changed the prefix an earlier build was given: '$first'"
+[ ! -e "$first/lib/pkgconfig/zlib.pc" ] || fail "the first prefix changed: it holds zlib.pc"
+[ -f "$first/lib/pkgconfig/ogg.pc" ] || fail "the first prefix lost ogg.pc"
+[ -f "$third/lib/pkgconfig/zlib.pc" ] || fail "no zlib.pc in the new prefix"
+[ -f "$third/lib/pkgconfig/ogg.pc" ] || fail "no ogg.pc in the new prefix"
+grep -q "$third" "$third/lib/pkgconfig/ogg.pc" || fail "ogg.pc names another prefix than its own: $(grep prefix= "$third/lib/pkgconfig/ogg.pc")"
 if grep '^building libogg' "$work/third.log"; then
   fail "adding zlib rebuilt libogg"
 fi
@@ -84,4 +88,9 @@ if [ "$failures" -ne 0 ]; then
   echo "build-deps cache: $failures check(s) failed" >&2
   exit 1
 fi
-echo "build-deps cache: sequential clones share it, concurrent runs both pass, the prefix switch is whole"
+# A change to how a package is built is a new key: the recipe's text is part of it.
+sed -i 's/^build_unit() {.*/&\n  : recipe changed/' "$two/tools/build-deps.sh"
+build "$two" "$cache" libogg "$work/fourth.log" > /dev/null || fail "the run with a changed recipe failed: $(tail -n 5 "$work/fourth.log")"
+grep -q '^building libogg' "$work/fourth.log" || fail "a changed recipe reused the old build of libogg"
+
+echo "build-deps cache: sequential clones share it, concurrent runs both pass, a prefix never changes once given"
