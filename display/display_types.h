@@ -2,8 +2,7 @@
 // and the display devices under it (platform/win32/win32_display_device.h, the scripted one of the
 // tests).
 //
-// The numeric values are those of the display system the library was first written for, so that a
-// backend over it can pass them straight through.
+// The numeric values are DirectDraw's, so that the backend over it passes them straight through.
 #pragma once
 
 #include <cstdint>

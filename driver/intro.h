@@ -28,10 +28,11 @@ struct IntroServices {
 // Where a run starts from: the command line's choices (command_line.h) and the music found
 // (music_search.h). The defaults are the designed run.
 struct IntroStart {
-    bool fullscreen = true;  // the full-screen option's value at step 1 (--windowed: off)
-    bool sound = true;       // the sound option's value at step 1 (--mute: off)
-    bool launcher = true;  // show the launcher at step 8; false: start as if its button was clicked
-    std::string music = kMusicFileName;  // the file step 7 opens
+    bool fullscreen = true;  // full screen (--windowed: off)
+    bool sound = true;       // sound (--mute: off)
+    // Show the launcher before the display opens; false: start as if its button was clicked.
+    bool launcher = true;
+    std::string music = kMusicFileName;  // the music opened before the launcher
     // The flash limiter (flash_limiter.h) in the frame loop: on, so that no music and no silence
     // can make the picture flash more than three times a second; off (--exact-flashes) for
     // every flash the trigger fires.

@@ -34,7 +34,7 @@ class IntroRun {
     // reported: the images are part of the program. Call once, before the first pass.
     void prepare_assets();
 
-    // Start-up step 13: init(640, 480) of the swarm as constructed (its first 12000 draws). Call
+    // The last step of the start-up, right after the music starts: init(640, 480) of the swarm as constructed (its first 12000 draws). Call
     // once, before the first pass.
     void start_swarm();
 

@@ -4,8 +4,7 @@
 // Reals are doubles; a float is produced only where a value is stored. Every real-to-integer
 // conversion truncates toward zero. A real whose truncation does not fit a signed 32-bit integer,
 // and NaN, converts to INT32_MIN: this is the "integer indefinite" result of the x86 truncating
-// conversion instructions, i.e. what a compiled truncation gives on the platform the intro was
-// first written for. Coordinates can drift far outside the frame over a long run, so such values
+// conversion instructions, i.e. what a compiled truncation gives on x86. Coordinates can drift far outside the frame over a long run, so such values
 // do occur; the rule keeps them defined (no C++ conversion with undefined behaviour is ever made).
 #pragma once
 

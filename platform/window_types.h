@@ -1,9 +1,9 @@
 // Window-side types every platform's desktop shares (handles, rectangles, message parameters); used
 // by desktop.h, the dialog manager and their backends.
 //
-// The handles and parameters are as wide as those of the desktop window system the launcher was
-// first written for, so that a backend over that system can pass them straight through. Other
-// backends (SDL2, the page, scripted) give them their own meaning, documented in their headers.
+// The handles and parameters are as wide as those of the Win32 window system, so that its backend
+// passes them straight through. Other backends (SDL2, the page, scripted) give them their own
+// meaning, documented in their headers.
 #pragma once
 
 #include <cstdint>

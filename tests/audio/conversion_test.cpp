@@ -120,8 +120,8 @@ std::vector<float> left_channel(const std::vector<float>& stereo) {
     return mono;
 }
 
-// What the converter used to do: linear interpolation between the two source samples around
-// output time j * in_rate / out_rate, without any filter. Kept here as the yardstick.
+// The naive converter: linear interpolation between the two source samples around output time
+// j * in_rate / out_rate, without any filter; the yardstick the real one is measured against.
 std::vector<float> linear_interpolation(const std::vector<float>& in, int in_rate, int out_rate) {
     std::vector<float> out;
     for (std::int64_t j = 0;; ++j) {

@@ -39,8 +39,8 @@ TEST(AfterFlipMinimum, IsThreeQuartersOfTheRefreshPeriod) {
     }
 }
 
-// The fault this mends: on a 75 Hz display a flip-paced pass was held to 1/60 s as well, so its
-// next lock missed a blank. Passes that the flips already spaced one refresh apart must not wait
+// On a 75 Hz display a flip-paced pass held to 1/60 s as well would miss a blank at its next
+// lock. Passes that the flips already spaced one refresh apart must not wait
 // at all; passes whose flip did not wait are still held to the guard.
 TEST(FramePacer, PassesPacedByTheirFlipsAreNotHeldAgain) {
     const auto frame_time = ceil<steady_clock::duration>(duration<double>(1.0 / 60));

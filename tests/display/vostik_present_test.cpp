@@ -156,8 +156,8 @@ TEST_F(ScriptedDisplay, WindowedPresentsWhileInactiveAndRestoresEachLostSurface)
     EXPECT_TRUE(holds_frame(system.back_buffer(), frame, 32));
 }
 
-// The fault this mends: after the desktop's resolution or depth changed, a restore or a blit
-// reported the wrong mode on every frame and the window stayed blank for the rest of the run.
+// After the desktop's resolution or depth changed, a restore or a blit must report the new mode
+// once and show the frame in it, not report the wrong mode on every frame and stay blank.
 TEST_F(ScriptedDisplay, WindowedAfterTheDesktopsModeChangedShowsTheFrameInTheNewDepth) {
     struct Case {
         const char* name;
@@ -270,8 +270,8 @@ TEST_F(ScriptedDisplay, AFrameWhoseLockFailsIsDropped) {
     EXPECT_EQ(system.back_buffer()->bytes, back_before);
 }
 
-// The fault this mends: a full-screen intro that lost the focus dropped its frames without any
-// wait, so its passes ran back to back on a pinned core and the swarm raced ahead.
+// A full-screen intro that lost the focus shows nothing, but its passes must still be spaced a
+// frame apart: back to back they would pin a core and the swarm would race ahead.
 TEST_F(ScriptedDisplay, PassesThatShowNothingAreSpacedLikeThoseThatPresent) {
     using namespace std::chrono;
     ScriptedClock clock;
