@@ -45,17 +45,6 @@ wait_picture() {
   return 1
 }
 
-# Waits up to $1 seconds for the intro to end; sets $code to its exit code, or to "timeout".
-wait_exit() {
-  local deadline=$((SECONDS + $1))
-  while kill -0 "$test_pid" 2>/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || { code=timeout; return; }
-    sleep 0.05
-  done
-  code=0
-  wait "$test_pid" || code=$?
-  test_pid=""
-}
 
 # run_until_esc NAME DIRECTORY PROGRAM ARGS...: starts PROGRAM in DIRECTORY (its output to
 # $workdir/NAME.out), waits for the picture, presses Esc there and expects exit code 0.

@@ -122,13 +122,7 @@ echo "the picture, $shown s after the start: $(cat "$workdir/picture.check"); $c
 
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 press Escape
-code=timeout
-_ended() { ! kill -0 "$test_pid" 2>/dev/null; }
-if poll_until _ended; then
-  code=0
-  wait "$test_pid" || code=$?
-  test_pid=""
-fi
+wait_exit 30
 grep -q 'full-screen could not be opened; the intro runs in a window' "$workdir/intro.out" ||
   fail "tessora.exe did not say that it runs in a window"
 echo "it said: $(tr -d '\r' <"$workdir/intro.out" | grep 'runs in a window')"

@@ -24,11 +24,11 @@ $python -c 'import PIL' 2>/dev/null || { echo "skipped: python3-pil is not insta
 . "$here/wine_desktop.sh"
 
 workdir=$(mktemp -d)
-intro_pid=""
+test_pid=""
 pulse_pid=""
 record_pid=""
 cleanup() {
-  for pid in "$intro_pid" "$record_pid" "$pulse_pid"; do
+  for pid in "$test_pid" "$record_pid" "$pulse_pid"; do
     if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
   done
   stop_wine_session
@@ -80,7 +80,7 @@ wait_screen() {
       cat "$workdir/$3.check"
       return 0
     fi
-    [ -z "$intro_pid" ] || kill -0 "$intro_pid" 2>/dev/null || return 1
+    [ -z "$test_pid" ] || kill -0 "$test_pid" 2>/dev/null || return 1
     sleep 0.2
   done
   [ ! -f "$workdir/$3.check" ] || cat "$workdir/$3.check"
@@ -92,7 +92,7 @@ wait_screen() {
 start_intro() {
   wait_wine_desktop_gone || fail "cannot start the intro"
   (cd "$workdir" && WINEDEBUG=-all,+loaddll exec "$WINE" tessora.exe) >"$workdir/$1.out" 2>&1 &
-  intro_pid=$!
+  test_pid=$!
   wait_screen 60 launcher "$1-launcher" || { cat "$workdir/$1.out"; fail "no launcher dialog on the desktop"; }
   local window deadline=$((SECONDS + 30))
   window=$(wine_desktop_window)
@@ -109,17 +109,6 @@ start_intro() {
   fail "the launcher never became ready for keys"
 }
 
-# Waits up to $1 seconds for the intro to end; sets $code to its exit code, or to "timeout".
-wait_exit() {
-  local deadline=$((SECONDS + $1))
-  while kill -0 "$intro_pid" 2>/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || { code=timeout; return; }
-    sleep 0.05
-  done
-  code=0
-  wait "$intro_pid" || code=$?
-  intro_pid=""
-}
 
 # Records the null sink's monitor into $workdir/$1.s16 until stop_recording.
 start_recording() {

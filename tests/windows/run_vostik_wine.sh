@@ -35,17 +35,6 @@ start_probe() {
   echo "probe $*: $(tr '\n' ';' <"$workdir/probe.txt")"
 }
 
-# Waits up to $1 seconds for the probe to end; sets $code to its exit code, or to "timeout".
-wait_exit() {
-  local deadline=$((SECONDS + $1))
-  while kill -0 "$test_pid" 2>/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || { code=timeout; return; }
-    sleep 0.05
-  done
-  code=0
-  wait "$test_pid" || code=$?
-  test_pid=""
-}
 
 # Polls the desktop for at most 30 s until the 640 x 480 area at $2,$3 passes `check_wine_screen.py $1`.
 wait_quadrants() {

@@ -103,6 +103,19 @@ start_wine_test() {
   [ "$rc" -eq 0 ] || exit "$rc"
 }
 
+# Waits up to $1 seconds for the program whose process id is in $test_pid to end; sets $code to its
+# exit code, or to "timeout" (the program is then left running, and ended at exit).
+wait_exit() {
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$test_pid" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || { code=timeout; return; }
+    sleep 0.05
+  done
+  code=0
+  wait "$test_pid" || code=$?
+  test_pid=""
+}
+
 _end_wine_test() {
   if [ -n "$test_pid" ]; then kill "$test_pid" 2>/dev/null || true; fi
   stop_wine_session
