@@ -16,6 +16,12 @@ std::string usage_line() {
            "[--help] [--version]\n";
 }
 
+CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+    std::vector<const char*> argv = {"tessora"};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    return parse_command_line(static_cast<int>(argv.size()), argv.data());
+}
+
 CommandLine parse_command_line(int argc, const char* const* argv) {
     CommandLine result;
     bool windowed = false;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "driver/intro.h"
 
@@ -32,6 +33,9 @@ struct CommandLine {
 
 // Parses argv[1 .. argc - 1]. argv[0] is not read: the messages name the program "tessora".
 CommandLine parse_command_line(int argc, const char* const* argv);
+
+// Parses the program's arguments without the program's name (platform::program_arguments).
+CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
 // "usage: tessora [--windowed] [--mute] [--music FILE] [--no-launcher] [--exact-flashes] [--help]
 // [--version]\n" on one line

@@ -1,10 +1,6 @@
 // Entry point of the intro: reads the command line, finds the music, wires the SDL2 platform, the
 // audio library and the run together.
 #include <cstdio>
-#include <filesystem>
-#include <string>
-#include <system_error>
-#include <vector>
 
 #include "driver/command_line.h"
 #include "driver/font_text_painter.h"
@@ -13,21 +9,18 @@
 #include "driver/program_start.h"
 #include "driver/program_resources.h"
 #include "platform/executable_path.h"
+#include "platform/file_names.h"
 #include "platform/interrupt_flag.h"
 #include "platform/sdl/sdl_desktop.h"
 #include "platform/sdl/sdl_video.h"
 
 int main(int argc, char** argv) {
     using namespace tessora;
-    const CommandLine command_line = parse_command_line(argc, argv);
+    const CommandLine command_line = parse_command_line(platform::program_arguments(argc, argv));
     if (const int answered = answer_without_running(command_line, stdout, stderr); answered >= 0)
         return answered;
-    const IntroStart start =
-        start_of_run(command_line, music_places(platform::executable_directory()),
-                     [](const std::string& path) {
-            std::error_code error;
-            return std::filesystem::is_regular_file(path, error);
-        });
+    const IntroStart start = start_of_run(
+        command_line, music_places(platform::executable_directory()), platform::is_regular_file);
 
     // Ctrl-C and termination requests end the run as Esc does, restoring the display (exit 130).
     install_interrupt_handler();

@@ -40,10 +40,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace tessora;
     reach_parent_console();
     // The arguments in UTF-8 from the wide command line: the ANSI one cannot spell most names.
-    const std::vector<std::string> arguments = platform::program_arguments(__argc, __argv);
-    std::vector<const char*> argv = {"tessora"};
-    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    const CommandLine command_line = parse_command_line(static_cast<int>(argv.size()), argv.data());
+    const CommandLine command_line =
+        parse_command_line(platform::program_arguments(__argc, __argv));
     if (const int answered = answer_without_running(command_line, stdout, stderr); answered >= 0)
         return answered;
     // The working directory, then beside the program (a shortcut may start it elsewhere), then

@@ -261,8 +261,8 @@ TEST_F(RenderCli, AFailureInTheMiddleOfARunRemovesWhatItWrote) {
 }
 
 // Runs the program with `outputs` on a spectrum pipe that delivers three passes and then stays
-// open without data, so the program waits inside pass 3; once frame 2's PNG exists it gets
-// Ctrl-C. It is started with SIGINT at its default (a shell's background job has it ignored,
+// open without data, so the program waits inside pass 3; once frame 2's PNG is there (under its
+// final or its temporary name: the frames are put in place when the run ends) it gets Ctrl-C. It is started with SIGINT at its default (a shell's background job has it ignored,
 // which the program would keep). Returns its standard error.
 std::string interrupt_in_pass_three(const fs::path& dir, const std::string& outputs) {
     EXPECT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
@@ -271,7 +271,8 @@ std::string interrupt_in_pass_three(const fs::path& dir, const std::string& outp
         TESSORA_RENDER_EXE + "' --frames 10 --spectrum pipe " + outputs +
         " 2> err.txt & echo $! > render.pid; wait) & " +
         "(head -c 12288 /dev/zero; exec sleep 300) > pipe & feeder=$!; "
-        "for i in $(seq 1200); do [ -e shots/frame-000002.png ] && break; sleep 0.05; done; "
+        "for i in $(seq 1200); do ls shots 2>/dev/null | grep -q frame-000002 && break; sleep 0.05; "
+        "done; "
         "kill -INT $(cat render.pid); "
         "while kill -0 $(cat render.pid) 2>/dev/null; do sleep 0.05; done; kill $feeder; wait";
     EXPECT_EQ(std::system(script.c_str()), 0);
