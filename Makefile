@@ -1,4 +1,5 @@
-# Thin wrapper over CMake: `make run` builds and starts the intro, `make test` builds and runs every test.
+# Thin wrapper over CMake: `make run` builds and starts the intro, `make check` builds and runs the
+# tests that take seconds (for the change in hand), `make test` builds and runs every test.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -11,7 +12,7 @@ JOBS       ?= $(shell nproc)
 # Our own builds treat warnings as errors; a plain cmake build (a packager's, a user's) does not.
 DEV_FLAGS  = -DTESSORA_WERROR=ON
 
-.PHONY: all run test build build-intro build-asan test-release test-asan test-fuzz deps-run deps-test \
+.PHONY: all run check test build build-intro build-asan test-release test-asan test-fuzz deps-run deps-test \
         format tidy clean windows test-windows deps-windows web test-web deps-web build-strict
 
 all: build
@@ -28,14 +29,17 @@ deps-windows:
 deps-web:
 	@tools/install-deps.sh web
 
-# What the intro needs and nothing more: no tests, no benchmarks, no GoogleTest to configure.
+# What the intro needs and nothing more: no tests, no benchmarks, no GoogleTest to configure. A
+# build directory that `make build` configured already is used as it is (its tests stay
+# configured), so `make run` and `make test` never undo each other's configuration.
 build-intro: deps-run
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEV_FLAGS) -DTESSORA_TESTS=OFF -DTESSORA_BENCHMARKS=OFF -DTESSORA_DEV_TOOLS=OFF
-	cmake --build $(BUILD) -j $(JOBS)
+	test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEV_FLAGS) \
+	  -DTESSORA_TESTS=OFF -DTESSORA_BENCHMARKS=OFF -DTESSORA_DEV_TOOLS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target tessora tessora-render tessora_music
 
 # Everything: the intro, the tools, the tests and the benchmarks.
 build: deps-test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEV_FLAGS) -DTESSORA_TESTS=ON -DTESSORA_BENCHMARKS=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEV_FLAGS) -DTESSORA_TESTS=ON -DTESSORA_BENCHMARKS=ON -DTESSORA_DEV_TOOLS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build-intro
@@ -47,6 +51,11 @@ build-asan: deps-test
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The change in hand: the build and every Linux test but the slow ones (whole runs, the real
+# programs on an X server, the packages). Minutes where `make test` takes half an hour.
+check: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'long|slow'
 
 test-asan: build-asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
