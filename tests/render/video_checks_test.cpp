@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "render/destination.h"
 #include "render/output_checks.h"
 #include "render/video_checks.h"
 
@@ -47,7 +48,7 @@ TEST(OutputChecks, NameWhatIsWrongWithThePlaceInOneWording) {
     const std::string d = dir.string();
     struct Case {
         std::string path;
-        std::string as_file;    // file_destination_problem
+        std::string as_file;    // Destination::examine
         std::string as_folder;  // folder_destination_problem
     };
     const std::string missing = "its directory '" + d + "/missing' does not exist";
@@ -63,7 +64,8 @@ TEST(OutputChecks, NameWhatIsWrongWithThePlaceInOneWording) {
         {d + "/plain-file", "", "it is not a directory"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(file_destination_problem(c.path), c.as_file) << c.path;
+        Destination destination;
+        EXPECT_EQ(destination.examine(c.path), c.as_file) << c.path;
         EXPECT_EQ(folder_destination_problem(c.path), c.as_folder) << c.path;
     }
     std::filesystem::remove_all(dir);
