@@ -105,8 +105,8 @@ bool Destination::same_file(const Destination& other) const {
         const bool same = fs::equivalent(a, b, failure);
         return same && !failure;
     }
-    const fs::path whole_a = fs::weakly_canonical(a, failure);
-    const fs::path whole_b = fs::weakly_canonical(b, failure);
+    const fs::path whole_a = fs::weakly_canonical(fs::absolute(a, failure), failure);
+    const fs::path whole_b = fs::weakly_canonical(fs::absolute(b, failure), failure);
     return !failure && whole_a.lexically_normal() == whole_b.lexically_normal();
 }
 
@@ -116,7 +116,9 @@ std::FILE* Destination::open() {
             file_ = stdout;
             return file_;
         case Kind::stream:
-            file_ = platform::open_file(path_, "wb");
+            // Appending: a device or a FIFO takes it as any write, and a descriptor's file
+            // (/dev/stdout redirected with >>) is not cut short.
+            file_ = platform::open_file(path_, "ab");
             return file_;
         case Kind::file:
             break;

@@ -15,10 +15,11 @@ namespace tessora {
 // set (EEXIST when the name is taken).
 std::FILE* create_new_file(const std::string& path);
 
-// Whether `path` names one of the system's devices by a reserved name that no file can have:
-// Windows' NUL, CON, PRN, AUX, COM1-9, LPT1-9 (in any folder, with any extension) and names
-// in the device space (starting with two backslashes, a dot and a backslash). Always false on
-// POSIX, where a device is a file like any other (std::filesystem tells).
+// Whether `path` names a device or a descriptor by a name that is not an ordinary file's: on
+// Windows NUL, CON, PRN, AUX, COM1-9, LPT1-9 (in any folder, with any extension) and names in the
+// device space (starting with two backslashes, a dot and a backslash); on POSIX a name of one of
+// the process's descriptors, directly or through links (/dev/stdout, /dev/fd/N, /proc/self/fd/N),
+// whatever file it holds. (Other devices and FIFOs std::filesystem tells apart.)
 bool names_system_device(const std::string& path);
 
 // errno's words ("No space left on device"); "unknown error" for 0.

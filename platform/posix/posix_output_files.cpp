@@ -22,7 +22,25 @@ std::FILE* create_new_file(const std::string& path) {
     return file;
 }
 
-bool names_system_device(const std::string&) {
+bool names_system_device(const std::string& path) {
+    // Through its links: a name of one of this process's descriptors (/dev/stdout, /dev/fd/N,
+    // /proc/self/fd/N) is written into, whatever file the descriptor holds.
+    std::string name = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        if (name.rfind("/dev/fd/", 0) == 0 ||
+            (name.rfind("/proc/", 0) == 0 && name.find("/fd/") != std::string::npos)) {
+            return true;
+        }
+        char target[4096];
+        const ssize_t size = ::readlink(name.c_str(), target, sizeof target - 1);
+        if (size <= 0) {
+            return false;
+        }
+        const std::string next(target, static_cast<std::size_t>(size));
+        const std::size_t slash = name.rfind('/');
+        name = next.front() == '/' || slash == std::string::npos ? next
+                                                                  : name.substr(0, slash + 1) + next;
+    }
     return false;
 }
 

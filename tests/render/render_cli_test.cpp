@@ -331,13 +331,15 @@ TEST_F(RenderCli, EndlessMusicInputsAreRefusedAtOnceAndNothingIsWritten) {
 }
 
 TEST_F(RenderCli, CtrlCWhileAStepBeforeThePassesIsBlockedEndsWith130AndKeepsNothing) {
-    // The spectrum's FIFO has no writer: opening it blocks until Ctrl-C arrives. The signal is
+    // The spectrum's FIFO has no writer: opening it blocks until Ctrl-C arrives, before any PNG
+    // frame is written, so none is said to be kept. The signal is
     // sent once the program is seen waiting inside that open (x86-64 Linux: openat is call 257).
     if (!fs::exists("/proc/self/syscall")) GTEST_SKIP() << "no /proc/PID/syscall here";
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     const std::string script =
         "cd '" + dir.string() + "' || exit 1; '" + TESSORA_WITH_DEFAULT_SIGNALS + "' '" +
-        TESSORA_RENDER_EXE + "' --frames 5 --spectrum pipe --raw out.raw 2> err.txt & pid=$!; "
+        TESSORA_RENDER_EXE +
+        "' --frames 5 --spectrum pipe --raw out.raw --png shots 2> err.txt & pid=$!; "
         "for i in $(seq 2400); do "
         "  [ \"$(cut -d' ' -f1 /proc/$pid/syscall 2>/dev/null)\" = 257 ] && break; sleep 0.05; "
         "done; kill -INT $pid; wait $pid; echo $? > code.txt";
