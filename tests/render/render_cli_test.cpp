@@ -261,7 +261,7 @@ TEST_F(RenderCli, AFailureInTheMiddleOfARunRemovesWhatItWrote) {
 }
 
 // Runs the program with `outputs` on a spectrum pipe that delivers three passes and then stays
-// open without data, so the program waits inside pass 3; once frame 2's PNG exists it gets
+// open without data, so the program waits inside pass 3; once frame 2's PNG is written it gets
 // Ctrl-C. It is started with SIGINT at its default (a shell's background job has it ignored,
 // which the program would keep). Returns its standard error.
 std::string interrupt_in_pass_three(const fs::path& dir, const std::string& outputs) {
@@ -271,7 +271,9 @@ std::string interrupt_in_pass_three(const fs::path& dir, const std::string& outp
         TESSORA_RENDER_EXE + "' --frames 10 --spectrum pipe " + outputs +
         " 2> err.txt & echo $! > render.pid; wait) & " +
         "(head -c 12288 /dev/zero; exec sleep 300) > pipe & feeder=$!; "
-        "for i in $(seq 1200); do [ -e shots/frame-000002.png ] && break; sleep 0.05; done; "
+        // Frame 2's file, under its temporary name until the run ends.
+        "for i in $(seq 1200); do [ -n \"$(ls shots/frame-000002.png* 2>/dev/null)\" ] && "
+        "break; sleep 0.05; done; "
         "kill -INT $(cat render.pid); "
         "while kill -0 $(cat render.pid) 2>/dev/null; do sleep 0.05; done; kill $feeder; wait";
     EXPECT_EQ(std::system(script.c_str()), 0);
