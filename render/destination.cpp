@@ -52,6 +52,27 @@ fs::path follow_links(fs::path where) {
 
 constexpr int kNameTries = 100;
 
+// Gives the regular file `target` a second name, TARGET.previous-RANDOM, and returns it ("" with
+// `why` set when it cannot): a hard link leaves the file in place meanwhile; where the file system
+// has none, the file is moved there. `linked` says which.
+std::string keep_aside(const std::string& target, bool& linked, std::string& why) {
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        const std::string name = target + ".previous-" + random_part();
+        std::error_code failure;
+        fs::create_hard_link(platform::file_path(target), platform::file_path(name), failure);
+        linked = !failure;
+        if (linked) {
+            return name;
+        }
+        if (failure == std::errc::file_exists || fs::exists(platform::file_path(name), failure)) {
+            continue;
+        }
+        return replace_file(target.c_str(), name.c_str(), &why) ? name : "";
+    }
+    why = "no free temporary name beside it";
+    return "";
+}
+
 }  // namespace
 
 Destination::~Destination() {
@@ -157,26 +178,14 @@ bool Destination::put_in_place(std::string& why) {
     if (kind_ != Kind::file || staged_.empty()) {
         return true;
     }
-    const fs::path target = platform::file_path(target_);
+    // The earlier file is kept aside. (Anything else there, such as a directory made meanwhile,
+    // stays and makes the rename fail.)
     std::error_code failure;
     bool linked = false;
-    if (fs::is_regular_file(fs::symlink_status(target, failure))) {
-        // The earlier file under a second name: a hard link leaves it in place meanwhile; where
-        // the file system has none, it is moved aside. (Anything else there, a directory made
-        // meanwhile, stays and makes the rename fail.)
-        for (int attempt = 0; attempt < kNameTries && previous_.empty(); ++attempt) {
-            const std::string name = target_ + ".previous-" + random_part();
-            fs::create_hard_link(target, platform::file_path(name), failure);
-            if (!failure) {
-                previous_ = name;
-                linked = true;
-            } else if (failure != std::errc::file_exists) {
-                if (fs::exists(platform::file_path(name), failure)) continue;
-                if (!replace_file(target_.c_str(), name.c_str(), &why)) {
-                    return false;
-                }
-                previous_ = name;
-            }
+    if (fs::is_regular_file(fs::symlink_status(platform::file_path(target_), failure))) {
+        previous_ = keep_aside(target_, linked, why);
+        if (previous_.empty()) {
+            return false;
         }
     }
     if (!replace_file(staged_.c_str(), target_.c_str(), &why)) {
