@@ -125,10 +125,10 @@ bool PngOutput::write(std::int64_t pass, const std::uint32_t* frame, std::string
         return false;
     }
     std::FILE* file = destination->open();
-    const bool written = file != nullptr &&
-                         write_png_to(file, rgb_.data(), kFrameWidth, kFrameHeight,
-                                      PngFormat::rgb) &&
-                         destination->close();
+    const bool written =
+        file != nullptr &&
+        write_png_to(file, rgb_.data(), kFrameWidth, kFrameHeight, PngFormat::rgb) &&
+        destination->close();
     if (!written) {
         error = "cannot write PNG frame '" + path + "': " + describe_errno(errno);
         return false;  // the destination's end removes the unfinished file

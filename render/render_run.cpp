@@ -90,8 +90,7 @@ std::string music_of_run(const RenderOptions& options, const std::vector<std::st
     if (options.spectrum != SpectrumKind::automatic) {
         return "";
     }
-    const MusicSearch search =
-        find_music(kMusicFileName, places, platform::is_regular_file);
+    const MusicSearch search = find_music(kMusicFileName, places, platform::is_regular_file);
     if (search.found) {
         return search.path;
     }
@@ -161,8 +160,7 @@ int check_destinations(const RenderOptions& options, std::int64_t passes, std::s
                 continue;
             }
             error = named[i].option + " '" + named[i].destination->path() + "' and " +
-                    named[j].option + " '" + named[j].destination->path() +
-                    "' name the same file";
+                    named[j].option + " '" + named[j].destination->path() + "' name the same file";
             return exit_usage_error;
         }
     }

@@ -48,8 +48,9 @@ std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, std::
     }
     // An MP4 file is completed by going back to its start, which a pipe or a device cannot do.
     if (out->destination_.streams() && out->format_ == VideoFormat::mp4) {
-        error = where + "an MP4 video cannot be written into a pipe or a device (.mkv and .webm "
-                        "can)";
+        error = where +
+                "an MP4 video cannot be written into a pipe or a device (.mkv and .webm "
+                "can)";
         return nullptr;
     }
     out->path_ = path;

@@ -66,7 +66,7 @@ class VideoOutput final : public FrameOutput {
 
     std::string path_;  // the final name
     Destination destination_;
-    std::string ffmpeg_;     // full path of the ffmpeg program
+    std::string ffmpeg_;  // full path of the ffmpeg program
     VideoFormat format_ = VideoFormat::mp4;
     VideoShape shape_;
     std::int32_t fps_ = 60;

@@ -39,7 +39,7 @@ bool names_system_device(const std::string& path) {
         const std::string next(target, static_cast<std::size_t>(size));
         const std::size_t slash = name.rfind('/');
         name = next.front() == '/' || slash == std::string::npos ? next
-                                                                  : name.substr(0, slash + 1) + next;
+                                                                 : name.substr(0, slash + 1) + next;
     }
     return false;
 }

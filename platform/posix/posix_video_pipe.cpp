@@ -57,13 +57,12 @@ void enlarge_pipe(int fd) {
 }  // namespace
 
 struct VideoPipe::System {
-    int video_fd = -1;   // our end of ffmpeg's standard input (non-blocking)
+    int video_fd = -1;    // our end of ffmpeg's standard input (non-blocking)
     int video_read = -1;  // ffmpeg's end, until it has started
-    int sound_fd = -1;   // our end of the sound track's pipe, until the thread takes it
+    int sound_fd = -1;    // our end of the sound track's pipe, until the thread takes it
     int sound_read = -1;  // ffmpeg's descriptor 3, until it has started
-    int log_fd = -1;     // ffmpeg's standard error: an anonymous memory file
+    int log_fd = -1;      // ffmpeg's standard error: an anonymous memory file
     std::thread sound_thread;
-
 };
 
 VideoPipe::VideoPipe() : system_(std::make_unique<System>()) {}
@@ -135,8 +134,7 @@ void VideoPipe::send_sound(std::function<bool(std::string&)> next) {
         }
         pthread_sigmask(SIG_BLOCK, &requests, nullptr);
         std::string chunk;
-        while (next(chunk) && write_all(fd, chunk.data(), chunk.size())) {
-        }
+        while (next(chunk) && write_all(fd, chunk.data(), chunk.size())) {}
         ::close(fd);
     });
 }

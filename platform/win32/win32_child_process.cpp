@@ -167,9 +167,9 @@ bool ChildProcess::start(const ChildLaunch& launch, std::string& error) {
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_memory.data());
     bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &list_size) != 0;
     const bool initialised = listed;
-    listed = listed && UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                                 inherited, sizeof inherited, nullptr,
-                                                 nullptr) != 0;
+    listed =
+        listed && UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                            inherited, sizeof inherited, nullptr, nullptr) != 0;
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
@@ -179,8 +179,9 @@ bool ChildProcess::start(const ChildLaunch& launch, std::string& error) {
     startup.lpAttributeList = attributes;
     PROCESS_INFORMATION process{};
     // Started suspended when it goes into a job, so that it starts nothing before it is in it.
-    const DWORD flags = (launch.own_process_group ? CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED : 0) |
-                        EXTENDED_STARTUPINFO_PRESENT;
+    const DWORD flags =
+        (launch.own_process_group ? CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED : 0) |
+        EXTENDED_STARTUPINFO_PRESENT;
     // The wide call: the program's and the output's names are UTF-8, which the ANSI one would
     // read in the ANSI code page.
     const std::wstring program = platform::widen(launch.program);

@@ -14,9 +14,9 @@
 namespace tessora {
 
 std::FILE* create_new_file(const std::string& path) {
-    const int fd = ::_wopen(platform::widen(path).c_str(),
-                            _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                            _S_IREAD | _S_IWRITE);
+    const int fd =
+        ::_wopen(platform::widen(path).c_str(),
+                 _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (fd < 0) {
         return nullptr;
     }

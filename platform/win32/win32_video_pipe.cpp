@@ -55,9 +55,9 @@ bool write_handle(HANDLE pipe, const char* bytes, std::size_t size) {
 }  // namespace
 
 struct VideoPipe::System {
-    int video_fd = -1;    // our end of ffmpeg's standard input
-    int video_read = -1;  // ffmpeg's end, until it has started
-    int log_fd = -1;      // ffmpeg's standard error: a file deleted when closed
+    int video_fd = -1;                    // our end of ffmpeg's standard input
+    int video_read = -1;                  // ffmpeg's end, until it has started
+    int log_fd = -1;                      // ffmpeg's standard error: a file deleted when closed
     HANDLE sound = INVALID_HANDLE_VALUE;  // the named pipe's server end, until the thread takes it
     std::string sound_name;
     std::atomic<bool> sound_stop{false};
@@ -169,8 +169,7 @@ void VideoPipe::send_sound(std::function<bool(std::string&)> next) {
             ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
         std::string chunk;
         while (connected && !stop && next(chunk) &&
-               write_handle(pipe, chunk.data(), chunk.size())) {
-        }
+               write_handle(pipe, chunk.data(), chunk.size())) {}
         FlushFileBuffers(pipe);
         CloseHandle(pipe);
     });

@@ -59,7 +59,8 @@ TEST_F(RenderCli, DevicesFifosLinksAndStandardOutputAreWrittenIntoNeverReplaced)
         // A device node of the null device, made in the work directory.
         const fs::path device = dir / ("device" + out.extension);
         ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
-        Outcome o = run("--frames 3 --silent " + out.option + " " + device.filename().string(), path);
+        Outcome o =
+            run("--frames 3 --silent " + out.option + " " + device.filename().string(), path);
         EXPECT_EQ(o.exit_code, 0) << o.err;
         EXPECT_TRUE(is_character_device(device));
         // A FIFO whose reader copies what arrives.
@@ -175,7 +176,8 @@ TEST_F(RenderCli, AnOutputThatCannotBePutInPlaceLeavesEveryOutputAsItWas) {
             "--frames 3 --spectrum pipe --raw keep.raw --png shots --contact-sheet sheet.png",
             "{ (head -c 8192 /dev/zero; "
             "   for i in $(seq 2400); do ls shots/frame-000001.png.partial-* >/dev/null 2>&1 && "
-            "   break; sleep 0.05; done; rm -f " + c.victim + "; mkdir -p " + c.victim +
+            "   break; sleep 0.05; done; rm -f " +
+                c.victim + "; mkdir -p " + c.victim +
                 "/inside; head -c 4096 /dev/zero) > pipe & } ;");
         EXPECT_EQ(o.exit_code, 1);
         EXPECT_NE(one_line(o.err).find(c.says), std::string::npos) << o.err;
@@ -186,7 +188,8 @@ TEST_F(RenderCli, AnOutputThatCannotBePutInPlaceLeavesEveryOutputAsItWas) {
             shots.push_back(entry.path().filename().string());
         std::sort(shots.begin(), shots.end());
         std::vector<std::string> expected = {"frame-000000.png", "frame-000002.png"};
-        if (c.victim == "shots/frame-000001.png") expected.insert(expected.begin() + 1, "frame-000001.png");
+        if (c.victim == "shots/frame-000001.png")
+            expected.insert(expected.begin() + 1, "frame-000001.png");
         EXPECT_EQ(shots, expected);
         EXPECT_EQ(stray_files({"pipe", "shots", "keep.raw", "sheet.png"}),
                   std::vector<std::string>{});
@@ -201,9 +204,10 @@ TEST_F(RenderCli, StaleTemporaryFilesOfAnotherRunDoNotBlock) {
                                             "sheet.png.partial-1", "v.mkv.partial-1"};
     for (const std::string& name : stale) write_file(dir / name, "stale");
     const bool namespaces = std::system("unshare --pid --fork true 2>/dev/null") == 0;
-    const Outcome o = run("--frames 2 --silent --raw out.raw --contact-sheet sheet.png --video v.mkv",
-                          "PATH='" + (dir / "bin").string() + ":/usr/bin:/bin' " +
-                              (namespaces ? "unshare --pid --fork" : ""));
+    const Outcome o =
+        run("--frames 2 --silent --raw out.raw --contact-sheet sheet.png --video v.mkv",
+            "PATH='" + (dir / "bin").string() + ":/usr/bin:/bin' " +
+                (namespaces ? "unshare --pid --fork" : ""));
     EXPECT_EQ(o.exit_code, 0) << o.err;
     EXPECT_EQ(fs::file_size(dir / "out.raw"), 2 * kFrameBytes);
     EXPECT_EQ(read_file(dir / "sheet.png").substr(0, 8), kPngSignature);
@@ -220,9 +224,8 @@ TEST_F(RenderCli, TheEncoderBehindAWrapperEndsWithTheRenderer) {
     for (const std::string& encoder : encoders) {
         SCOPED_TRACE(encoder);
         fs::create_directories(dir / "bin");
-        write_file(dir / "bin" / "ffmpeg",
-                   "#!/bin/sh\nexec 3<&0\nsh -c 'echo $$ > encoder.pid; " + encoder +
-                       "' <&3 3<&- &\nwait\n");
+        write_file(dir / "bin" / "ffmpeg", "#!/bin/sh\nexec 3<&0\nsh -c 'echo $$ > encoder.pid; " +
+                                               encoder + "' <&3 3<&- &\nwait\n");
         fs::permissions(dir / "bin" / "ffmpeg", fs::perms::owner_all);
         const std::string script =
             "cd '" + dir.string() + "' || exit 1; PATH='" + (dir / "bin").string() +
@@ -239,8 +242,9 @@ TEST_F(RenderCli, TheEncoderBehindAWrapperEndsWithTheRenderer) {
         ASSERT_EQ(std::system(script.c_str()), 0);
         EXPECT_EQ(read_file(dir / "code.txt"), "130\n") << read_file(dir / "err.txt");
         EXPECT_EQ(read_file(dir / "encoder.txt"), "gone\n");
-        EXPECT_EQ(one_line(read_file(dir / "err.txt")).rfind("tessora-render: interrupted after ", 0),
-                  0u);
+        EXPECT_EQ(
+            one_line(read_file(dir / "err.txt")).rfind("tessora-render: interrupted after ", 0),
+            0u);
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

@@ -361,8 +361,10 @@ TEST_F(RenderCli, ARunStartedWithSighupIgnoredKeepsGoingThroughASighup) {
     // The feeder sends one pass, waits for go.txt, then sends the rest and ends. The signal is
     // sent once the renderer is seen waiting inside read (x86-64 Linux: call 0) for pass 1.
     const std::string script =
-        "cd '" + dir.string() + "' || exit 1; "
-        "(trap '' HUP; exec '" + TESSORA_RENDER_EXE +
+        "cd '" + dir.string() +
+        "' || exit 1; "
+        "(trap '' HUP; exec '" +
+        TESSORA_RENDER_EXE +
         "' --frames 4 --spectrum pipe --raw out.raw 2> err.txt) & pid=$!; "
         "(head -c 4096 /dev/zero; while [ ! -e go.txt ]; do sleep 0.05; done; "
         " head -c 12288 /dev/zero) > pipe & "
