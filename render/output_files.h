@@ -22,6 +22,11 @@ std::FILE* create_new_file(const std::string& path);
 // whatever file it holds. (Other devices and FIFOs std::filesystem tells apart.)
 bool names_system_device(const std::string& path);
 
+// Whether `path` names one of this process's own descriptors (POSIX: /dev/stdout, /dev/fd/N,
+// /proc/self/fd/N, directly or through links), which another program given the name would take
+// for its own. Always false on Windows.
+bool names_own_descriptor(const std::string& path);
+
 // errno's words ("No space left on device"); "unknown error" for 0.
 inline std::string describe_errno(int error) {
     return error != 0 ? std::strerror(error) : "unknown error";

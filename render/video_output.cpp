@@ -53,6 +53,13 @@ std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, std::
                 "can)";
         return nullptr;
     }
+    // ffmpeg would open such a name as its own descriptor, not the renderer's.
+    if (names_own_descriptor(path)) {
+        error = where +
+                "it names a descriptor of the renderer, which ffmpeg cannot write; name "
+                "the file, device or FIFO itself";
+        return nullptr;
+    }
     out->path_ = path;
     out->fps_ = fps;
     out->passes_ = passes;

@@ -23,6 +23,10 @@ std::FILE* create_new_file(const std::string& path) {
 }
 
 bool names_system_device(const std::string& path) {
+    return names_own_descriptor(path);
+}
+
+bool names_own_descriptor(const std::string& path) {
     // Through its links: a name of one of this process's descriptors (/dev/stdout, /dev/fd/N,
     // /proc/self/fd/N) is written into, whatever file the descriptor holds.
     std::string name = path;

@@ -49,4 +49,8 @@ bool names_system_device(const std::string& path) {
            stem[3] >= '1' && stem[3] <= '9';
 }
 
+bool names_own_descriptor(const std::string&) {
+    return false;
+}
+
 }  // namespace tessora

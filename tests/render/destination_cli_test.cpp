@@ -34,8 +34,9 @@ void install_copying_ffmpeg(const fs::path& dir) {
     fs::permissions(dir / "bin" / "ffmpeg", fs::perms::owner_all);
 }
 
-// Every output against a device node, a FIFO with a reader, a link to a file and /dev/stdout: the
-// output lands where the name leads, and the name stays what it was.
+// Every output against a device node, a FIFO with a reader, a link to a file and a link to
+// standard output's descriptor: the output lands where the name leads, and the name stays what
+// it was.
 TEST_F(RenderCli, DevicesFifosLinksAndStandardOutputAreWrittenIntoNeverReplaced) {
     if (::geteuid() != 0) GTEST_SKIP() << "mknod needs root";
     install_copying_ffmpeg(dir);
@@ -82,13 +83,24 @@ TEST_F(RenderCli, DevicesFifosLinksAndStandardOutputAreWrittenIntoNeverReplaced)
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
         EXPECT_EQ(fs::read_symlink(link), target.filename());
         check_bytes(read_file(target));
-        // Standard output by its name, redirected to a file: written into, not replaced.
-        if (out.option != "--video") {
-            o = run("--frames 3 --silent " + out.option + " /dev/stdout", path);
+        // Standard output by a link to its descriptor (as /dev/stdout is), redirected to a file:
+        // written into, not replaced. (The link is made here, so that a renderer that replaced
+        // it would spoil only the test's own.)
+        const fs::path stdout_link = dir / ("stdout" + out.extension);
+        fs::create_symlink("/proc/self/fd/1", stdout_link);
+        o = run("--frames 3 --silent " + out.option + " " + stdout_link.filename().string(), path);
+        EXPECT_EQ(fs::read_symlink(stdout_link), "/proc/self/fd/1");
+        if (out.option == "--video") {
+            // ffmpeg would take the name for its own descriptor: refused before the first pass.
+            EXPECT_EQ(o.exit_code, 1);
+            EXPECT_NE(one_line(o.err).find("it names a descriptor of the renderer"),
+                      std::string::npos);
+        } else {
             EXPECT_EQ(o.exit_code, 0) << o.err;
             check_bytes(o.out);
         }
-        for (const fs::path& made : {device, fifo, target, link, dir / "got"}) fs::remove(made);
+        for (const fs::path& made : {device, fifo, target, link, stdout_link, dir / "got"})
+            fs::remove(made);
         EXPECT_EQ(stray_files({"bin"}), std::vector<std::string>{});
     }
     // An MP4 file is finished by seeking back: refused into a device before the first pass.
@@ -260,12 +272,16 @@ TEST_F(RenderCli, AClosedStandardOutputEndsQuietlyAndAFullDiskSaysSo) {
     ASSERT_EQ(std::system(script.c_str()), 0);
     EXPECT_EQ(read_file(dir / "code.txt"), "141\n");
     EXPECT_EQ(read_file(dir / "err.txt"), "");
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    // A full disk: a node of the "full" device, made here rather than the system's /dev/full,
+    // which a renderer that replaced devices would destroy.
+    if (::geteuid() != 0) GTEST_SKIP() << "mknod needs root";
+    ASSERT_EQ(::mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
     for (const std::string option : {"--raw", "--contact-sheet"}) {
-        const Outcome o = run("--frames 2 --silent " + option + " /dev/full");
+        const Outcome o = run("--frames 2 --silent " + option + " full");
         EXPECT_EQ(o.exit_code, 1);
         const std::string line = one_line(o.err);
         EXPECT_EQ(line.substr(line.size() - 25), ": No space left on device") << line;
+        EXPECT_TRUE(is_character_device(dir / "full"));
     }
 }
 
