@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace tessora {
@@ -20,6 +21,11 @@ std::string png_partial_path(const std::string& path);
 // no padding; borrowed for the call) to the file at `path`, replacing it. Returns false when the
 // arguments are unusable (null pixels, width or height <= 0, rows above 2^31 bytes) or the file
 // cannot be written; a failed write leaves no file behind, not even the temporary one.
+// The same into a file the caller opened and closes (a temporary file, a device, a pipe). False
+// with errno as the system left it (ENOSPC on a full disk) when a write fails.
+bool write_png_to(std::FILE* file, const std::uint8_t* pixels, std::int32_t width,
+                  std::int32_t height, PngFormat format);
+
 bool write_png(const std::string& path, const std::uint8_t* pixels, std::int32_t width,
                std::int32_t height, PngFormat format);
 

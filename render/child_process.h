@@ -4,8 +4,10 @@
 // No shell is involved: every argument reaches the program as it is, whatever characters it
 // holds. The child gets default handling of SIGPIPE (the renderer ignores it), keeps the other
 // signals as the renderer's own parent left them (what was ignored, as under nohup, stays
-// ignored) and, when asked, a process group of its own, so that the terminal's Ctrl-C reaches
-// only the renderer, which then ends the child itself. One file per system:
+// ignored) and, when asked, a group of its own, so that the terminal's Ctrl-C reaches only the
+// renderer, which then ends the child itself, and with it whatever the child started: on POSIX a
+// process group (kill ends the group), on Windows a job object (kill ends the job, and the job
+// ends with the ChildProcess, or with the renderer). One file per system:
 // platform/posix/posix_child_process.cpp (posix_spawn) and
 // platform/win32/win32_child_process.cpp (CreateProcessW; the child can be given only descriptors
 // 0, 1 and 2, and inherits those three handles and no other).
@@ -32,7 +34,7 @@ struct ChildLaunch {
     std::string program;                   // path of the executable (see find_on_path)
     std::vector<std::string> args;         // argv, argv[0] included
     std::vector<std::pair<int, int>> fds;  // {descriptor in the child, descriptor of ours}
-    bool own_process_group = false;        // true: the child leads a new process group
+    bool own_process_group = false;        // true: the child leads a group of its own
 };
 
 // One child process. The owner starts it, waits for it (or ends it); the destructor kills and
@@ -60,11 +62,18 @@ class ChildProcess {
     static constexpr int kWaitInterrupted = -2;
     int wait_unless_interrupted();
 
-    // Ends a running child at once (SIGKILL; TerminateProcess on Windows); nothing otherwise.
+    // Ends a running child at once (SIGKILL; TerminateProcess on Windows), and its whole group
+    // when it has one of its own; nothing otherwise.
     void kill();
 
+    // Ends the child's group from another thread, while this object lives and the owner may be
+    // waiting (Windows: the job, whose handle stays open until the destructor). POSIX: nothing,
+    // since there a signal cuts the owner's wait short itself.
+    void kill_group_from_any_thread();
+
   private:
-    std::intptr_t pid_ = -1;  // process id (POSIX) or process handle (Windows); -1 when none
+    std::intptr_t pid_ = -1;    // process id (POSIX) or process handle (Windows); -1 when none
+    std::intptr_t group_ = -1;  // POSIX: the process group's id; Windows: the job's handle
 };
 
 // "exit status 3", "killed by signal 9 (Killed)"; on Windows the exit code (an NTSTATUS such as

@@ -1,11 +1,11 @@
 // The contact sheet of a run (see contact_sheet.h).
 #include "render/contact_sheet.h"
 
+#include <cerrno>
+
 #include "assets/png_writer.h"
 #include "driver/frame_pass.h"
-#include "platform/file_names.h"
-#include "platform/replace_file.h"
-#include "render/output_checks.h"
+#include "render/output_files.h"
 
 namespace tessora {
 namespace {
@@ -38,16 +38,15 @@ ContactSheetOutput::ContactSheetOutput(std::string path, std::int64_t passes)
 std::unique_ptr<ContactSheetOutput> ContactSheetOutput::open(const std::string& path,
                                                              std::int64_t passes,
                                                              std::string& error) {
-    if (const std::string problem = file_destination_problem(path); !problem.empty()) {
+    std::unique_ptr<ContactSheetOutput> out(new ContactSheetOutput(path, passes));
+    if (const std::string problem = out->destination_.examine(path); !problem.empty()) {
         error = "cannot write the contact sheet '" + path + "': " + problem;
         return nullptr;
     }
-    return std::unique_ptr<ContactSheetOutput>(new ContactSheetOutput(path, passes));
+    return out;
 }
 
-ContactSheetOutput::~ContactSheetOutput() {
-    abandon();
-}
+ContactSheetOutput::~ContactSheetOutput() = default;
 
 bool ContactSheetOutput::write(std::int64_t pass, const std::uint32_t* frame, std::string&) {
     for (int tile = 0; tile < kTiles; ++tile) {
@@ -81,30 +80,26 @@ bool ContactSheetOutput::write(std::int64_t pass, const std::uint32_t* frame, st
 }
 
 bool ContactSheetOutput::finish(std::string& error) {
-    const std::string staged = staged_path(path_);
-    if (!write_png(staged, rgb_.data(), sheet_width(), sheet_height(), PngFormat::rgb)) {
-        error = "cannot write the contact sheet '" + path_ + "'";
+    std::FILE* file = destination_.open();
+    const bool written =
+        file != nullptr &&
+        write_png_to(file, rgb_.data(), sheet_width(), sheet_height(), PngFormat::rgb) &&
+        destination_.close();
+    if (!written) {
+        error = "cannot write the contact sheet '" + path_ + "': " + describe_errno(errno);
+        destination_.abandon();
         return false;
     }
-    staged_path_ = staged;
     return true;
 }
 
-bool ContactSheetOutput::commit(std::string& error) {
+bool ContactSheetOutput::put_in_place(std::string& error) {
     std::string why;
-    if (!replace_file(staged_path_.c_str(), path_.c_str(), &why)) {
+    if (!destination_.put_in_place(why)) {
         error = "cannot write the contact sheet '" + path_ + "': " + why;
         return false;
     }
-    staged_path_.clear();
     return true;
-}
-
-void ContactSheetOutput::abandon() {
-    if (!staged_path_.empty()) {
-        platform::remove_file(staged_path_);
-        staged_path_.clear();
-    }
 }
 
 }  // namespace tessora

@@ -6,8 +6,9 @@
 // quarter of its width and height (every 4 x 4 block of pixels averaged; a word 0xAARRGGBB gives
 // the colour RR GG BB, the top byte is not colour), on a black ground with a 2-pixel gap. The
 // tiles carry no time stamps: with the default run (7081 passes) tile i shows about 6.2 * i s.
-// Nothing is written before finish, which writes the sheet under a temporary name; commit renames
-// it over `path`, so a failed run leaves nothing behind and an earlier sheet as it was. Memory:
+// Nothing is written before finish, which writes the sheet to its destination (destination.h):
+// under a temporary name that put_in_place renames over `path`, or straight into a device or
+// pipe, so a failed run leaves nothing behind and an earlier sheet as it was. Memory:
 // one sheet (about 1.2 MB), filled as the passes go by.
 #pragma once
 
@@ -35,8 +36,10 @@ class ContactSheetOutput final : public FrameOutput {
 
     bool write(std::int64_t pass, const std::uint32_t* frame, std::string& error) override;
     bool finish(std::string& error) override;
-    bool commit(std::string& error) override;
-    void abandon() override;
+    bool put_in_place(std::string& error) override;
+    void restore() override { destination_.restore(); }
+    void settle() override { destination_.settle(); }
+    void abandon() override { destination_.abandon(); }
 
     // The pass tile `tile` shows in a run of `passes` passes.
     static std::int64_t pass_of_tile(int tile, std::int64_t passes);
@@ -49,7 +52,7 @@ class ContactSheetOutput final : public FrameOutput {
     ContactSheetOutput(std::string path, std::int64_t passes);
 
     std::string path_;
-    std::string staged_path_;  // the finished sheet under its temporary name; "" when none
+    Destination destination_;
     std::int64_t passes_;
     std::vector<std::uint8_t> rgb_;  // the sheet, RGB bytes, row-major
 };

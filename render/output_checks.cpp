@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/file_names.h"
+#include "render/output_files.h"
 
 namespace tessora {
 namespace {
@@ -31,29 +32,15 @@ std::string parent_problem(const fs::path& where) {
     }
     errno = 0;
     if (!platform::can_write_into(dir)) {
-        return "its directory '" + dir + "' cannot be written (" +
-               (errno != 0 ? std::strerror(errno) : "unknown error") + ")";
+        return "its directory '" + dir + "' cannot be written (" + describe_errno(errno) + ")";
     }
     return "";
 }
 
 }  // namespace
 
-std::string file_destination_problem(const std::string& path) {
-    const fs::path where = platform::file_path(path);
-    std::error_code failure;
-    const fs::file_status status = fs::status(where, failure);
-    if (fs::is_directory(status)) {
-        return "it is a directory";
-    }
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        return "";  // a pipe or a device
-    }
-    // "out/" names a folder, not a file in it.
-    if (!path.empty() && (path.back() == '/' || where.filename().empty())) {
-        return "it names a directory";
-    }
-    return parent_problem(where);
+std::string directory_problem(const std::string& path) {
+    return parent_problem(platform::file_path(path));
 }
 
 std::string folder_destination_problem(const std::string& dir) {
@@ -63,8 +50,7 @@ std::string folder_destination_problem(const std::string& dir) {
     if (fs::is_directory(status)) {
         errno = 0;
         if (!platform::can_write_into(dir)) {
-            return "it cannot be written (" +
-                   std::string(errno != 0 ? std::strerror(errno) : "unknown error") + ")";
+            return "it cannot be written (" + describe_errno(errno) + ")";
         }
         return "";
     }

@@ -10,12 +10,10 @@
 
 namespace tessora {
 
-// For a file output (--raw, --video, --contact-sheet): "" when `path` may be written, else the
-// reason as the end of a sentence: "it is a directory", "its directory 'DIR' does not exist",
-// "'DIR' is not a directory", "its directory 'DIR' cannot be written (REASON)". An existing
-// file that is not a regular file or a directory (a pipe, a device) passes: it is written in
-// place by the outputs that can.
-std::string file_destination_problem(const std::string& path);
+// For a file to be made at `path` (Destination::examine, destination.h): "" when its folder
+// exists and takes new files, else the reason as the end of a sentence: "its directory 'DIR' does
+// not exist", "'DIR' is not a directory", "its directory 'DIR' cannot be written (REASON)".
+std::string directory_problem(const std::string& path);
 
 // For --png's folder `dir`: "" when it is a directory that can be written, or is missing in a
 // folder that exists and can be written; else the reason, worded as for a file, or "it is not a

@@ -2,7 +2,8 @@
 #include "render/progress_bar.h"
 
 #include <cstdio>
-#include <unistd.h>
+
+#include "render/standard_streams.h"
 
 namespace tessora {
 namespace {
@@ -51,7 +52,7 @@ void progress_text(std::int64_t done, std::int64_t total, double seconds,
 
 ProgressBar::ProgressBar(std::int64_t total)
     : total_(total > 0 ? total : 1),
-      enabled_(::isatty(2) == 1),
+      enabled_(standard_error_is_terminal()),
       start_(std::chrono::steady_clock::now()) {}
 
 ProgressBar::~ProgressBar() {

@@ -106,7 +106,8 @@ const OptionRow kOptionTable[] = {
          return true;
      }},
     {"--raw", "FILE|-",
-     "append every frame as 640x480 little-endian uint32 words (- : standard output)",
+     "write every frame as 640x480 little-endian uint32 words, replacing FILE (- : standard "
+     "output; a device or pipe is written into)",
      [](RenderOptions& o, const char* v, std::string& e) {
          if (*v == '\0') {
              e = "--raw needs a file name or -";
@@ -255,6 +256,11 @@ ParseResult parse_render_options(int argc, const char* const* argv, RenderOption
         if (given[i]->count() == 0) {
             continue;
         }
+        // An option that takes one value takes it once: a second one would silently win.
+        if (kOptionTable[i].value_name != nullptr && given[i]->count() > 1) {
+            error = std::string(kOptionTable[i].name) + " was given more than once";
+            return ParseResult::usage_error;
+        }
         if (!kOptionTable[i].apply(options, values[i].c_str(), error)) {
             return ParseResult::usage_error;
         }
@@ -299,9 +305,16 @@ std::string render_usage(const std::string& program) {
                      rows,
                      {"Without --music, --silent or --spectrum the music is tess.ogg from the "
                       "working directory, else from beside the program, else from the installed "
-                      "data directory; without it the run is silent."},
+                      "data directory; without it the run is silent.",
+                      "Outputs: a file (or a link's target) is replaced only when every output "
+                      "has finished; a device or a pipe (/dev/null, a FIFO, NUL) is written into "
+                      "and never replaced; --video into a device or a pipe takes .mkv or .webm "
+                      "(an MP4 file is refused there). Two outputs naming one file is a usage "
+                      "error."},
                      "0 success, 1 input or output error (also --music that gives no music), 2 "
-                     "usage error, 130 interrupted (Ctrl-C, SIGTERM, SIGHUP).");
+                     "usage error, 130 interrupted (Ctrl-C, SIGTERM, SIGHUP), 141 standard output "
+                     "closed by its reader (--raw - | head): the run stops quietly, as a filter "
+                     "does.");
 }
 
 std::string render_version_line() {

@@ -2,6 +2,7 @@
 #include "render/render_run.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -41,15 +42,40 @@ class Outputs {
         }
         list_.clear();
     }
-    // Interrupted: each output keeps what stands on its own (PngOutput::interrupt).
-    void interrupt() {
+    // Interrupted: each output keeps what stands on its own (PngOutput::interrupt). Returns the
+    // number of files kept.
+    std::size_t interrupt() {
+        std::size_t kept = 0;
         for (auto& output : list_) {
-            output->interrupt();
+            kept += output->interrupt();
         }
         list_.clear();
+        return kept;
     }
-    // After every output has finished: they stay as they are.
-    void keep() { list_.clear(); }
+    // After every output has finished: all put in place, or none. False with `error` set when
+    // one cannot be: the outputs before it are given back as they were.
+    bool put_in_place(std::string& error) {
+        for (std::size_t i = 0; i < list_.size(); ++i) {
+            if (!list_[i]->put_in_place(error)) {
+                for (std::size_t j = i + 1; j-- > 0;) {
+                    list_[j]->restore();
+                }
+                return false;
+            }
+        }
+        for (auto& output : list_) {
+            output->settle();
+        }
+        list_.clear();
+        return true;
+    }
+    // Whether a write failed because standard output's reader has gone.
+    bool reader_gone() const {
+        for (const auto& output : list_) {
+            if (output->reader_gone()) return true;
+        }
+        return false;
+    }
 
   private:
     std::vector<std::unique_ptr<FrameOutput>> list_;
@@ -64,14 +90,81 @@ std::string music_of_run(const RenderOptions& options, const std::vector<std::st
     if (options.spectrum != SpectrumKind::automatic) {
         return "";
     }
-    const MusicSearch search =
-        find_music(kMusicFileName, places, platform::is_regular_file);
+    const MusicSearch search = find_music(kMusicFileName, places, platform::is_regular_file);
     if (search.found) {
         return search.path;
     }
     report(music_not_found(search) +
            ": rendering without music (--music FILE names one, --silent keeps quiet)");
     return "";
+}
+
+// One output's destination, examined before anything is made, by the option that names it.
+struct NamedDestination {
+    std::string option;
+    std::unique_ptr<Destination> destination;
+};
+
+// Examines `path` as the destination `what` ("cannot write raw frames to") names; false with
+// `error` set when it cannot take the output.
+bool examine_into(std::vector<NamedDestination>& named, const char* option, const std::string& path,
+                  const std::string& what, std::string& error) {
+    auto destination = std::make_unique<Destination>();
+    if (const std::string problem = destination->examine(path); !problem.empty()) {
+        error = what + " '" + path + "': " + problem;
+        return false;
+    }
+    named.push_back({option, std::move(destination)});
+    return true;
+}
+
+// Every output's place, checked before the music is decoded and before anything is made: each
+// must take its output (exit_io_error), and no two may name one file (exit_usage_error). Returns
+// exit_success when all is well, else the exit code with `error` set.
+int check_destinations(const RenderOptions& options, std::int64_t passes, std::string& error) {
+    std::vector<NamedDestination> named;
+    if (!options.raw_path.empty() &&
+        !examine_into(named, "--raw", options.raw_path, "cannot write raw frames to", error)) {
+        return exit_io_error;
+    }
+    if (!options.png_dir.empty()) {
+        if (const std::string problem = folder_destination_problem(options.png_dir);
+            !problem.empty()) {
+            error = "cannot write PNG frames into '" + options.png_dir + "': " + problem;
+            return exit_io_error;
+        }
+        // The frames of a folder that exists may meet files already there.
+        std::error_code failure;
+        if (std::filesystem::is_directory(platform::file_path(options.png_dir), failure)) {
+            for (std::int64_t pass = 0; pass < passes; pass += options.every) {
+                if (!examine_into(named, "--png", PngOutput::frame_path(options.png_dir, pass),
+                                  "cannot write PNG frame", error)) {
+                    return exit_io_error;
+                }
+            }
+        }
+    }
+    if (!options.contact_sheet_path.empty() &&
+        !examine_into(named, "--contact-sheet", options.contact_sheet_path,
+                      "cannot write the contact sheet", error)) {
+        return exit_io_error;
+    }
+    if (!options.video_path.empty() &&
+        !examine_into(named, "--video", options.video_path, "cannot make the video", error)) {
+        return exit_io_error;
+    }
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        for (std::size_t j = i + 1; j < named.size(); ++j) {
+            if (named[i].option == named[j].option ||
+                !named[i].destination->same_file(*named[j].destination)) {
+                continue;
+            }
+            error = named[i].option + " '" + named[i].destination->path() + "' and " +
+                    named[j].option + " '" + named[j].destination->path() + "' name the same file";
+            return exit_usage_error;
+        }
+    }
+    return exit_success;
 }
 
 }  // namespace
@@ -90,9 +183,8 @@ int run_render(const RenderOptions& options, const std::vector<std::string>& mus
     std::int64_t passes_done = 0;  // for the report of an interrupt
     // Ctrl-C or SIGTERM: each output keeps what stands on its own (PngOutput::interrupt).
     const auto interrupted = [&]() {
-        outputs.interrupt();
         std::string kept = "nothing kept";
-        if (!options.png_dir.empty()) {
+        if (outputs.interrupt() > 0) {
             kept = options.raw_path.empty() && options.video_path.empty()
                        ? "the PNG frames written are kept"
                        : "the PNG frames written are kept, nothing else";
@@ -111,6 +203,13 @@ int run_render(const RenderOptions& options, const std::vector<std::string>& mus
         return exit_io_error;
     };
 
+    // Standard output's reader has gone (| head): the run ends quietly, as a filter does, and the
+    // other outputs, unfinished, are removed.
+    const auto reader_gone = [&]() {
+        outputs.abandon();
+        return exit_output_closed;
+    };
+
     // Everything that can be checked is checked before any work, and before anything is made.
     std::unique_ptr<SpectrumSource> spectrum;
     if (options.spectrum == SpectrumKind::file) {
@@ -119,24 +218,12 @@ int run_render(const RenderOptions& options, const std::vector<std::string>& mus
             return fail(error);
         }
     }
-    if (!options.raw_path.empty() && options.raw_path != "-") {
-        if (const std::string problem = file_destination_problem(options.raw_path);
-            !problem.empty()) {
-            return fail("cannot write raw frames to '" + options.raw_path + "': " + problem);
+    if (const int code = check_destinations(options, passes, error); code != exit_success) {
+        if (code == exit_io_error) {
+            return fail(error);
         }
-    }
-    if (!options.png_dir.empty()) {
-        if (const std::string problem = folder_destination_problem(options.png_dir);
-            !problem.empty()) {
-            return fail("cannot write PNG frames into '" + options.png_dir + "': " + problem);
-        }
-    }
-    if (!options.contact_sheet_path.empty()) {
-        if (const std::string problem = file_destination_problem(options.contact_sheet_path);
-            !problem.empty()) {
-            return fail("cannot write the contact sheet '" + options.contact_sheet_path +
-                        "': " + problem);
-        }
+        report(error);
+        return code;
     }
     std::unique_ptr<VideoOutput> video;
     if (!options.video_path.empty()) {
@@ -250,7 +337,7 @@ int run_render(const RenderOptions& options, const std::vector<std::string>& mus
         }
         if (!written) {
             progress.clear();
-            return fail(error);
+            return outputs.reader_gone() ? reader_gone() : fail(error);
         }
         progress.update(n + 1);
     }
@@ -259,15 +346,12 @@ int run_render(const RenderOptions& options, const std::vector<std::string>& mus
     // Every output complete under its temporary names first; only then are they put in place.
     for (const auto& output : outputs.list()) {
         if (!output->finish(error)) {
-            return fail(error);
+            return outputs.reader_gone() ? reader_gone() : fail(error);
         }
     }
-    for (const auto& output : outputs.list()) {
-        if (!output->commit(error)) {
-            return fail(error);
-        }
+    if (!outputs.put_in_place(error)) {
+        return fail(error);
     }
-    outputs.keep();
     if (limiter.refused() > 0) {
         report("the flash limiter held back " + std::to_string(limiter.refused()) +
                " flashes to keep to three in any second (--exact-flashes renders them all)");

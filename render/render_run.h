@@ -14,7 +14,8 @@ enum ExitCode : int {
     exit_success = 0,
     exit_io_error = 1,
     exit_usage_error = 2,
-    exit_interrupted = 130
+    exit_interrupted = 130,
+    exit_output_closed = 141  // 128 + SIGPIPE: what a shell reports for a filter whose reader left
 };
 
 // Passes of a run with these options: frames when given, else passes_of_whole_run(fps)

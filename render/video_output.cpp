@@ -5,16 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 #include "driver/frame_pass.h"
 #include "platform/file_names.h"
-#include "platform/replace_file.h"
 #include "render/child_process.h"
-#include "render/output_checks.h"
+#include "render/output_files.h"
 #include "render/sound_track.h"
 #include "render/video_checks.h"
 
@@ -24,10 +21,6 @@ namespace {
 constexpr std::size_t kFrameBytes =
     static_cast<std::size_t>(kFrameWidth) * kFrameHeight * sizeof(std::uint32_t);
 constexpr std::int64_t kSoundChunkFrames = 4096;
-
-std::string describe_errno(int error) {
-    return error != 0 ? std::strerror(error) : "unknown error";
-}
 
 }  // namespace
 
@@ -49,8 +42,22 @@ std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, std::
         error = where + missing_ffmpeg_hint();
         return nullptr;
     }
-    if (const std::string problem = file_destination_problem(path); !problem.empty()) {
+    if (const std::string problem = out->destination_.examine(path); !problem.empty()) {
         error = where + problem;
+        return nullptr;
+    }
+    // An MP4 file is completed by going back to its start, which a pipe or a device cannot do.
+    if (out->destination_.streams() && out->format_ == VideoFormat::mp4) {
+        error = where +
+                "an MP4 video cannot be written into a pipe or a device (.mkv and .webm "
+                "can)";
+        return nullptr;
+    }
+    // ffmpeg would open such a name as its own descriptor, not the renderer's.
+    if (names_own_descriptor(path)) {
+        error = where +
+                "it names a descriptor of the renderer, which ffmpeg cannot write; name "
+                "the file, device or FIFO itself";
         return nullptr;
     }
     out->path_ = path;
@@ -62,18 +69,21 @@ std::unique_ptr<VideoOutput> VideoOutput::prepare(const std::string& path, std::
 
 bool VideoOutput::start(const std::vector<float>* music, std::string& error) {
     const std::string where = "cannot make the video '" + path_ + "': ";
-    const std::string temp = path_ + ".partial-" + std::to_string(::getpid());
-    if (!reserve_new_file(temp)) {
-        error = where + describe_errno(errno);
-        return false;
+    // A file is reserved under its temporary name, which ffmpeg then writes; a pipe or a device
+    // ffmpeg opens itself.
+    if (!destination_.streams()) {
+        if (destination_.open() == nullptr || !destination_.close()) {
+            error = where + describe_errno(errno);
+            return false;
+        }
     }
-    temp_path_ = temp;
+    const std::string& written = destination_.written_name();
     EncodeInputs inputs;
-    if (!pipe_.open(temp_path_, music != nullptr, inputs, error)) {
+    if (!pipe_.open(written, music != nullptr, inputs, error)) {
         error = where + error;
         return false;
     }
-    if (!pipe_.start(ffmpeg_, ffmpeg_arguments(format_, fps_, inputs, temp_path_, shape_), error)) {
+    if (!pipe_.start(ffmpeg_, ffmpeg_arguments(format_, fps_, inputs, written, shape_), error)) {
         error = where + error;
         return false;
     }
@@ -137,7 +147,10 @@ bool VideoOutput::finish(std::string& error) {
         return false;
     }
     std::error_code failure;
-    if (std::filesystem::file_size(platform::file_path(temp_path_), failure) == 0 || failure) {
+    if (!destination_.streams() &&
+        (std::filesystem::file_size(platform::file_path(destination_.written_name()), failure) ==
+             0 ||
+         failure)) {
         error = "ffmpeg ended without writing '" + path_ + "'";
         return false;
     }
@@ -145,26 +158,23 @@ bool VideoOutput::finish(std::string& error) {
     return true;
 }
 
-bool VideoOutput::commit(std::string& error) {
+bool VideoOutput::put_in_place(std::string& error) {
+    const std::string staged = destination_.written_name();
     std::string why;
-    if (!replace_file(temp_path_.c_str(), path_.c_str(), &why)) {
-        // The video is whole: keep it under its temporary name (abandon() leaves it) and say
-        // where. The usual cause on Windows: the old video is still open in a player.
+    if (!destination_.put_in_place(why)) {
+        // The video is whole: keep it under its temporary name and say where. The usual cause
+        // on Windows: the old video is still open in a player.
         error = "cannot make the video '" + path_ + "': " + why +
-                "; the finished video is kept as '" + temp_path_ + "'";
-        temp_path_.clear();
+                "; the finished video is kept as '" + staged + "'";
+        destination_.keep_staged();
         return false;
     }
-    temp_path_.clear();
     return true;
 }
 
 void VideoOutput::abandon() {
     pipe_.abandon();
-    if (!temp_path_.empty()) {
-        platform::remove_file(temp_path_);
-        temp_path_.clear();
-    }
+    destination_.abandon();
 }
 
 }  // namespace tessora

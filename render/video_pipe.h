@@ -4,7 +4,12 @@
 //
 // Order of calls: open (the pipes, and the inputs to name on ffmpeg's command line), start (the
 // program), send_sound once when the run has a sound track, send_frame per frame, then finish
-// (the end of the frames, and the wait for ffmpeg) or abandon. The destructor abandons.
+// (the end of the frames, and the wait for ffmpeg) or abandon. The destructor abandons. finish and
+// abandon are the same on every system (video_pipe.cpp), over the system's steps below.
+//
+// ffmpeg runs in a group of its own (a process group on POSIX, a job object on Windows), so that
+// ending it ends whatever it started too (an ffmpeg that is a script starting the real one), and
+// a Ctrl-C cuts short a write blocked on an ffmpeg that stopped reading.
 //
 // One file per system:
 //   platform/posix/posix_video_pipe.cpp  frames on a pipe (enlarged to 4 MB where the system
@@ -24,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "render/child_process.h"
 #include "render/ffmpeg_command.h"
 
 namespace tessora {
@@ -42,7 +48,7 @@ class VideoPipe {
               std::string& error);
 
     // Starts `program` with `args` (argv, its name first), reading the pipes, its standard error
-    // kept aside, in a process group of its own (Ctrl-C on the terminal reaches only us).
+    // kept aside, in a group of its own (Ctrl-C on the terminal reaches only us).
     bool start(const std::string& program, const std::vector<std::string>& args,
                std::string& error);
 
@@ -53,7 +59,7 @@ class VideoPipe {
 
     enum class Sent {
         ok,
-        interrupted,  // Ctrl-C or a termination request arrived during the write
+        interrupted,  // Ctrl-C or a termination request arrived before or during the write
         closed,       // ffmpeg has stopped reading (it has ended or is ending)
         failed,       // another failure; `error` says which
     };
@@ -73,13 +79,18 @@ class VideoPipe {
     std::string messages() const;
 
   private:
-    struct System;  // the system's handles: posix_video_pipe.cpp, win32_video_pipe.cpp
-    std::unique_ptr<System> system_;
-};
+    // The system's steps (posix_video_pipe.cpp, win32_video_pipe.cpp): closing our end of the
+    // frames' pipe, closing the ends only ffmpeg needs, waiting for the sound thread, closing
+    // the messages.
+    void close_frames();
+    void close_child_ends();
+    void join_sound();
+    void close_messages();
 
-// Creates `path` as a new, empty file (failing when it exists) and closes it; false with errno
-// set.
-bool reserve_new_file(const std::string& path);
+    struct System;  // the system's handles
+    std::unique_ptr<System> system_;
+    ChildProcess encoder_;
+};
 
 // What to say when ffmpeg is not on PATH, with how to get it on this system.
 const char* missing_ffmpeg_hint();

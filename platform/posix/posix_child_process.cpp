@@ -130,6 +130,7 @@ bool ChildProcess::start(const ChildLaunch& launch, std::string& error) {
         return false;
     }
     pid_ = pid;
+    group_ = launch.own_process_group ? pid : -1;
     return true;
 }
 
@@ -166,9 +167,12 @@ int ChildProcess::wait_unless_interrupted() {
 
 void ChildProcess::kill() {
     if (running()) {
-        ::kill(static_cast<pid_t>(pid_), SIGKILL);
+        // The leader is not reaped yet, so its group's id is still its own.
+        ::kill(group_ > 0 ? -static_cast<pid_t>(group_) : static_cast<pid_t>(pid_), SIGKILL);
     }
 }
+
+void ChildProcess::kill_group_from_any_thread() {}
 
 std::string describe_status(int status) {
     if (status < 0) {

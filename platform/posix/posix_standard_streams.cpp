@@ -1,6 +1,7 @@
 // prepare_standard_streams on POSIX systems (see render/standard_streams.h): a closed pipe is a
 // write error, not SIGPIPE.
 #include <csignal>
+#include <unistd.h>
 
 #include "render/standard_streams.h"
 
@@ -8,6 +9,10 @@ namespace tessora {
 
 void prepare_standard_streams() {
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool standard_error_is_terminal() {
+    return ::isatty(2) == 1;
 }
 
 }  // namespace tessora

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -15,13 +16,13 @@
 
 #include "platform/interrupt_flag.h"
 #include "render/child_process.h"
+#include "render/output_files.h"
 
 namespace tessora {
 namespace {
 
-std::string describe_errno(int error) {
-    return error != 0 ? std::strerror(error) : "unknown error";
-}
+// How long a write to a full pipe waits before it looks for Ctrl-C again.
+constexpr int kLookEveryMs = 100;
 
 void close_descriptor(int& fd) {
     if (fd >= 0) {
@@ -56,30 +57,18 @@ void enlarge_pipe(int fd) {
 }  // namespace
 
 struct VideoPipe::System {
-    ChildProcess encoder;
-    int video_fd = -1;   // our end of ffmpeg's standard input
+    int video_fd = -1;    // our end of ffmpeg's standard input (non-blocking)
     int video_read = -1;  // ffmpeg's end, until it has started
-    int sound_fd = -1;   // our end of the sound track's pipe, until the thread takes it
+    int sound_fd = -1;    // our end of the sound track's pipe, until the thread takes it
     int sound_read = -1;  // ffmpeg's descriptor 3, until it has started
-    int log_fd = -1;     // ffmpeg's standard error: an anonymous memory file
+    int log_fd = -1;      // ffmpeg's standard error: an anonymous memory file
     std::thread sound_thread;
-
-    void close_child_ends() {
-        close_descriptor(video_read);
-        close_descriptor(sound_read);
-    }
-    void join_sound() {
-        if (sound_thread.joinable()) {
-            sound_thread.join();
-        }
-        close_descriptor(sound_fd);
-    }
 };
 
 VideoPipe::VideoPipe() : system_(std::make_unique<System>()) {}
 
 VideoPipe::~VideoPipe() {
-    abandon();
+    abandon();  // here, where System is complete
 }
 
 bool VideoPipe::open(const std::string&, bool with_sound, EncodeInputs& inputs,
@@ -97,6 +86,9 @@ bool VideoPipe::open(const std::string&, bool with_sound, EncodeInputs& inputs,
         return false;
     }
     enlarge_pipe(s.video_fd);
+    // Our end only (ffmpeg's end is another open file): a write never blocks, so a wait for
+    // room in the pipe can look for Ctrl-C, whenever it arrives.
+    ::fcntl(s.video_fd, F_SETFL, ::fcntl(s.video_fd, F_GETFL) | O_NONBLOCK);
     inputs.video = "pipe:0";
     inputs.audio = with_sound ? "pipe:3" : "";
     return true;
@@ -117,11 +109,11 @@ bool VideoPipe::start(const std::string& program, const std::vector<std::string>
         launch.fds.emplace_back(3, s.sound_read);
     }
     launch.own_process_group = true;
-    const bool started = s.encoder.start(launch, error);
+    const bool started = encoder_.start(launch, error);
     if (null_fd >= 0) {
         ::close(null_fd);
     }
-    s.close_child_ends();  // ffmpeg holds them now; ours would keep its inputs from ending
+    close_child_ends();  // ffmpeg holds them now; ours would keep its inputs from ending
     return started;
 }
 
@@ -142,8 +134,7 @@ void VideoPipe::send_sound(std::function<bool(std::string&)> next) {
         }
         pthread_sigmask(SIG_BLOCK, &requests, nullptr);
         std::string chunk;
-        while (next(chunk) && write_all(fd, chunk.data(), chunk.size())) {
-        }
+        while (next(chunk) && write_all(fd, chunk.data(), chunk.size())) {}
         ::close(fd);
     });
 }
@@ -151,16 +142,19 @@ void VideoPipe::send_sound(std::function<bool(std::string&)> next) {
 VideoPipe::Sent VideoPipe::send_frame(const void* bytes, std::size_t size, std::string& error) {
     const char* at = static_cast<const char*>(bytes);
     while (size > 0) {
+        if (interrupt_requested()) {
+            return Sent::interrupted;
+        }
         const ssize_t n = ::write(system_->video_fd, at, size);
         if (n > 0) {
             at += n;
             size -= static_cast<std::size_t>(n);
             continue;
         }
-        if (n < 0 && errno == EINTR) {
-            if (interrupt_requested()) {
-                return Sent::interrupted;
-            }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            // The pipe is full: wait for room, or for a Ctrl-C that cuts the wait short.
+            pollfd room{system_->video_fd, POLLOUT, 0};
+            ::poll(&room, 1, kLookEveryMs);
             continue;
         }
         if (n < 0 && errno == EPIPE) {
@@ -172,25 +166,24 @@ VideoPipe::Sent VideoPipe::send_frame(const void* bytes, std::size_t size, std::
     return Sent::ok;
 }
 
-int VideoPipe::finish() {
-    System& s = *system_;
-    close_descriptor(s.video_fd);  // the end of the frames: ffmpeg drains its encoder
-    const int status = s.encoder.wait_unless_interrupted();
-    if (status == ChildProcess::kWaitInterrupted || interrupt_requested()) {
-        return kInterrupted;
-    }
-    s.join_sound();  // ffmpeg has ended: the sound track's writes end too
-    return status;
+void VideoPipe::close_frames() {
+    close_descriptor(system_->video_fd);
 }
 
-void VideoPipe::abandon() {
-    System& s = *system_;
-    s.encoder.kill();  // nothing of its output is kept: no need to let it finish
-    close_descriptor(s.video_fd);
-    s.close_child_ends();
-    s.encoder.wait();
-    s.join_sound();
-    close_descriptor(s.log_fd);
+void VideoPipe::close_child_ends() {
+    close_descriptor(system_->video_read);
+    close_descriptor(system_->sound_read);
+}
+
+void VideoPipe::join_sound() {
+    if (system_->sound_thread.joinable()) {
+        system_->sound_thread.join();
+    }
+    close_descriptor(system_->sound_fd);
+}
+
+void VideoPipe::close_messages() {
+    close_descriptor(system_->log_fd);
 }
 
 std::string VideoPipe::messages() const {
@@ -204,15 +197,6 @@ std::string VideoPipe::messages() const {
     const ssize_t got = ::pread(fd, text.data(), text.size(), info.st_size - tail);
     text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return text;
-}
-
-bool reserve_new_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return true;
 }
 
 const char* missing_ffmpeg_hint() {

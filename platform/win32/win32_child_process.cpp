@@ -111,7 +111,24 @@ ChildProcess::~ChildProcess() {
         kill();
         wait();
     }
+    if (group_ != -1) {
+        CloseHandle(reinterpret_cast<HANDLE>(group_));  // the job ends what is left in it
+    }
 }
+
+namespace {
+
+// A job whose processes all end when its last handle is closed; null when the system refuses.
+HANDLE new_job() {
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job == nullptr) return nullptr;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    return job;
+}
+
+}  // namespace
 
 bool ChildProcess::start(const ChildLaunch& launch, std::string& error) {
     HANDLE standard[3] = {nullptr, nullptr, nullptr};
@@ -150,9 +167,9 @@ bool ChildProcess::start(const ChildLaunch& launch, std::string& error) {
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_memory.data());
     bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &list_size) != 0;
     const bool initialised = listed;
-    listed = listed && UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                                 inherited, sizeof inherited, nullptr,
-                                                 nullptr) != 0;
+    listed =
+        listed && UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                            inherited, sizeof inherited, nullptr, nullptr) != 0;
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
@@ -161,8 +178,10 @@ bool ChildProcess::start(const ChildLaunch& launch, std::string& error) {
     startup.StartupInfo.hStdError = inherited[2];
     startup.lpAttributeList = attributes;
     PROCESS_INFORMATION process{};
-    const DWORD flags = (launch.own_process_group ? CREATE_NEW_PROCESS_GROUP : 0) |
-                        EXTENDED_STARTUPINFO_PRESENT;
+    // Started suspended when it goes into a job, so that it starts nothing before it is in it.
+    const DWORD flags =
+        (launch.own_process_group ? CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED : 0) |
+        EXTENDED_STARTUPINFO_PRESENT;
     // The wide call: the program's and the output's names are UTF-8, which the ANSI one would
     // read in the ANSI code page.
     const std::wstring program = platform::widen(launch.program);
@@ -179,6 +198,17 @@ bool ChildProcess::start(const ChildLaunch& launch, std::string& error) {
     if (!started) {
         error = "cannot start " + launch.program + ": " + describe_error(failure);
         return false;
+    }
+    if (launch.own_process_group) {
+        // Without a job (a system that refuses one) the child still runs, ended alone by kill.
+        HANDLE job = new_job();
+        if (job != nullptr && AssignProcessToJobObject(job, process.hProcess)) {
+            if (group_ != -1) CloseHandle(reinterpret_cast<HANDLE>(group_));
+            group_ = reinterpret_cast<std::intptr_t>(job);
+        } else if (job != nullptr) {
+            CloseHandle(job);
+        }
+        ResumeThread(process.hThread);
     }
     CloseHandle(process.hThread);
     pid_ = reinterpret_cast<std::intptr_t>(process.hProcess);
@@ -224,8 +254,13 @@ int ChildProcess::wait_unless_interrupted() {
 
 void ChildProcess::kill() {
     if (running()) {
+        if (group_ != -1) TerminateJobObject(reinterpret_cast<HANDLE>(group_), 1);
         TerminateProcess(reinterpret_cast<HANDLE>(pid_), 1);
     }
+}
+
+void ChildProcess::kill_group_from_any_thread() {
+    if (group_ != -1) TerminateJobObject(reinterpret_cast<HANDLE>(group_), 1);
 }
 
 std::string describe_status(int status) {

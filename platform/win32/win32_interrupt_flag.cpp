@@ -3,7 +3,7 @@
 //
 // The console closing, logoff and shutdown differ from Ctrl-C: the system ends the process as soon
 // as the handler returns (or when its own time limit passes, 5 s for a closing console). Had the
-// handler returned at once, tessora-render would have died with its NAME.partial-PID files (up
+// handler returned at once, tessora-render would have died with its NAME.partial-RANDOM files (up
 // to tens of megabytes) left behind. So for those the handler only remembers the request and
 // then never returns: the program's thread sees the request between passes, abandons its outputs
 // and ends the process, which ends this thread too; a program that cannot get there in time is

@@ -12,4 +12,8 @@ void prepare_standard_streams() {
     ::_setmode(::_fileno(stdout), _O_BINARY);
 }
 
+bool standard_error_is_terminal() {
+    return ::_isatty(2) != 0;
+}
+
 }  // namespace tessora

@@ -19,13 +19,10 @@
 #include "platform/interrupt_flag.h"
 #include "platform/win32/win32_text.h"
 #include "render/child_process.h"
+#include "render/output_files.h"
 
 namespace tessora {
 namespace {
-
-std::string describe_errno(int error) {
-    return error != 0 ? std::strerror(error) : "unknown error";
-}
 
 void close_descriptor(int& fd) {
     if (fd >= 0) {
@@ -58,14 +55,25 @@ bool write_handle(HANDLE pipe, const char* bytes, std::size_t size) {
 }  // namespace
 
 struct VideoPipe::System {
-    ChildProcess encoder;
-    int video_fd = -1;    // our end of ffmpeg's standard input
-    int video_read = -1;  // ffmpeg's end, until it has started
-    int log_fd = -1;      // ffmpeg's standard error: a file deleted when closed
+    int video_fd = -1;                    // our end of ffmpeg's standard input
+    int video_read = -1;                  // ffmpeg's end, until it has started
+    int log_fd = -1;                      // ffmpeg's standard error: a file deleted when closed
     HANDLE sound = INVALID_HANDLE_VALUE;  // the named pipe's server end, until the thread takes it
     std::string sound_name;
     std::atomic<bool> sound_stop{false};
     std::thread sound_thread;
+    // Ends ffmpeg's job when Ctrl-C arrives: the console's handler cuts no call short, and a
+    // write to an ffmpeg that stopped reading would wait forever; with its reader gone the write
+    // fails at once.
+    std::atomic<bool> watch_stop{false};
+    std::thread watcher;
+
+    void stop_watching() {
+        if (watcher.joinable()) {
+            watch_stop = true;
+            watcher.join();
+        }
+    }
 
     // The thread may wait for ffmpeg to open the pipe, which an ffmpeg that failed early never
     // does: connecting to it ourselves ends that wait, and the thread then sees the stop.
@@ -87,7 +95,7 @@ struct VideoPipe::System {
 VideoPipe::VideoPipe() : system_(std::make_unique<System>()) {}
 
 VideoPipe::~VideoPipe() {
-    abandon();
+    abandon();  // here, where System is complete
 }
 
 bool VideoPipe::open(const std::string& video_path, bool with_sound, EncodeInputs& inputs,
@@ -133,8 +141,19 @@ bool VideoPipe::start(const std::string& program, const std::vector<std::string>
     launch.args = args;
     launch.fds = {{0, s.video_read}, {2, s.log_fd}};  // standard output: the null device
     launch.own_process_group = true;
-    const bool started = s.encoder.start(launch, error);
+    const bool started = encoder_.start(launch, error);
     close_descriptor(s.video_read);
+    if (started) {
+        s.watcher = std::thread([&s, this] {
+            while (!s.watch_stop) {
+                if (interrupt_requested()) {
+                    encoder_.kill_group_from_any_thread();
+                    return;
+                }
+                Sleep(50);
+            }
+        });
+    }
     return started;
 }
 
@@ -150,8 +169,7 @@ void VideoPipe::send_sound(std::function<bool(std::string&)> next) {
             ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
         std::string chunk;
         while (connected && !stop && next(chunk) &&
-               write_handle(pipe, chunk.data(), chunk.size())) {
-        }
+               write_handle(pipe, chunk.data(), chunk.size())) {}
         FlushFileBuffers(pipe);
         CloseHandle(pipe);
     });
@@ -180,25 +198,21 @@ VideoPipe::Sent VideoPipe::send_frame(const void* bytes, std::size_t size, std::
     return Sent::ok;
 }
 
-int VideoPipe::finish() {
-    System& s = *system_;
-    close_descriptor(s.video_fd);  // the end of the frames: ffmpeg drains its encoder
-    const int status = s.encoder.wait_unless_interrupted();
-    if (status == ChildProcess::kWaitInterrupted || interrupt_requested()) {
-        return kInterrupted;
-    }
-    s.join_sound();
-    return status;
+void VideoPipe::close_frames() {
+    close_descriptor(system_->video_fd);
 }
 
-void VideoPipe::abandon() {
-    System& s = *system_;
-    s.encoder.kill();  // nothing of its output is kept: no need to let it finish
-    close_descriptor(s.video_fd);
-    close_descriptor(s.video_read);
-    s.encoder.wait();
-    s.join_sound();
-    close_descriptor(s.log_fd);
+void VideoPipe::close_child_ends() {
+    close_descriptor(system_->video_read);
+}
+
+void VideoPipe::join_sound() {
+    system_->join_sound();
+}
+
+void VideoPipe::close_messages() {
+    system_->stop_watching();
+    close_descriptor(system_->log_fd);
 }
 
 std::string VideoPipe::messages() const {
@@ -216,16 +230,6 @@ std::string VideoPipe::messages() const {
     const int got = ::_read(fd, text.data(), static_cast<unsigned>(text.size()));
     text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return text;
-}
-
-bool reserve_new_file(const std::string& path) {
-    const int fd = ::_wopen(platform::widen(path).c_str(),
-                            _O_WRONLY | _O_CREAT | _O_EXCL | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-    if (fd < 0) {
-        return false;
-    }
-    ::_close(fd);
-    return true;
 }
 
 const char* missing_ffmpeg_hint() {

@@ -101,8 +101,9 @@ TEST(ContactSheet, EachTileIsItsPassAveragedDownOnABlackGround) {
             }
         }
         ASSERT_TRUE(sheet->finish(error)) << error;
-        EXPECT_FALSE(std::filesystem::exists(dir.file("sheet.png")));  // not before commit
-        ASSERT_TRUE(sheet->commit(error)) << error;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("sheet.png")));  // not before put_in_place
+        ASSERT_TRUE(sheet->put_in_place(error)) << error;
+        sheet->settle();
         EXPECT_TRUE(std::filesystem::exists(dir.file("sheet.png")));
     }
 }

@@ -261,8 +261,8 @@ TEST_F(RenderCli, AFailureInTheMiddleOfARunRemovesWhatItWrote) {
 }
 
 // Runs the program with `outputs` on a spectrum pipe that delivers three passes and then stays
-// open without data, so the program waits inside pass 3; once frame 2's PNG is there (under its
-// final or its temporary name: the frames are put in place when the run ends) it gets Ctrl-C. It is started with SIGINT at its default (a shell's background job has it ignored,
+// open without data, so the program waits inside pass 3; once frame 2's PNG is written it gets
+// Ctrl-C. It is started with SIGINT at its default (a shell's background job has it ignored,
 // which the program would keep). Returns its standard error.
 std::string interrupt_in_pass_three(const fs::path& dir, const std::string& outputs) {
     EXPECT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
@@ -271,8 +271,9 @@ std::string interrupt_in_pass_three(const fs::path& dir, const std::string& outp
         TESSORA_RENDER_EXE + "' --frames 10 --spectrum pipe " + outputs +
         " 2> err.txt & echo $! > render.pid; wait) & " +
         "(head -c 12288 /dev/zero; exec sleep 300) > pipe & feeder=$!; "
-        "for i in $(seq 1200); do ls shots 2>/dev/null | grep -q frame-000002 && break; sleep 0.05; "
-        "done; "
+        // Frame 2's file, under its temporary name until the run ends.
+        "for i in $(seq 1200); do [ -n \"$(ls shots/frame-000002.png* 2>/dev/null)\" ] && "
+        "break; sleep 0.05; done; "
         "kill -INT $(cat render.pid); "
         "while kill -0 $(cat render.pid) 2>/dev/null; do sleep 0.05; done; kill $feeder; wait";
     EXPECT_EQ(std::system(script.c_str()), 0);
@@ -332,13 +333,15 @@ TEST_F(RenderCli, EndlessMusicInputsAreRefusedAtOnceAndNothingIsWritten) {
 }
 
 TEST_F(RenderCli, CtrlCWhileAStepBeforeThePassesIsBlockedEndsWith130AndKeepsNothing) {
-    // The spectrum's FIFO has no writer: opening it blocks until Ctrl-C arrives. The signal is
+    // The spectrum's FIFO has no writer: opening it blocks until Ctrl-C arrives, before any PNG
+    // frame is written, so none is said to be kept. The signal is
     // sent once the program is seen waiting inside that open (x86-64 Linux: openat is call 257).
     if (!fs::exists("/proc/self/syscall")) GTEST_SKIP() << "no /proc/PID/syscall here";
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     const std::string script =
         "cd '" + dir.string() + "' || exit 1; '" + TESSORA_WITH_DEFAULT_SIGNALS + "' '" +
-        TESSORA_RENDER_EXE + "' --frames 5 --spectrum pipe --raw out.raw 2> err.txt & pid=$!; "
+        TESSORA_RENDER_EXE +
+        "' --frames 5 --spectrum pipe --raw out.raw --png shots 2> err.txt & pid=$!; "
         "for i in $(seq 2400); do "
         "  [ \"$(cut -d' ' -f1 /proc/$pid/syscall 2>/dev/null)\" = 257 ] && break; sleep 0.05; "
         "done; kill -INT $pid; wait $pid; echo $? > code.txt";
@@ -358,8 +361,10 @@ TEST_F(RenderCli, ARunStartedWithSighupIgnoredKeepsGoingThroughASighup) {
     // The feeder sends one pass, waits for go.txt, then sends the rest and ends. The signal is
     // sent once the renderer is seen waiting inside read (x86-64 Linux: call 0) for pass 1.
     const std::string script =
-        "cd '" + dir.string() + "' || exit 1; "
-        "(trap '' HUP; exec '" + TESSORA_RENDER_EXE +
+        "cd '" + dir.string() +
+        "' || exit 1; "
+        "(trap '' HUP; exec '" +
+        TESSORA_RENDER_EXE +
         "' --frames 4 --spectrum pipe --raw out.raw 2> err.txt) & pid=$!; "
         "(head -c 4096 /dev/zero; while [ ! -e go.txt ]; do sleep 0.05; done; "
         " head -c 12288 /dev/zero) > pipe & "

@@ -190,7 +190,8 @@ TEST_F(VideoCapture, ColoursKeepTheirChannelsAndTheTopByteIsIgnored) {
             ASSERT_TRUE(video->write(n, frame.data(), error)) << error;
         }
         ASSERT_TRUE(video->finish(error)) << error;
-        ASSERT_TRUE(video->commit(error)) << error;
+        ASSERT_TRUE(video->put_in_place(error)) << error;
+        video->settle();
         const std::string rgb = first_frame_rgb(dir / name);
         ASSERT_EQ(rgb.size(), static_cast<std::size_t>(kFrameWidth) * kFrameHeight * 3);
         const std::int32_t band_centres[3] = {106, 320, 533};
@@ -252,7 +253,8 @@ TEST_F(VideoCapture, EnlargedCapturesKeepTheColoursAndAreTaggedBt709) {
             ASSERT_TRUE(video->write(n, frame.data(), error)) << error;
         }
         ASSERT_TRUE(video->finish(error)) << error;
-        ASSERT_TRUE(video->commit(error)) << error;
+        ASSERT_TRUE(video->put_in_place(error)) << error;
+        video->settle();
         auto probed = probe_stream(dir / c.name, "v:0");
         EXPECT_EQ(probed["width"], std::to_string(c.width));
         EXPECT_EQ(probed["height"], std::to_string(c.height));

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "render/destination.h"
 #include "render/output_checks.h"
 #include "render/video_checks.h"
 
@@ -47,7 +51,7 @@ TEST(OutputChecks, NameWhatIsWrongWithThePlaceInOneWording) {
     const std::string d = dir.string();
     struct Case {
         std::string path;
-        std::string as_file;    // file_destination_problem
+        std::string as_file;    // Destination::examine
         std::string as_folder;  // folder_destination_problem
     };
     const std::string missing = "its directory '" + d + "/missing' does not exist";
@@ -63,8 +67,62 @@ TEST(OutputChecks, NameWhatIsWrongWithThePlaceInOneWording) {
         {d + "/plain-file", "", "it is not a directory"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(file_destination_problem(c.path), c.as_file) << c.path;
+        Destination destination;
+        EXPECT_EQ(destination.examine(c.path), c.as_file) << c.path;
         EXPECT_EQ(folder_destination_problem(c.path), c.as_folder) << c.path;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A file destination put in place, then given back or settled: the earlier file returns byte for
+// byte, or the name is free again, and no temporary name is left either way.
+TEST(Destination, PutInPlaceThenRestoreOrSettle) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("tessora-destination-" +
+         std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto contents = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            found.push_back(entry.path().filename().string());
+        return found;
+    };
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "over an earlier file" : "a new file");
+        const std::filesystem::path out = dir / "out.bin";
+        if (earlier) std::ofstream(out, std::ios::binary) << "old";
+        for (const bool settle : {false, true}) {
+            Destination destination;
+            ASSERT_EQ(destination.examine(out.string()), "");
+            std::FILE* file = destination.open();
+            ASSERT_NE(file, nullptr);
+            std::fputs("new", file);
+            ASSERT_TRUE(destination.close());
+            EXPECT_EQ(names().size(), earlier ? 2u : 1u);  // the temporary file beside it
+            std::string why;
+            ASSERT_TRUE(destination.put_in_place(why)) << why;
+            EXPECT_EQ(contents(out), "new");
+            if (settle) {
+                destination.settle();
+                EXPECT_EQ(contents(out), "new");
+            } else {
+                destination.restore();
+                EXPECT_EQ(std::filesystem::exists(out), earlier);
+                if (earlier) {
+                    EXPECT_EQ(contents(out), "old");
+                }
+            }
+            const std::vector<std::string> left = names();
+            EXPECT_EQ(left, (earlier || settle ? std::vector<std::string>{"out.bin"}
+                                               : std::vector<std::string>{}));
+        }
+        std::filesystem::remove(out);
     }
     std::filesystem::remove_all(dir);
 }

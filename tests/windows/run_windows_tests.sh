@@ -2,6 +2,7 @@
 # The Windows build's tests under Wine: the cross-built test programs (ctest), then
 # tessora-render.exe against the Linux tessora-render, frame by frame: 600 passes silent, 600
 # passes with tess.ogg, and the whole 118-second run with the music. Run by `make test-windows`.
+# Then the outputs: into folders with non-ASCII names, and into NUL.
 # Usage: run_windows_tests.sh WINDOWS_BUILD LINUX_BUILD [--quick]   (--quick: no 118-second run)
 # Exit status: 0 all passed, 1 a failure, 77 Wine or Xvfb missing.
 set -uo pipefail
@@ -162,4 +163,20 @@ if (cd "$workdir/out" && WINEPATH="Z:${stand_in_dir//\//\\}" \
 else
   echo "tessora-render.exe with the stand-in ffmpeg.exe failed:"; cat "$workdir/outputs.err"; failed=1
 fi
+echo "== Windows' device names and the rules for outputs"
+# NUL is written into, never replaced, and no temporary file is made for it; two outputs naming
+# one file is a usage error (exit 2) before the first pass.
+mkdir -p "$workdir/devices"
+for c in "--raw NUL|0" "--contact-sheet NUL|0" "--raw same --contact-sheet same|2"; do
+  IFS='|' read -r args want <<<"$c"
+  got=$(cd "$workdir/devices" && "$WINE" "$win_render" --frames 2 --silent $args           >/dev/null 2>"$workdir/devices.err"; echo $?)
+  left=$(cd "$workdir/devices" && ls | tr '\n' ' ')
+  if [ "$got" = "$want" ] && [ -z "$left" ]; then
+    echo "tessora-render.exe $args: exit $got, nothing made"
+  else
+    echo "tessora-render.exe $args: exit $got (expected $want), made '$left':"
+    cat "$workdir/devices.err"; failed=1
+  fi
+  rm -rf "${workdir:?}/devices/"*
+done
 exit "$failed"
