@@ -236,7 +236,9 @@ TEST(MusicFormats, SurroundIsMixedDownInItsOwnChannelOrder) {
             }
             EXPECT_EQ(left > 1.0, w.left);
             EXPECT_EQ(right > 1.0, w.right);
-            if (w.left && w.right) EXPECT_DOUBLE_EQ(left, right);
+            if (w.left && w.right) {
+                EXPECT_DOUBLE_EQ(left, right);
+            }
         }
     }
 }

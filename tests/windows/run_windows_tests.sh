@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build's tests under Wine: the cross-built test programs (ctest), then
 # tessora-render.exe against the Linux tessora-render, frame by frame: 600 passes silent, 600
-# passes with tess.ogg, and the whole 118-second run with the music. Run by `make test-windows`.
+# passes with tess.ogg, 300 with tess.ogg made WAV, FLAC, Opus and MP3, and the whole 118-second
+# run with the music. Run by `make test-windows`.
 # Usage: run_windows_tests.sh WINDOWS_BUILD LINUX_BUILD [--quick]   (--quick: no 118-second run)
 # Exit status: 0 all passed, 1 a failure, 77 Wine or Xvfb missing.
 set -uo pipefail
@@ -106,6 +107,19 @@ fi
 echo "== tessora-render.exe against the Linux tessora-render"
 compare "600 passes, silent" --frames 600 --silent
 compare "600 passes, tess.ogg" --frames 600
+# Each music format read, made from tess.ogg by ffmpeg (its sound only differs by the codec): a
+# few hundred passes each, Linux's decoders (Debian's) against the Windows build's.
+mkdir -p "$workdir/formats"
+for f in "wav|-c:a pcm_s16le" "flac|-c:a flac -sample_fmt s32" "opus|-c:a libopus -b:a 160k" \
+         "mp3|-c:a libmp3lame -b:a 192k"; do
+  IFS='|' read -r ext codec <<<"$f"
+  # shellcheck disable=SC2086
+  if ffmpeg -nostdin -v error -y -i "$win/tess.ogg" $codec "$workdir/formats/tess.$ext"; then
+    compare "300 passes, tess.$ext" --frames 300 --music "$workdir/formats/tess.$ext"
+  else
+    echo "ffmpeg could not make tess.$ext"; failed=1
+  fi
+done
 if [ "$quick" != "--quick" ]; then
   compare "the whole run with tess.ogg" --music tess.ogg
 fi
