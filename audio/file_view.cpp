@@ -23,6 +23,7 @@ bool FileView::open(const std::string& path, std::uint64_t offset, std::uint64_t
 }
 
 std::size_t FileView::read(void* into, std::size_t bytes) {
+    if (cancelled != nullptr && cancelled()) return 0;
     const std::uint64_t left = size() - pos;
     const auto want = static_cast<std::size_t>(bytes < left ? bytes : left);
     if (want == 0) return 0;

@@ -46,6 +46,9 @@ struct FileView {
     std::uint64_t begin = 0;
     std::uint64_t end = 0;
     std::uint64_t pos = 0;  // relative to begin
+    // Asked before each read when given: once it says true, reads give nothing, so that a
+    // library's long opening (libvorbisfile's search of a chained file) ends at its next read.
+    bool (*cancelled)() = nullptr;
 
     FileView() = default;
     FileView(const FileView&) = delete;

@@ -31,8 +31,10 @@ class OpusDecoder final : public FormatDecoder {
         findings_.cut_short = scan.unfinished_bytes > 0 || !scan.ends_with_eos;
         findings_.skipped_bytes = scan.skipped_bytes;
         static const OpusFileCallbacks callbacks = {read, seek, tell, nullptr};
+        view_.cancelled = cancelled;
         file_ = op_open_callbacks(&view_, &callbacks, nullptr, 0, nullptr);
-        if (file_ == nullptr) return false;
+        if (file_ == nullptr || (cancelled != nullptr && cancelled())) return false;
+        view_.cancelled = nullptr;
         channels_ = op_channel_count(file_, -1);
         rate_ = 48000;
         interleaved_.resize(kReadFrames);

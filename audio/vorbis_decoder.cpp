@@ -155,6 +155,7 @@ bool VorbisDecoder::open(const char* path, std::uint64_t offset, std::uint64_t l
     s->view.end = s->view.begin + scan.data_end;
     s->findings.cut_short = scan.unfinished_bytes > 0 || !scan.ends_with_eos;
     s->findings.skipped_bytes = scan.skipped_bytes;
+    s->view.cancelled = cancelled;
     const ov_callbacks callbacks = {view_read, view_seek, view_close, view_tell};
     if (ov_open_callbacks(&s->view, &s->vf, nullptr, 0, callbacks) != 0) return false;
     s->vf_open = true;
@@ -171,6 +172,8 @@ bool VorbisDecoder::open(const char* path, std::uint64_t offset, std::uint64_t l
         info->rate > std::numeric_limits<int>::max()) {
         return false;
     }
+    if (cancelled != nullptr && cancelled()) return false;
+    s->view.cancelled = nullptr;  // playback reads to the end, whatever happens meanwhile
     const vorbis_info* first = ov_info(&s->vf, 0);
     channels_ = first->channels;
     rate_ = static_cast<int>(first->rate);

@@ -1,3 +1,17 @@
-# libopus (Debian source package opus): under opusfile, static (BSD licence). See ../CMakeLists.txt.
-tessora_dependency(opus -DOPUS_BUILD_PROGRAMS=OFF -DOPUS_BUILD_TESTING=OFF
-  -DOPUS_INSTALL_PKG_CONFIG_MODULE=ON -DOPUS_INSTALL_CMAKE_CONFIG_MODULE=OFF)
+# libopus (Debian source package opus): under opusfile, static (BSD licence). Debian's 1.3.1 source
+# lacks files its CMake build includes (opus_buildtype.cmake): built with its configure script for
+# the toolchain's compiler instead. See ../CMakeLists.txt.
+if(NOT TESSORA_DEPS_TOOLCHAIN)
+  message(FATAL_ERROR "opus is built for a cross target only (the host has Debian's libopus)")
+endif()
+include(${TESSORA_DEPS_TOOLCHAIN})  # CMAKE_C_COMPILER and the target's triplet, _mingw
+ExternalProject_Add(opus
+  SOURCE_DIR ${TESSORA_DEPS_SOURCE}
+  BINARY_DIR ${CMAKE_BINARY_DIR}/opus
+  INSTALL_DIR ${TESSORA_DEPS_PREFIX}
+  CONFIGURE_COMMAND ${_configure_env} <SOURCE_DIR>/configure --host=${_mingw}
+                    --prefix=${TESSORA_DEPS_PREFIX} --libdir=${TESSORA_DEPS_PREFIX}/lib
+                    --enable-static --disable-shared --disable-doc --disable-extra-programs
+                    CC=${CMAKE_C_COMPILER} "CFLAGS=-O2 -DNDEBUG ${_strict_fp}"
+  BUILD_COMMAND make
+  INSTALL_COMMAND make install)
