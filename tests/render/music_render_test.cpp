@@ -295,5 +295,28 @@ TEST_F(MusicRender, AnAacFileIsRefusedBeforeTheFirstPass) {
     EXPECT_FALSE(fs::exists(dir / "out.raw"));
 }
 
+// The archive (.mkv) of a FLAC at the run's rate keeps its sound exactly: the samples ffmpeg
+// decodes from the video's FLAC track are the source's, as far as the run goes.
+TEST_F(MusicRender, AnMkvOfAFlacKeepsItsSamples) {
+    const fs::path ogg = make_melody("melody.ogg");
+    const std::string quiet = "ffmpeg -nostdin -v error -y ";
+    const fs::path flac = dir / "m.flac";
+    ASSERT_EQ(std::system((quiet + "-i '" + ogg.string() + "' -c:a flac '" + flac.string() + "'").c_str()), 0);
+    const Outcome o = run("--fps 20 --frames 20 --music m.flac --video v.mkv");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    const auto samples_of = [&](const fs::path& from, const char* to) {
+        EXPECT_EQ(std::system((quiet + "-i '" + from.string() + "' -map 0:a -f s32le -ac 2 '" +
+                               (dir / to).string() + "'")
+                                  .c_str()),
+                  0);
+        return read_file(dir / to);
+    };
+    const std::string source = samples_of(flac, "source.s32");
+    const std::string video = samples_of(dir / "v.mkv", "video.s32");
+    ASSERT_EQ(video.size(), 44100u * 8);  // one second, two 32-bit samples a frame
+    ASSERT_GE(source.size(), video.size());
+    EXPECT_TRUE(source.compare(0, video.size(), video) == 0);
+}
+
 }  // namespace
 }  // namespace tessora
