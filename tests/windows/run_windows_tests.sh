@@ -41,17 +41,18 @@ compare() {
 
 echo "== the zip to hand out: the two programs, the music, the licence and the libraries' notices, needing only the system's DLLs"
 zip_list=$(unzip -Z1 "$win/tessora-win64.zip" | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ')
-if [ "$zip_list" = "tessora/LICENSE tessora/THIRD-PARTY-NOTICES.txt tessora/tess.ogg tessora/tessora-render.exe tessora/tessora.exe " ]; then
+if [ "$zip_list" = "tessora/LICENSE tessora/THIRD-PARTY-NOTICES.txt tessora/libmpg123.dll tessora/libsndfile.dll tessora/tess.ogg tessora/tessora-render.exe tessora/tessora.exe " ]; then
   echo "tessora-win64.zip: $zip_list"
 else
   echo "tessora-win64.zip holds: $zip_list"; failed=1
 fi
 objdump=$(command -v x86_64-w64-mingw32-objdump || command -v objdump)
-for exe in tessora.exe tessora-render.exe; do
+for exe in tessora.exe tessora-render.exe libmpg123.dll libsndfile.dll; do
   dlls=$(unzip -p "$win/tessora-win64.zip" "tessora/$exe" >"$workdir/$exe" &&
          "$objdump" -p "$workdir/$exe" | awk '/DLL Name:/ {print toupper($3)}' | sort | tr '\n' ' ')
-  # Parts of every Windows installation; a compiler's run-time DLL here would be missing on the user's.
-  extra=$(tr ' ' '\n' <<<"$dlls" | grep -v -x -E 'KERNEL32.DLL|USER32.DLL|GDI32.DLL|WINMM.DLL|MSVCRT.DLL|ADVAPI32.DLL|SHELL32.DLL|OLE32.DLL|' || true)
+  # Parts of every Windows installation, and the LGPL decoders' DLLs the zip holds; a compiler's
+  # run-time DLL here would be missing on the user's.
+  extra=$(tr ' ' '\n' <<<"$dlls" | grep -v -x -E 'KERNEL32.DLL|USER32.DLL|GDI32.DLL|WINMM.DLL|MSVCRT.DLL|ADVAPI32.DLL|SHELL32.DLL|OLE32.DLL|SHLWAPI.DLL|LIBMPG123.DLL|LIBSNDFILE.DLL|' || true)
   if [ -n "$dlls" ] && [ -z "$extra" ]; then
     echo "$exe imports: $dlls"
   else
