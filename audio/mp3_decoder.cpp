@@ -1,8 +1,12 @@
 // MP3 (and MPEG layers I, II) over libmpg123, through a FileView (see format_decoders.h).
 //
+// 64-bit file offsets everywhere: libmpg123's functions with the _64 suffix, which every build of
+// it has (the Windows DLL has no others), with a 64-bit off_t (mingw's is 32 bits otherwise).
+//
 // libmpg123 picks a synthesis routine for the processor (AVX, SSE, plain C); their float output
 // differs in the last bits. The plain C routine ("generic") is asked for by name on every system,
 // so that the samples, and the frames drawn from them, are the same on Linux and Windows.
+#define _FILE_OFFSET_BITS 64  // before any system header
 #include <sys/types.h>
 
 #include <algorithm>

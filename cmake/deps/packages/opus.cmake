@@ -1,6 +1,7 @@
 # libopus (Debian source package opus): under opusfile, static (BSD licence). Debian's 1.3.1 source
 # lacks files its CMake build includes (opus_buildtype.cmake): built with its configure script for
-# the toolchain's compiler instead. See ../CMakeLists.txt.
+# the toolchain's compiler instead, without its hardening (fortified calls and the stack
+# protector need libssp with mingw; see flac.cmake). See ../CMakeLists.txt.
 if(NOT TESSORA_DEPS_TOOLCHAIN)
   message(FATAL_ERROR "opus is built for a cross target only (the host has Debian's libopus)")
 endif()
@@ -12,6 +13,7 @@ ExternalProject_Add(opus
   CONFIGURE_COMMAND ${_configure_env} <SOURCE_DIR>/configure --host=${_mingw}
                     --prefix=${TESSORA_DEPS_PREFIX} --libdir=${TESSORA_DEPS_PREFIX}/lib
                     --enable-static --disable-shared --disable-doc --disable-extra-programs
+                    --disable-hardening --disable-stack-protector
                     CC=${CMAKE_C_COMPILER} "CFLAGS=-O2 -DNDEBUG ${_strict_fp}"
   BUILD_COMMAND make
   INSTALL_COMMAND make install)
