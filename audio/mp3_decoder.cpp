@@ -10,7 +10,6 @@
 #include <sys/types.h>
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 #include <mpg123.h>
@@ -30,8 +29,8 @@ class Mp3Decoder final : public FormatDecoder {
     }
 
     bool open(const std::string& path, std::uint64_t begin, std::uint64_t end) {
-        static std::once_flag initialised;
-        std::call_once(initialised, [] { mpg123_init(); });
+        static const int initialised = mpg123_init();  // once, whichever thread comes first
+        (void)initialised;
         if (!view_.open(path, begin, end - begin)) return false;
         handle_ = mpg123_new(kSynthesis, nullptr);
         if (handle_ == nullptr) return false;
