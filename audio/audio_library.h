@@ -48,12 +48,13 @@ class AudioLibrary {
     // device number or rate, or the audio subsystem cannot start at all.
     virtual bool init_output(int device, std::uint32_t rate, std::uint32_t flags, void* window) = 0;
 
-    // Opens an Ogg Vorbis file (path relative to the working directory) as a stream. offset and
-    // length are byte positions of the stream inside the file (length 0: to the end of the file);
-    // flags: none defined, pass 0. Returns a non-zero handle, or 0 when the output is not started
-    // or the file is missing, empty or not Ogg Vorbis. A file cut short (its data ends without the
-    // stream's last page) opens and plays up to the cut; the library says so once on stderr. The
-    // path is copied; the caller keeps it.
+    // Opens a music file (path relative to the working directory; any format MusicDecoder reads:
+    // FLAC, MP3, Ogg Opus, Ogg Vorbis, WAV) as a stream. offset and length are byte positions of
+    // the stream inside the file (length 0: to the end of the file); flags: none defined, pass 0.
+    // Returns a non-zero handle, or 0 when the output is not started, the file gives no music
+    // (why_music_gives_nothing says why), or an interrupt (interrupt_flag.h) cut the opening
+    // short. A file cut short or damaged opens and plays what decodes; the library says so once
+    // on stderr. The path is copied; the caller keeps it.
     virtual std::uint32_t create_file_stream(const char* path, std::uint64_t offset,
                                              std::uint64_t length, std::uint32_t flags) = 0;
 

@@ -94,4 +94,14 @@ void ChannelMix::to_stereo(const float* const* planar, int frames, float* stereo
     }
 }
 
+void wave_to_vorbis_order(const float* const* wave, int channels, const float** vorbis) {
+    // For each Vorbis position, the WAV channel that fills it.
+    static constexpr int kFrom[9][8] = {
+        {}, {0}, {0, 1}, {0, 2, 1}, {0, 1, 2, 3}, {0, 2, 1, 3, 4}, {0, 2, 1, 4, 5, 3},
+        {0, 2, 1, 5, 6, 4, 3}, {0, 2, 1, 6, 7, 4, 5, 3}};
+    for (int c = 0; c < channels; ++c) {
+        vorbis[c] = channels <= 8 ? wave[kFrom[channels][c]] : wave[c];
+    }
+}
+
 }  // namespace tessora

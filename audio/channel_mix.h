@@ -32,4 +32,9 @@ class ChannelMix {
     std::array<float, kMaxChannels> right_{};  // gain of each channel into the right side
 };
 
+// WAV and FLAC order their channels differently (FL FR FC LFE BL BR SL SR; 3: L R C; 7: FL FR FC
+// LFE BC SL SR): puts the pointers of `channels` channels in that order into `vorbis` in the
+// Vorbis order ChannelMix reads. Counts other than 3 to 8 are copied as they are.
+void wave_to_vorbis_order(const float* const* wave, int channels, const float** vorbis);
+
 }  // namespace tessora

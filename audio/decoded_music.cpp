@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "audio/rate_converter.h"
-#include "audio/vorbis_decoder.h"
+#include "audio/music_decoder.h"
 
 namespace tessora {
 
@@ -12,10 +12,16 @@ bool DecodedMusic::load(const char* path, int rate, std::int64_t max_frames, boo
     rate_ = 0;
     channels_ = 0;
     cut_short_ = false;
+    format_ = MusicFormat::unknown;
     stereo_.clear();
     mono_.clear();
-    VorbisDecoder decoder;
-    if (!decoder.open(path)) return false;
+    note_.clear();
+    MusicDecoder decoder;
+    if (!decoder.open(path, 0, 0, cancelled)) {
+        problem_ = decoder.problem();
+        return false;
+    }
+    problem_.clear();
     const int out_rate = rate > 0 ? rate : decoder.rate();
     // The length the file claims (its last granule position) is only a hint: a damaged or hostile
     // file may claim anything. Reserve for it only up to a bound; beyond, the vector grows as the
@@ -58,7 +64,9 @@ bool DecodedMusic::load(const char* path, int rate, std::int64_t max_frames, boo
         mono_[i] = 0.5f * (stereo_[2 * i] + stereo_[2 * i + 1]);
     rate_ = out_rate;
     channels_ = decoder.channels();
-    cut_short_ = decoder.cut_short();
+    format_ = decoder.format();
+    cut_short_ = decoder.findings().cut_short;
+    note_ = decoder.note();
     return true;
 }
 

@@ -1,7 +1,8 @@
 // A whole music file decoded into memory, with the same spectrum the live intro fetches; used by
 // the offline renderer and tests.
 //
-// load() decodes every frame (stereo down-mix, channel_mix.h) at the file's own rate or at a
+// load() decodes every frame of a file of any format read (MusicDecoder; stereo down-mix,
+// channel_mix.h) at the file's own rate or at a
 // rate given (the same rate converter as live playback, so load(path, 44100) yields exactly
 // the samples the intro sends to a 44.1 kHz output). spectrum_at(t) analyses the kFftSize mono
 // samples (L + R) / 2 that end at frame t * rate / 1000, the same window the live fetch takes
@@ -10,8 +11,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "audio/music_format.h"
 #include "audio/spectrum_analyser.h"
 
 namespace tessora {
@@ -23,7 +26,7 @@ class DecodedMusic {
     // there: a caller that needs a fixed span (the renderer: the run's 118 s) passes it, so that a
     // long or hostile file (ten hours of silence, a tiny file at a rate of 1 Hz) costs no more than
     // that span; 0 decodes the whole file, however long. False (and nothing loaded) when the file
-    // does not open; a damaged file keeps what decoded. Memory grows with what is decoded, never
+    // does not open (problem() says why); a damaged file keeps what decoded (note() says what). Memory grows with what is decoded, never
     // with the length the file claims. `cancelled`, when given, is asked between chunks of 4096
     // frames: once it says true, decoding stops and load() returns false with nothing loaded
     // (the renderer passes its Ctrl-C flag).
@@ -33,9 +36,12 @@ class DecodedMusic {
     bool loaded() const { return rate_ > 0; }
     int rate() const { return rate_; }          // Hz of the samples below; 0 when not loaded
     int channels() const { return channels_; }  // of the file (before the down-mix)
-    bool cut_short() const {
-        return cut_short_;
-    }  // the file ends inside the stream (VorbisDecoder::cut_short)
+    // the file ends inside the stream (DecoderFindings::cut_short)
+    bool cut_short() const { return cut_short_; }
+    MusicFormat format() const { return format_; }
+    // MusicDecoder's words on the last file loaded: why it gave nothing, what is wrong with it.
+    const std::string& problem() const { return problem_; }
+    const std::string& note() const { return note_; }
     std::int64_t frames() const { return static_cast<std::int64_t>(mono_.size()); }
     double seconds() const { return rate_ > 0 ? static_cast<double>(frames()) / rate_ : 0.0; }
     const std::vector<float>& stereo() const { return stereo_; }  // interleaved L R, 2 * frames()
@@ -51,6 +57,9 @@ class DecodedMusic {
     int rate_ = 0;
     int channels_ = 0;
     bool cut_short_ = false;
+    MusicFormat format_ = MusicFormat::unknown;
+    std::string problem_;
+    std::string note_;
     std::vector<float> stereo_;
     std::vector<float> mono_;
     SpectrumAnalyser analyser_;

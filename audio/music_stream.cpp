@@ -8,8 +8,9 @@ namespace tessora {
 MusicStream::MusicStream(int out_rate)
     : converter_(out_rate), history_(kHistoryFrames), scratch_(2 * kChunkFrames, 0.0f) {}
 
-bool MusicStream::open(const char* path, std::uint64_t offset, std::uint64_t length) {
-    const bool opened = decoder_.open(path, offset, length);
+bool MusicStream::open(const char* path, std::uint64_t offset, std::uint64_t length,
+                       bool (*cancelled)()) {
+    const bool opened = path != nullptr && decoder_.open(path, offset, length, cancelled);
     converter_.reset(opened ? decoder_.rate() : 0);
     return opened;
 }

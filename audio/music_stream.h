@@ -10,7 +10,7 @@
 
 #include "audio/rate_converter.h"
 #include "audio/mono_history.h"
-#include "audio/vorbis_decoder.h"
+#include "audio/music_decoder.h"
 
 namespace tessora {
 
@@ -24,11 +24,13 @@ class MusicStream {
     // out_rate: the output rate in Hz. Allocates everything the stream will need.
     explicit MusicStream(int out_rate);
 
-    // Opens the file (see VorbisDecoder::open). False: nothing playable.
-    bool open(const char* path, std::uint64_t offset, std::uint64_t length);
+    // Opens the file (see MusicDecoder::open; `cancelled` stops a long opening). False: nothing
+    // playable.
+    bool open(const char* path, std::uint64_t offset, std::uint64_t length,
+              bool (*cancelled)() = nullptr);
 
-    // The file ends without its stream's last page (VorbisDecoder::cut_short).
-    bool cut_short() const { return decoder_.cut_short(); }
+    // What is wrong with the open file, as MusicDecoder::note says it; "" for a whole file.
+    std::string note() const { return decoder_.note(); }
 
     // Playing streams are rendered; a new stream is not playing.
     bool playing() const { return playing_; }
@@ -48,7 +50,7 @@ class MusicStream {
     const MonoHistory& history() const { return history_; }
 
   private:
-    VorbisDecoder decoder_;
+    MusicDecoder decoder_;
     RateConverter converter_;
     MonoHistory history_;
     std::vector<float> scratch_;  // kChunkFrames stereo frames

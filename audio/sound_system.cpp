@@ -8,6 +8,7 @@
 
 #include "audio/silent_audio_output.h"
 #include "audio/system_output.h"
+#include "platform/interrupt_flag.h"
 
 namespace tessora {
 
@@ -60,11 +61,10 @@ std::uint32_t SoundSystem::create_file_stream(const char* path, std::uint64_t of
     if (!output_) return 0;
     // Opening and reading the headers happens outside the lock: playback goes on meanwhile.
     auto stream = std::make_unique<MusicStream>(rate_);
-    if (!stream->open(path, offset, length)) return 0;
-    if (stream->cut_short()) {
-        std::fprintf(stderr,
-                     "tessora: %s is cut short (damaged or incomplete); it plays up to the cut\n",
-                     path);
+    // An interrupt (Ctrl-C) cuts a long opening short: the caller looks at the flag.
+    if (!stream->open(path, offset, length, [] { return interrupt_requested(); })) return 0;
+    if (const std::string note = stream->note(); !note.empty()) {
+        std::fprintf(stderr, "tessora: music file '%s' %s\n", path, note.c_str());
     }
     std::lock_guard<std::mutex> lock(mutex_);
     for (Slot& slot : slots_) {

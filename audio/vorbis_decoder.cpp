@@ -13,49 +13,18 @@
 
 #include "audio/channel_mix.h"
 #include "audio/vorbis_setup_check.h"
-#include "platform/file_names.h"
 
 namespace tessora {
 namespace {
 
-// A read-only window [begin, end) onto an open file, given to libvorbisfile as its data source.
-struct FileView {
-    std::FILE* file = nullptr;
-    std::uint64_t begin = 0;  // first byte of the view, in the file
-    std::uint64_t end = 0;    // one past the last byte of the view, in the file
-    std::uint64_t pos = 0;    // current position, relative to begin
-};
-
 std::size_t view_read(void* ptr, std::size_t size, std::size_t count, void* source) {
-    auto* v = static_cast<FileView*>(source);
     if (size == 0) return 0;
-    const std::uint64_t left = v->end - v->begin - v->pos;
-    std::uint64_t want = static_cast<std::uint64_t>(size) * count;
-    if (want > left) want = left;
-    if (fseeko(v->file, static_cast<off_t>(v->begin + v->pos), SEEK_SET) != 0) {
-        errno = EIO;
-        return 0;
-    }
-    const std::size_t got = std::fread(ptr, 1, static_cast<std::size_t>(want), v->file);
-    v->pos += got;
-    if (got < want && std::ferror(v->file)) errno = EIO;
-    return got / size;
+    auto* v = static_cast<FileView*>(source);
+    return v->read(ptr, size * count) / size;
 }
 
 int view_seek(void* source, ogg_int64_t offset, int whence) {
-    auto* v = static_cast<FileView*>(source);
-    const auto size = static_cast<std::int64_t>(v->end - v->begin);
-    std::int64_t base = 0;
-    if (whence == SEEK_CUR)
-        base = static_cast<std::int64_t>(v->pos);
-    else if (whence == SEEK_END)
-        base = size;
-    else if (whence != SEEK_SET)
-        return -1;
-    const std::int64_t target = base + offset;
-    if (target < 0 || target > size) return -1;
-    v->pos = static_cast<std::uint64_t>(target);
-    return 0;
+    return static_cast<FileView*>(source)->seek(offset, whence) ? 0 : -1;
 }
 
 long view_tell(void* source) {
@@ -66,40 +35,6 @@ int view_close(void*) {
     return 0;
 }  // the decoder closes the file itself
 
-// Whether bytes [begin, end) of the file end with a whole Ogg page marked as the end of its stream.
-// Looks only at the last 64 KiB (more than the largest page, 65307 bytes).
-bool ends_with_last_page(std::FILE* file, std::uint64_t begin, std::uint64_t end) {
-    const std::uint64_t size = end - begin;
-    const std::uint64_t tail = size < 65536 ? size : 65536;
-    std::vector<unsigned char> b(static_cast<std::size_t>(tail));
-    if (fseeko(file, static_cast<off_t>(end - tail), SEEK_SET) != 0 ||
-        std::fread(b.data(), 1, b.size(), file) != b.size()) {
-        return false;
-    }
-    for (std::size_t p = b.size() >= 4 ? b.size() - 4 + 1 : 0; p-- > 0;) {
-        if (std::memcmp(b.data() + p, "OggS", 4) != 0) continue;
-        if (p + 27 > b.size()) return false;  // a page header cut off
-        const std::size_t segments = b[p + 26];
-        if (p + 27 + segments > b.size()) return false;
-        std::size_t length = 27 + segments;
-        for (std::size_t i = 0; i < segments; ++i) length += b[p + 27 + i];
-        if (p + length > b.size()) return false;  // the page's body cut off
-        if (p + length < b.size()) continue;      // "OggS" inside a body: look further back
-        // The page ends exactly at the end: is it a real page (its checksum holds) and the last?
-        std::vector<unsigned char> header(b.begin() + static_cast<long>(p),
-                                          b.begin() + static_cast<long>(p + 27 + segments));
-        ogg_page page;
-        page.header = header.data();
-        page.header_len = static_cast<long>(header.size());
-        page.body = b.data() + p + 27 + segments;
-        page.body_len = static_cast<long>(length - 27 - segments);
-        ogg_page_checksum_set(&page);
-        if (std::memcmp(header.data() + 22, b.data() + p + 22, 4) != 0) continue;
-        return (b[p + 5] & 4) != 0;
-    }
-    return false;
-}
-
 // The file holds the decoder's data; "damage" is a run of unreadable packets.
 constexpr int kMaxConsecutiveHoles = 64;
 
@@ -107,6 +42,58 @@ constexpr int kMaxConsecutiveHoles = 64;
 constexpr std::uint64_t kLargestPageBytes = 27 + 255 + 255 * 255;
 
 }  // namespace
+
+OggScan scan_ogg(std::FILE* file, std::uint64_t begin, std::uint64_t end, bool (*cancelled)()) {
+    OggScan scan;
+    if (fseeko(file, static_cast<off_t>(begin), SEEK_SET) != 0) return scan;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    std::uint64_t consumed = 0;    // bytes the sync layer has judged (pages and skips)
+    std::uint64_t read = 0;        // bytes read
+    std::uint64_t since_page = 0;  // bytes skipped since the last whole page
+    for (;;) {
+        ogg_page page;
+        const long result = ogg_sync_pageseek(&sync, &page);
+        if (result > 0) {
+            scan.is_ogg = true;
+            consumed += static_cast<std::uint64_t>(result);
+            scan.data_end = consumed;
+            scan.ends_with_eos = ogg_page_eos(&page) != 0;
+            scan.skipped_bytes += static_cast<std::int64_t>(since_page);
+            since_page = 0;
+            continue;
+        }
+        if (result < 0) {
+            consumed += static_cast<std::uint64_t>(-result);
+            since_page += static_cast<std::uint64_t>(-result);
+            continue;
+        }
+        if (since_page >= kOggPageSearchBytes || read == end - begin) break;
+        if (cancelled != nullptr && cancelled()) {
+            scan.cancelled = true;
+            break;
+        }
+        constexpr long kChunk = 65536;
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(end - begin - read, kChunk));
+        char* buffer = ogg_sync_buffer(&sync, kChunk);
+        const std::size_t got = buffer != nullptr ? std::fread(buffer, 1, want, file) : 0;
+        if (got == 0) break;
+        ogg_sync_wrote(&sync, static_cast<long>(got));
+        read += got;
+        scan.bytes_read = read;
+    }
+    const std::uint64_t pending = read - consumed;  // bytes the sync layer holds, unjudged
+    if (read == end - begin && since_page < kOggPageSearchBytes) {
+        // The end of the file was reached: a partial page there is the stream cut short.
+        scan.unfinished_bytes = static_cast<std::int64_t>(pending);
+        scan.skipped_bytes += static_cast<std::int64_t>(since_page);
+        scan.data_end = end - begin;
+    } else {
+        scan.skipped_bytes += static_cast<std::int64_t>(end - begin - scan.data_end);
+    }
+    ogg_sync_clear(&sync);
+    return scan;
+}
 
 bool shows_ogg_page(std::FILE* file, std::uint64_t begin, std::uint64_t end) {
     if (fseeko(file, static_cast<off_t>(begin), SEEK_SET) != 0) return false;
@@ -142,35 +129,33 @@ struct VorbisDecoder::State {
     FileView view;
     OggVorbis_File vf{};
     bool vf_open = false;
-    int link = -1;           // bitstream link of the last read, -1 before the first
-    ChannelMix mix{0};       // down-mix of the current link's layout
-    bool cut_short = false;  // the data ends without the stream's last page
+    int link = -1;            // bitstream link of the last read, -1 before the first
+    ChannelMix mix{0};        // down-mix of the current link's layout
+    DecoderFindings findings;  // cut short, damage
     ~State() {
         if (vf_open) ov_clear(&vf);
-        if (view.file != nullptr) std::fclose(view.file);
     }
 };
 
 VorbisDecoder::VorbisDecoder() = default;
 VorbisDecoder::~VorbisDecoder() = default;
 
-bool VorbisDecoder::open(const char* path, std::uint64_t offset, std::uint64_t length) {
+bool VorbisDecoder::open(const char* path, std::uint64_t offset, std::uint64_t length,
+                         bool (*cancelled)()) {
     close();
     if (path == nullptr) return false;
     auto s = std::make_unique<State>();
-    s->view.file = platform::open_file(path, "rb");  // a UTF-8 name, on Windows too
-    if (s->view.file == nullptr) return false;
-    if (fseeko(s->view.file, 0, SEEK_END) != 0) return false;
-    const off_t file_size = ftello(s->view.file);
-    if (file_size < 0 || offset >= static_cast<std::uint64_t>(file_size)) return false;
-    const std::uint64_t available = static_cast<std::uint64_t>(file_size) - offset;
-    s->view.begin = offset;
-    s->view.end = offset + ((length == 0 || length > available) ? available : length);
-    if (s->view.end - s->view.begin >
-        static_cast<std::uint64_t>(std::numeric_limits<long>::max())) {
+    if (!s->view.open(path, offset, length)) return false;
+    if (s->view.size() > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) {
         return false;  // beyond what the decoder's position type can tell
     }
     if (!shows_ogg_page(s->view.file, s->view.begin, s->view.end)) return false;
+    const OggScan scan = scan_ogg(s->view.file, s->view.begin, s->view.end, cancelled);
+    if (scan.cancelled || !scan.is_ogg) return false;
+    s->view.end = s->view.begin + scan.data_end;
+    s->findings.cut_short = scan.unfinished_bytes > 0 || !scan.ends_with_eos;
+    s->findings.skipped_bytes = scan.skipped_bytes;
+    s->view.cancelled = cancelled;
     const ov_callbacks callbacks = {view_read, view_seek, view_close, view_tell};
     if (ov_open_callbacks(&s->view, &s->vf, nullptr, 0, callbacks) != 0) return false;
     s->vf_open = true;
@@ -179,7 +164,6 @@ bool VorbisDecoder::open(const char* path, std::uint64_t offset, std::uint64_t l
     const bool every_link = ov_seekable(&s->vf) == 0 || ov_streams(&s->vf) > 1;
     if (!vorbis_setup_headers_safe(s->view.file, s->view.begin, s->view.end, every_link))
         return false;
-    s->cut_short = !ends_with_last_page(s->view.file, s->view.begin, s->view.end);
     // libvorbisfile 1.3.7 leaves a chained file positioned past its first link's audio: go back
     // to the start explicitly (a failure leaves it where it is: the later links still play).
     if (ov_seekable(&s->vf) != 0 && ov_streams(&s->vf) > 1) ov_pcm_seek(&s->vf, 0);
@@ -188,22 +172,19 @@ bool VorbisDecoder::open(const char* path, std::uint64_t offset, std::uint64_t l
         info->rate > std::numeric_limits<int>::max()) {
         return false;
     }
+    if (cancelled != nullptr && cancelled()) return false;
+    s->view.cancelled = nullptr;  // playback reads to the end, whatever happens meanwhile
+    const vorbis_info* first = ov_info(&s->vf, 0);
+    channels_ = first->channels;
+    rate_ = static_cast<int>(first->rate);
     state_ = std::move(s);
     return true;
 }
 
 void VorbisDecoder::close() {
     state_.reset();
-}
-
-int VorbisDecoder::channels() const {
-    if (!state_) return 0;
-    return ov_info(&state_->vf, 0)->channels;
-}
-
-int VorbisDecoder::rate() const {
-    if (!state_) return 0;
-    return static_cast<int>(ov_info(&state_->vf, 0)->rate);
+    channels_ = 0;
+    rate_ = 0;
 }
 
 std::int64_t VorbisDecoder::total_frames() const {
@@ -213,7 +194,11 @@ std::int64_t VorbisDecoder::total_frames() const {
 }
 
 bool VorbisDecoder::cut_short() const {
-    return state_ && state_->cut_short;
+    return state_ && state_->findings.cut_short;
+}
+
+DecoderFindings VorbisDecoder::findings() const {
+    return state_ ? state_->findings : DecoderFindings{};
 }
 
 bool VorbisDecoder::rewind() {

@@ -8,6 +8,20 @@ if(NOT IS_DIRECTORY "${TESSORA_DEPS_PREFIX}/lib/pkgconfig")
   message(FATAL_ERROR "A cross build needs -DTESSORA_DEPS_PREFIX=DIR from tools/build-deps.sh; "
                       "'${TESSORA_DEPS_PREFIX}' has no lib/pkgconfig")
 endif()
+# pkg_check_modules and find_package keep what they found in the cache, paths included: with a
+# new prefix (a library added or rebuilt) every module and package found in the old one is looked
+# for again, or the old prefix's archives and headers would still be used.
+if(DEFINED TESSORA_DEPS_PREFIX_CHECKED AND NOT TESSORA_DEPS_PREFIX_CHECKED STREQUAL TESSORA_DEPS_PREFIX)
+  get_cmake_property(_cached CACHE_VARIABLES)
+  foreach(_variable IN LISTS _cached)
+    get_property(_value CACHE ${_variable} PROPERTY VALUE)
+    string(FIND "${_value}" "${TESSORA_DEPS_PREFIX_CHECKED}" _at)
+    if(_variable MATCHES "^(__pkg_config_checked_|pkgcfg_lib_)" OR _at GREATER_EQUAL 0)
+      unset(${_variable} CACHE)
+    endif()
+  endforeach()
+endif()
+set(TESSORA_DEPS_PREFIX_CHECKED "${TESSORA_DEPS_PREFIX}" CACHE INTERNAL "The prefix the pkg-config modules were found in")
 set(ENV{PKG_CONFIG_LIBDIR} ${TESSORA_DEPS_PREFIX}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 # Static libraries need their own dependencies on the link line (libpng's zlib): every module is

@@ -1,6 +1,7 @@
 # The Windows release: `cmake --build <dir> --target tessora_zip` packs tessora.exe,
-# tessora-render.exe, tess.ogg, LICENSE and THIRD-PARTY-NOTICES.txt (the notices of the libraries
-# linked into the programs) into tessora-win64.zip at the top of the build tree.
+# tessora-render.exe, the DLLs of the LGPL music decoders, tess.ogg, LICENSE and
+# THIRD-PARTY-NOTICES.txt (the notices of the libraries linked into the programs) into
+# tessora-win64.zip at the top of the build tree.
 # Included at the end of the top-level CMakeLists.txt for Windows builds (platform/win32/platform.cmake).
 set(_package_dir ${CMAKE_BINARY_DIR}/package/tessora)
 set(_zip ${CMAKE_BINARY_DIR}/tessora-win64.zip)
@@ -18,6 +19,12 @@ endforeach()
 if(DEFINED TESSORA_MUSIC_FILE AND TARGET tessora_music)
   list(APPEND _files ${TESSORA_MUSIC_FILE})
 endif()
+# libmpg123 (MP3) and libsndfile (WAV) are LGPL 2.1: never linked statically, they are DLLs beside
+# the programs, in the build tree (where the programs and the tests run) and in the zip; the
+# notices say where their source is.
+set(TESSORA_LGPL_DLLS ${TESSORA_DEPS_PREFIX}/bin/libmpg123.dll ${TESSORA_DEPS_PREFIX}/bin/libsndfile.dll)
+file(COPY ${TESSORA_LGPL_DLLS} DESTINATION ${CMAKE_BINARY_DIR})
+list(APPEND _files ${TESSORA_LGPL_DLLS})
 list(APPEND _files ${CMAKE_SOURCE_DIR}/LICENSE ${TESSORA_NOTICES_FILE})
 
 add_custom_command(OUTPUT ${_zip}

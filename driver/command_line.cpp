@@ -35,7 +35,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     app.set_version_flag("--version", std::string("tessora ") + TESSORA_VERSION);
     app.add_flag("--windowed", windowed, "run in a 640 x 480 window instead of full-screen");
     app.add_flag("--mute", mute, "no sound; the picture still follows the music");
-    app.add_option("--music", result.music, "play FILE (Ogg Vorbis) instead of tess.ogg")
+    app.add_option("--music", result.music,
+                   "play FILE (FLAC, MP3, Ogg Opus, Ogg Vorbis or WAV, told by its content) "
+                   "instead of tess.ogg")
         ->type_name("FILE")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
         ->check([](const std::string& value) {
@@ -58,7 +60,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             {
                 {"--windowed", "", "run in a 640 x 480 window instead of full-screen"},
                 {"--mute", "", "no sound; the picture still follows the music"},
-                {"--music", "FILE", "play FILE (Ogg Vorbis) instead of tess.ogg"},
+                {"--music", "FILE",
+                 "play FILE (FLAC, MP3, Ogg Opus, Ogg Vorbis or WAV, told by its content) "
+                 "instead of tess.ogg"},
                 {"--no-launcher", "", "start at once, without the launcher"},
                 {"--exact-flashes", "",
                  "every flash the music triggers, even more than three a second (warning: with "

@@ -1,7 +1,7 @@
 // The intro's whole run; see intro.h.
 #include "driver/intro.h"
 
-#include "audio/music_check.h"
+#include "audio/music_decoder.h"
 #include "display/vostik.h"
 #include "driver/launcher.h"
 #include "driver/options.h"
@@ -27,9 +27,12 @@ void note_silent_music(const IntroServices& services, const IntroStart& start) {
         std::fprintf(services.notes, "tessora: %s; the intro runs silent\n",
                      music_not_found(search).c_str());
     } else {
+        const std::string why =
+            why_music_gives_nothing(start.music, [] { return interrupt_requested(); });
+        if (why.empty()) return;  // an interrupt: the run ends at once, without a word on the file
         std::fprintf(services.notes,
                      "tessora: %s could not be played: the file %s; the intro runs silent\n",
-                     start.music.c_str(), why_music_gives_nothing(start.music).c_str());
+                     start.music.c_str(), why.c_str());
     }
     std::fflush(services.notes);
 }
@@ -98,6 +101,10 @@ std::int32_t run_intro(const IntroServices& services, IntroRun& state, const Int
     const std::uint32_t stream =
         audio.create_file_stream(start.music.c_str(), 0, 0, 0);  // 7. music
     if (stream == 0) note_silent_music(services, start);
+    if (interrupt_requested()) {  // Ctrl-C while the music was opening: end before any window
+        audio.release();
+        return kExitInterrupted;
+    }
 
     if (start.launcher) {  // 8. the launcher
         const std::intptr_t launched =

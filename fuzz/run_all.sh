@@ -3,7 +3,9 @@
 # Usage: fuzz/run_all.sh SECONDS [BUILD_DIR]
 #   SECONDS    how long each target runs (CI: 30)
 #   BUILD_DIR  the clang build directory, made if missing (default: build-fuzz in the repository)
-# Each target fuzz_NAME runs on a copy of fuzz/NAME/corpus, so the repository's seeds never change.
+# Each target fuzz_NAME runs on a copy of fuzz/NAME/corpus, so the repository's seeds never change;
+# the music formats' targets (fuzz_flac, fuzz_opus, fuzz_mp3, fuzz_wav) on seeds that
+# fuzz/formats/make_corpus.sh makes with ffmpeg.
 # A crash, a leak, a timeout or an out-of-memory fails the target; its input is kept under
 # BUILD_DIR/fuzz-findings. Exit 0 when every target passed; the last line is "fuzz: N passed, M failed".
 set -euo pipefail
@@ -28,8 +30,12 @@ export UBSAN_OPTIONS="print_stacktrace=1"
 
 passed=0
 failed=0
+targets=()
 for corpus in "$root"/fuzz/*/corpus; do
-  name=$(basename "$(dirname "$corpus")")
+  targets+=("$(basename "$(dirname "$corpus")")")
+done
+targets+=(flac opus mp3 wav)
+for name in "${targets[@]}"; do
   binary="$build/fuzz/fuzz_$name"
   if [ ! -x "$binary" ]; then
     echo "fuzz_$name: not built"
@@ -37,7 +43,11 @@ for corpus in "$root"/fuzz/*/corpus; do
     continue
   fi
   mkdir -p "$work/$name/corpus" "$work/$name/findings"
-  cp -R "$corpus"/. "$work/$name/corpus/"
+  if [ -d "$root/fuzz/$name/corpus" ]; then
+    cp -R "$root/fuzz/$name/corpus"/. "$work/$name/corpus/"
+  else
+    "$root/fuzz/formats/make_corpus.sh" "$name" "$work/$name/corpus"
+  fi
   log="$work/$name/log"
   if "$binary" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 \
        -artifact_prefix="$work/$name/findings/" "$work/$name/corpus" >"$log" 2>&1; then

@@ -76,7 +76,8 @@ const OptionRow kOptionTable[] = {
          return true;
      }},
     {"--music", "FILE",
-     "the spectrum of Ogg Vorbis music at each pass's time, and its sound in --video",
+     "the spectrum of the music at each pass's time, and its sound in --video (FLAC, MP3, "
+     "Ogg Opus, Ogg Vorbis or WAV, told by its content)",
      [](RenderOptions& o, const char* v, std::string& e) {
          if (*v == '\0') {
              e = "--music needs a file name";

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds libogg, libvorbis, kissfft, zlib, libpng, libsamplerate and CLI11 from Debian's source packages for a cross
+# Builds libogg, libvorbis, kissfft, zlib, libpng, libsamplerate, CLI11 and the music decoders (libFLAC,
+# libopus, opusfile, libmpg123, libsndfile) from Debian's source packages for a cross
 # target, into a cache outside the repository; used by `make windows`, `make web` and the strict host build.
 # Usage: tools/build-deps.sh TARGET [TOOLCHAIN_FILE]
 #   TARGET          names the prefix: windows (whose toolchain is cmake/toolchains/x86_64-w64-mingw32.cmake
@@ -39,10 +40,10 @@ fi
 
 cache=${TESSORA_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessora}
 packages=(libogg libvorbis kissfft libsamplerate cli11)
-# The page writes no images, and the host has Debian's zlib and libpng: those two only for the
-# other targets.
+# The page writes no images and reads Ogg Vorbis alone, and the host has Debian's zlib, libpng and
+# music decoders: those only for the other targets.
 if [ "$target" != web ] && [ "$target" != host ]; then
-  packages+=(zlib libpng1.6)
+  packages+=(zlib libpng1.6 flac opus opusfile mpg123 libsndfile)
 fi
 if [ "${TESSORA_DEPS_TESTING:-0}" = 1 ]; then
   packages+=(googletest benchmark)
@@ -87,6 +88,23 @@ while read -r name; do
   dsc[${name%%_*}]=$name
 done < <(apt-get source --print-uris "${packages[@]}" 2>/dev/null | awk '$2 ~ /\.dsc$/ {print $2}' || true)
 
+# A mirror may lack a source package's upstream signature (ORIG.asc) alone, which makes apt-get
+# source fail: fetches every other file apt names, checks each against the SHA-256 sum from the
+# signed source index, and unpacks with dpkg-source (which, without the .asc, checks no
+# signature itself: the index's sums stand for it).
+fetch_without_upstream_signature() { # PACKAGE VERSION DIR
+  local url name size sum
+  apt-get source --print-uris "$1=$2" 2>/dev/null | grep "^'" | while read -r url name size sum; do
+    case "$name" in *.asc) continue ;; esac
+    url=${url//\'/}
+    curl -sSf -o "$3/$name" "$url" >&2 && echo "${sum#SHA256:}  $3/$name" | sha256sum -c --quiet >&2 ||
+      { echo "$0: $name of $1 $2: download or checksum failed" >&2; return 1; }
+  done || return 1
+  local dsc
+  dsc=$(ls "$3"/*.dsc 2>/dev/null | head -n 1)
+  [ -n "$dsc" ] && (cd "$3" && dpkg-source --no-check -x "$dsc" >&2)
+}
+
 # Unpacks that version of a source package (Debian's patches applied) once; prints its directory.
 fetch_source() {
   local package=$1 version dir
@@ -112,6 +130,7 @@ fetch_source() {
                           sort -u -r -V | awk -v v="$version" '{w = $0; sub(/^[0-9]+:/, "", w)} w != v'); do
       rm -rf "${home:?}"/*
       if (cd "$home" && apt-get source -qq "$package=$v" >&2); then fetched=$v; break; fi
+      if fetch_without_upstream_signature "$package" "$v" "$home"; then fetched=$v; break; fi
       echo "$0: no source of $package $v on this mirror; trying an older version" >&2
     done
     [ -n "$fetched" ] || { echo "$0: could not fetch the source of $package" >&2; return 1; }
@@ -127,7 +146,7 @@ for p in "${packages[@]}"; do
 done
 
 # What each package builds on (its prefix is searched when it is configured).
-declare -A requires=([libvorbis]=libogg [libpng1.6]=zlib)
+declare -A requires=([libvorbis]=libogg [libpng1.6]=zlib [opusfile]="libogg opus")
 
 # Each package is built once into a prefix of its own, named by a key of everything its build
 # depends on: its source, the shared superbuild files and its own recipe, the toolchain, the extra

@@ -7,8 +7,10 @@
 set -euo pipefail
 
 # run: what building and starting the intro needs (ffmpeg: the capture without a display).
+# The music's decoders: libvorbis, libFLAC, opusfile, libmpg123, libsndfile (WAV).
 run_packages=(build-essential cmake pkg-config libsdl2-dev libvorbis-dev libkissfft-dev
-              libcli11-dev libsamplerate0-dev libpng-dev ffmpeg)
+              libcli11-dev libsamplerate0-dev libpng-dev ffmpeg libflac-dev libopusfile-dev
+              libmpg123-dev libsndfile1-dev)
 # test: everything else the tests, benchmarks, fuzzing and `make tidy` / `make format` need (lintian and
 # desktop-file-validate check the .deb).
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev

@@ -2,13 +2,18 @@
 // speed.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/decoded_music.h"
 #include "tests/support/scripted_audio_output.h"
 #include "audio/sound_system.h"
 #include "audio/spectrum_analyser.h"
+#include "audio/music_decoder.h"
 #include "audio/vorbis_decoder.h"
 
 namespace {
@@ -90,6 +95,47 @@ void BM_DecodeMusic(benchmark::State& state) {
         benchmark::Counter(seconds, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DecodeMusic)->Unit(benchmark::kMillisecond);
+
+// Ten minutes of music in each format read, made once with ffmpeg (a tone sweep with noise, so
+// that the coders have work) into the temporary directory; "" when ffmpeg fails.
+std::string ten_minutes_of(const std::string& extension) {
+    static std::map<std::string, std::string> made;
+    if (auto found = made.find(extension); found != made.end()) return found->second;
+    const std::string path = "/tmp/tessora-bench-10min." + extension;
+    const std::string codec = extension == "flac"   ? "-c:a flac"
+                              : extension == "mp3"  ? "-c:a libmp3lame -b:a 192k"
+                              : extension == "opus" ? "-c:a libopus -b:a 160k"
+                              : extension == "wav"  ? "-c:a pcm_s16le"
+                                                    : "-c:a libvorbis -q:a 5";
+    const std::string command =
+        "ffmpeg -nostdin -v error -y -f lavfi -i 'aevalsrc=0.4*sin(2*PI*(200+t)*t)+0.05*random(0)|"
+        "0.4*sin(2*PI*(300+t)*t)+0.05*random(1):s=44100:d=600' " + codec + " " + path;
+    made[extension] = std::system(command.c_str()) == 0 ? path : "";
+    return made[extension];
+}
+
+// Opening a ten-minute file (what both programs do before the first frame: format, headers, the
+// scan of an Ogg file, the first frames), per format: compare FLAC and MP3 with Ogg Vorbis.
+void BM_OpenTenMinutes(benchmark::State& state, const char* extension) {
+    const std::string path = ten_minutes_of(extension);
+    if (path.empty()) {
+        state.SkipWithError("ffmpeg could not make the file");
+        return;
+    }
+    for (auto _ : state) {
+        tessora::MusicDecoder decoder;
+        if (!decoder.open(path)) {
+            state.SkipWithError("the file does not open");
+            return;
+        }
+        benchmark::DoNotOptimize(decoder.rate());
+    }
+}
+BENCHMARK_CAPTURE(BM_OpenTenMinutes, vorbis, "ogg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenTenMinutes, flac, "flac")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenTenMinutes, mp3, "mp3")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenTenMinutes, opus, "opus")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenTenMinutes, wav, "wav")->Unit(benchmark::kMillisecond);
 
 // Live playback's per-callback work: decode, convert, mix, record history (1024 frames).
 void BM_RenderCallback(benchmark::State& state) {

@@ -100,6 +100,8 @@ foreach(_file IN LISTS _all_files)
         file(STRINGS "${PREFIX}/share/tessora-deps/${_candidate}/version" _version LIMIT_COUNT 1)
         set(_version_${_package} "${_version}")
         set(_kind_${_package} "Debian source package ${_package}, built by tools/build-deps.sh")
+        set(_source_of_${_package}
+            "\n  source: https://sources.debian.org/src/${_package}/${_version}/")
         set(_notice_${_package} "${PREFIX}/share/tessora-deps/${_candidate}/copyright")
         break()
       endif()
@@ -140,7 +142,10 @@ set(_text "Third-party notices for ${_names_text}
 These programs include code of the libraries below, each under its own licence. For each library:
 the package it was built from, which of the programs include it, and that package's copyright
 file, in Debian's format: the copyright holders and the full terms of every licence it names.
-The programs' own code is under the MIT licence (LICENSE).
+The programs' own code is under the MIT licence (LICENSE). A library that comes as a DLL beside
+the programs (the LGPL ones: libmpg123.dll, libsndfile.dll) may be replaced by another build of
+it; the source of every library built from a Debian source package is where its source line
+says (also `apt-get source PACKAGE=VERSION` on Debian 12).
 ")
 foreach(_package IN LISTS _packages)
   set(_users)
@@ -167,7 +172,7 @@ foreach(_package IN LISTS _packages)
 ${_package} ${_version_${_package}}
   from: ${_kind_${_package}}
   files: ${_files_of}
-  in: ${_users}
+  in: ${_users}${_source_of_${_package}}
 ==================================================================================================
 
 ${_notice}")

@@ -137,11 +137,13 @@ void make_not_ogg(const std::string& path) {
     std::copy(std::begin(kHeader), std::end(kHeader), b.begin());
     write_bytes(path, b);
 }
-void make_with_ffmpeg(const std::string& path, const char* codec) {
-    const std::string command = std::string(
-                                    "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
-                                    "sine=frequency=495:sample_rate=48000:duration=3 -c:a ") +
-                                codec + " -f ogg '" + path + "'";
+// The tone at amplitude 0.5 (ffmpeg's sine is at 1/8), coded with `codec` into `container`.
+void make_with_ffmpeg(const std::string& path, const char* codec, const char* container = "ogg",
+                      int rate = 48000) {
+    const std::string command =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=495:sample_rate=" +
+        std::to_string(rate) + ":duration=3,volume=4 -c:a " + codec + " -f " + container + " '" +
+        path + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 void make_opus(const std::string& path) {
@@ -149,6 +151,15 @@ void make_opus(const std::string& path) {
 }
 void make_flac(const std::string& path) {
     make_with_ffmpeg(path, "flac");
+}
+void make_native_flac(const std::string& path) {
+    make_with_ffmpeg(path, "flac", "flac", 96000);
+}
+void make_mp3(const std::string& path) {
+    make_with_ffmpeg(path, "libmp3lame", "mp3", 44100);
+}
+void make_wav(const std::string& path) {
+    make_with_ffmpeg(path, "pcm_s24le", "wav", 8000);
 }
 void make_mono(const std::string& path) {
     write_tone(path, 1, 44100, 3.0);
@@ -177,10 +188,13 @@ const std::vector<MusicCase>& music_cases() {
         {"missing", false, true, false, false, make_nothing},
         {"empty", false, true, false, false, make_empty},
         {"cut in the middle", true, true, true, false, make_cut},
-        {"cut in its first audio page", true, true, false, false, make_cut_early},
+        {"cut in its first audio page", false, true, false, false, make_cut_early},
         {"not ogg at all", false, true, false, false, make_not_ogg},
         {"damaged codebook", false, true, false, false, make_damaged_codebook},
-        {"opus in ogg", false, true, false, true, make_opus},
+        {"opus in ogg", true, false, true, true, make_opus},
+        {"flac", true, false, true, true, make_native_flac},
+        {"mp3", true, false, true, true, make_mp3},
+        {"wav", true, false, true, true, make_wav},
         {"flac in ogg", false, true, false, true, make_flac},
         {"mono", true, false, true, false, make_mono},
         {"8 kHz", true, false, true, false, make_8k},

@@ -18,8 +18,9 @@ struct MusicCase {
     void (*make)(const std::string& path);
 };
 
-// Every case: missing, empty, cut in the middle, not Ogg, Opus and FLAC inside Ogg, mono,
-// 8 kHz, 96 kHz, six channels, ten hours of silence.
+// Every case: missing, empty, cut in the middle, not Ogg, Opus and FLAC inside Ogg, FLAC, MP3 and
+// WAV (all named tess.ogg: the format is told by the content), mono, 8 kHz, 96 kHz, six channels,
+// ten hours of silence.
 const std::vector<MusicCase>& music_cases();
 
 // Spectrum bin of the cases' tone (495.2 Hz, the centre of bin 23 at 44.1 kHz).

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "audio/decoded_music.h"
+#include "audio/music_decoder.h"
 #include "audio_fixtures.h"
 #include "render_test_support.h"
 #include "render/music_file.h"
@@ -203,12 +205,14 @@ TEST_F(MusicRender, NamedMusicThatGivesNothingIsRefusedAndAPartOfItIsUsed) {
         {"missing.ogg", "", false, true, "music file 'missing.ogg' does not exist", true},
         {"empty.ogg", "", false, false, "music file 'empty.ogg' is empty", true},
         {"folder.ogg", "", true, false, "music file 'folder.ogg' is a directory", true},
-        {"text.ogg", "this is not music at all\n", false, false, "is not an Ogg Vorbis file", true},
-        {"opus.ogg", opus_in_ogg(), false, false, "holds Opus, not Vorbis", true},
-        {"headers.ogg", bytes.substr(0, 100), false, false, "holds no Vorbis audio that decodes",
+        {"text.ogg", "this is not music at all\n", false, false,
+         "is text, not music this program reads (FLAC, MP3, Ogg Opus, Ogg Vorbis and WAV are)",
          true},
+        {"opus.ogg", opus_in_ogg(), false, false, "holds no Ogg Opus audio that decodes", true},
+        {"headers.ogg", bytes.substr(0, 100), false, false,
+         "holds no Ogg Vorbis audio that decodes", true},
         {"cut.ogg", bytes.substr(0, bytes.size() * 6 / 10), false, false,
-         "is cut short: rendering the ", false},
+         "is cut short (damaged or incomplete): it plays up to the cut; rendering the ", false},
         {"damaged.ogg", damaged, false, false, "is damaged (", false},
     };
     const std::string frame_args = "--fps 4 --frames 9";
@@ -223,6 +227,11 @@ TEST_F(MusicRender, NamedMusicThatGivesNothingIsRefusedAndAPartOfItIsUsed) {
         EXPECT_NE(one_line(o.err).find(c.says), std::string::npos) << o.err;
         if (c.silent) {
             EXPECT_EQ(o.exit_code, 1);
+            // The intro's note on the same file says the same of it.
+            EXPECT_NE(o.err.find("music file '" + c.name + "' " +
+                                 why_music_gives_nothing((dir / c.name).string())),
+                      std::string::npos)
+                << o.err;
             EXPECT_EQ(o.err.find("rendering without music"), std::string::npos) << o.err;
             EXPECT_FALSE(fs::exists(dir / "out.raw"));
             EXPECT_FALSE(fs::exists(dir / "shots"));
@@ -240,11 +249,73 @@ TEST_F(MusicRender, NamedMusicThatGivesNothingIsRefusedAndAPartOfItIsUsed) {
         fs::remove(dir / "out.raw");
         fs::remove_all(dir / "shots");
     }
+    // Cut after the run's end: the run loses nothing, and the line says no silence follows.
+    const Outcome short_run = run("--fps 10 --frames 3 --music cut.ogg --raw out.raw");
+    ASSERT_EQ(short_run.exit_code, 0) << short_run.err;
+    EXPECT_EQ(one_line(short_run.err),
+              "tessora-render: music file 'cut.ogg' is cut short (damaged or incomplete): it "
+              "plays up to the cut");
     // The truncated file really ends early, and the warning says where.
     DecodedMusic cut;
     ASSERT_TRUE(cut.load((dir / "cut.ogg").c_str(), 44100));
     EXPECT_GT(cut.seconds(), 0.5);
     EXPECT_LT(cut.seconds(), 1.6);
+}
+
+// The same samples as WAV and as FLAC give the same frames, and the music is heard in them.
+TEST_F(MusicRender, WavAndFlacOfTheSameSamplesGiveTheSameFrames) {
+    const fs::path ogg = make_melody("melody.ogg");
+    const std::string to = "ffmpeg -nostdin -v error -y -i '" + ogg.string() + "' ";
+    ASSERT_EQ(std::system((to + "-c:a pcm_s16le '" + (dir / "m.wav").string() + "'").c_str()), 0);
+    ASSERT_EQ(std::system((to + "-c:a flac '" + (dir / "m.flac").string() + "'").c_str()), 0);
+    const std::string args = "--fps 10 --frames 15";
+    ASSERT_EQ(run(args + " --music m.wav --raw wav.raw").exit_code, 0);
+    const Outcome flac = run(args + " --music m.flac --raw flac.raw");
+    ASSERT_EQ(flac.exit_code, 0) << flac.err;
+    EXPECT_EQ(flac.err, "");
+    const std::string frames = read_file(dir / "flac.raw");
+    ASSERT_EQ(frames.size(), 15 * kFrameBytes);
+    EXPECT_TRUE(frames == read_file(dir / "wav.raw"));
+    EXPECT_FALSE(frames == silent_frames(args));
+}
+
+// AAC (in MP4) is none of the formats read: refused before the first pass, exit 1, one line
+// naming what the file is, nothing written.
+TEST_F(MusicRender, AnAacFileIsRefusedBeforeTheFirstPass) {
+    const fs::path ogg = make_melody("melody.ogg");
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -i '" + ogg.string() + "' -c:a aac '" +
+                           (dir / "song.m4a").string() + "'")
+                              .c_str()),
+              0);
+    const Outcome o = run("--fps 10 --frames 5 --music song.m4a --raw out.raw");
+    EXPECT_EQ(o.exit_code, 1);
+    EXPECT_EQ(o.err,
+              "tessora-render: music file 'song.m4a' is AAC audio in an MP4 (M4A) file, not music "
+              "this program reads (FLAC, MP3, Ogg Opus, Ogg Vorbis and WAV are)\n");
+    EXPECT_FALSE(fs::exists(dir / "out.raw"));
+}
+
+// The archive (.mkv) of a FLAC at the run's rate keeps its sound exactly: the samples ffmpeg
+// decodes from the video's FLAC track are the source's, as far as the run goes.
+TEST_F(MusicRender, AnMkvOfAFlacKeepsItsSamples) {
+    const fs::path ogg = make_melody("melody.ogg");
+    const std::string quiet = "ffmpeg -nostdin -v error -y ";
+    const fs::path flac = dir / "m.flac";
+    ASSERT_EQ(std::system((quiet + "-i '" + ogg.string() + "' -c:a flac '" + flac.string() + "'").c_str()), 0);
+    const Outcome o = run("--fps 20 --frames 20 --music m.flac --video v.mkv");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    const auto samples_of = [&](const fs::path& from, const char* to) {
+        EXPECT_EQ(std::system((quiet + "-i '" + from.string() + "' -map 0:a -f s32le -ac 2 '" +
+                               (dir / to).string() + "'")
+                                  .c_str()),
+                  0);
+        return read_file(dir / to);
+    };
+    const std::string source = samples_of(flac, "source.s32");
+    const std::string video = samples_of(dir / "v.mkv", "video.s32");
+    ASSERT_EQ(video.size(), 44100u * 8);  // one second, two 32-bit samples a frame
+    ASSERT_GE(source.size(), video.size());
+    EXPECT_TRUE(source.compare(0, video.size(), video) == 0);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows build's tests under Wine: the cross-built test programs (ctest), then
 # tessora-render.exe against the Linux tessora-render, frame by frame: 600 passes silent, 600
-# passes with tess.ogg, and the whole 118-second run with the music. Run by `make test-windows`.
-# Then the outputs: into folders with non-ASCII names, and into NUL.
+# passes with tess.ogg, 300 with tess.ogg made WAV, FLAC, Opus and MP3, and the whole 118-second
+# run with the music. Run by `make test-windows`. Then the outputs: into folders with non-ASCII
+# names, and into NUL.
 # Usage: run_windows_tests.sh WINDOWS_BUILD LINUX_BUILD [--quick]   (--quick: no 118-second run)
 # Exit status: 0 all passed, 1 a failure, 77 Wine or Xvfb missing.
 set -uo pipefail
@@ -41,17 +42,18 @@ compare() {
 
 echo "== the zip to hand out: the two programs, the music, the licence and the libraries' notices, needing only the system's DLLs"
 zip_list=$(unzip -Z1 "$win/tessora-win64.zip" | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ')
-if [ "$zip_list" = "tessora/LICENSE tessora/THIRD-PARTY-NOTICES.txt tessora/tess.ogg tessora/tessora-render.exe tessora/tessora.exe " ]; then
+if [ "$zip_list" = "tessora/LICENSE tessora/THIRD-PARTY-NOTICES.txt tessora/libmpg123.dll tessora/libsndfile.dll tessora/tess.ogg tessora/tessora-render.exe tessora/tessora.exe " ]; then
   echo "tessora-win64.zip: $zip_list"
 else
   echo "tessora-win64.zip holds: $zip_list"; failed=1
 fi
 objdump=$(command -v x86_64-w64-mingw32-objdump || command -v objdump)
-for exe in tessora.exe tessora-render.exe; do
+for exe in tessora.exe tessora-render.exe libmpg123.dll libsndfile.dll; do
   dlls=$(unzip -p "$win/tessora-win64.zip" "tessora/$exe" >"$workdir/$exe" &&
          "$objdump" -p "$workdir/$exe" | awk '/DLL Name:/ {print toupper($3)}' | sort | tr '\n' ' ')
-  # Parts of every Windows installation; a compiler's run-time DLL here would be missing on the user's.
-  extra=$(tr ' ' '\n' <<<"$dlls" | grep -v -x -E 'KERNEL32.DLL|USER32.DLL|GDI32.DLL|WINMM.DLL|MSVCRT.DLL|ADVAPI32.DLL|SHELL32.DLL|OLE32.DLL|' || true)
+  # Parts of every Windows installation, and the LGPL decoders' DLLs the zip holds; a compiler's
+  # run-time DLL here would be missing on the user's.
+  extra=$(tr ' ' '\n' <<<"$dlls" | grep -v -x -E 'KERNEL32.DLL|USER32.DLL|GDI32.DLL|WINMM.DLL|MSVCRT.DLL|ADVAPI32.DLL|SHELL32.DLL|OLE32.DLL|SHLWAPI.DLL|LIBMPG123.DLL|LIBSNDFILE.DLL|' || true)
   if [ -n "$dlls" ] && [ -z "$extra" ]; then
     echo "$exe imports: $dlls"
   else
@@ -107,6 +109,19 @@ fi
 echo "== tessora-render.exe against the Linux tessora-render"
 compare "600 passes, silent" --frames 600 --silent
 compare "600 passes, tess.ogg" --frames 600
+# Each music format read, made from tess.ogg by ffmpeg (its sound only differs by the codec): a
+# few hundred passes each, Linux's decoders (Debian's) against the Windows build's.
+mkdir -p "$workdir/formats"
+for f in "wav|-c:a pcm_s16le" "flac|-c:a flac -sample_fmt s32" "opus|-c:a libopus -b:a 160k" \
+         "mp3|-c:a libmp3lame -b:a 192k"; do
+  IFS='|' read -r ext codec <<<"$f"
+  # shellcheck disable=SC2086
+  if ffmpeg -nostdin -v error -y -i "$win/tess.ogg" $codec "$workdir/formats/tess.$ext"; then
+    compare "300 passes, tess.$ext" --frames 300 --music "$workdir/formats/tess.$ext"
+  else
+    echo "ffmpeg could not make tess.$ext"; failed=1
+  fi
+done
 if [ "$quick" != "--quick" ]; then
   compare "the whole run with tess.ogg" --music tess.ogg
 fi
