@@ -257,7 +257,10 @@ TEST(DecodedMusic, ACancelledLoadStopsAndKeepsNothing) {
     asked = 0;
     DecodedMusic music;
     EXPECT_FALSE(music.load(path.c_str(), 44100, 0, [] { return ++asked > 2; }));
-    EXPECT_EQ(asked, 3);  // stopped at its third look, long before the 3 s (33 chunks) are done
+    // Stopped at the look that said so (and one more, which tells a stop from damage), long
+    // before the 3 s (33 chunks) are done.
+    EXPECT_GE(asked, 3);
+    EXPECT_LE(asked, 4);
     EXPECT_FALSE(music.loaded());
     EXPECT_EQ(music.frames(), 0);
     EXPECT_TRUE(music.load(path.c_str(), 44100, 0, [] { return false; }));
