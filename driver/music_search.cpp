@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/file_names.h"
+#include "base/utf8_path.h"
 
 #ifndef TESSORA_DATA_DIR
 #define TESSORA_DATA_DIR "/usr/local/share/tessora"

@@ -21,6 +21,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/utf8_path.h"
+
 namespace tessora::platform {
 
 // std::fopen of the UTF-8 name `path` with `mode` ("rb", "wb"); null when it cannot be opened.
@@ -31,16 +33,6 @@ std::FILE* open_file(const std::string& path, const char* mode);
 // process's wide command line split as the C run-time splits it (the count may differ from argc
 // only if the two disagree, and then the wide one is used).
 std::vector<std::string> program_arguments(int argc, char** argv);
-
-// The std::filesystem path of a UTF-8 name, and the UTF-8 name of a path: char8_t strings, which
-// std::filesystem converts to the system's own encoding on every system.
-inline std::filesystem::path file_path(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-inline std::string utf8_name(const std::filesystem::path& path) {
-    const std::u8string name = path.u8string();
-    return std::string(name.begin(), name.end());
-}
 
 // Whether the program may write into the directory of the UTF-8 name `dir` (access with W_OK;
 // on Windows that only looks at the read-only attribute). Leaves errno set when not.
