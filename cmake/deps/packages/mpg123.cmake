@@ -12,3 +12,14 @@ ExternalProject_Add(mpg123
   BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR>
   INSTALL_COMMAND ${CMAKE_COMMAND} --install <BINARY_DIR>
   LIST_SEPARATOR |)
+
+# On Windows the config.h its configure step writes defines strcasecmp and strncasecmp as _stricmp
+# and _strnicmp, before any system header. mingw-w64's <string.h> has strcasecmp and strncasecmp as
+# inline functions calling _stricmp and _strnicmp: after those two macros they are _stricmp and
+# _strnicmp calling themselves, which GCC compiles into an endless loop (mpg123_new with a
+# decoder's name, and the reading of some ID3v2 frames, never return). The two lines are taken out
+# of config.h before the build; the library then calls mingw-w64's functions.
+ExternalProject_Add_Step(mpg123 keep_string_functions
+  COMMAND sed -i -e "/^# *define strn\\?casecmp /d" <BINARY_DIR>/src/config.h
+  DEPENDEES configure
+  DEPENDERS build)
