@@ -35,7 +35,9 @@ compare() {
   shift
   (cd "$linux" && "$linux_render" "$@" --raw - | "$here/frame_hashes.py" hash "$workdir/$name.linux"
    exit "${PIPESTATUS[0]}") || { status=$?; echo "$name: the Linux renderer failed ($status)"; failed=1; }
-  (cd "$win" && "$WINE" "$win_render" "$@" --raw - | "$here/frame_hashes.py" hash "$workdir/$name.windows"
+  # A renderer that hangs fails its comparison (exit 124) instead of holding up the whole suite.
+  (cd "$win" && timeout -k 10 900 "$WINE" "$win_render" "$@" --raw - |
+     "$here/frame_hashes.py" hash "$workdir/$name.windows"
    exit "${PIPESTATUS[0]}") || { status=$?; echo "$name: the Windows renderer failed ($status)"; failed=1; }
   "$here/frame_hashes.py" compare "$name" "$workdir/$name.linux" "$workdir/$name.windows" || failed=1
 }
