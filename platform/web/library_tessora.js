@@ -24,7 +24,10 @@ mergeInto(LibraryManager.library, {
     firstFrameAt: null,              // when the run's first frame was drawn
     passes: 0,                       // frames drawn in this run
     from: 0,                         // s into the timeline at which runs start (page.js, ?from=)
-    clockSkip: 0,                    // ms the run's clock is ahead of performance.now()
+    clockSkip: 0,                    // ms the run's clock is ahead by (?from=, after the start)
+    following: false,                // the run's clock follows the music heard (audio_play on)
+    clockOrigin: 0,                  // the run's clock (ms) when the music was first heard
+    smooth: null,                    // {position, at}: the music's position as the run reads it
     skipPending: false,              // the run's clock jumps by `from` at the next frame drawn
     endPosition: null,               // audio position (s) at which the last run's music stopped
     audio: null,                     // the page's one AudioContext, made at the first open
@@ -39,8 +42,18 @@ mergeInto(LibraryManager.library, {
     pageClockAudio: false,           // the context stayed suspended: the page's clock stands in
     outputDelay: 0,                  // s from the context's clock to the output, set at the start
     soundAt: null,                   // performance.now() at which the music was first heard
-    stallSince: null,                // performance.now() since the music waits for the network
-    stalledMs: 0,                    // ms the run's clock stood still, waiting, in this run
+    waitSince: null,                 // performance.now() since the music waits for more samples
+    behind: false,                   // ... because the network has not brought them yet
+    networkWaits: 0,                 // times the music waited for the network in this run
+    scheduler: null,                 // the timer that keeps pieces of music scheduled ahead
+    // How long a run waits for its sound to start before it goes on without it: an audio context
+    // may take a second to start (Firefox here: up to 1.03 s), and a run that began meanwhile
+    // would have to jump back, or read the spectrum of music not yet playing.
+    soundWaitMs: 3000,
+    // How far (s) the music's position as the run reads it may lead or trail the audio clock:
+    // the clock moves in steps of the audio's buffers (3 to 20 ms), the passes 60 times a second,
+    // so between steps the page's clock carries it on, held within this of the audio clock.
+    clockTolerance: 0.02,
     heard: 0,                        // s: the audio position the module last read
     runSeconds: 118,                 // the run's length (base/run_timeline.h)
     // The output latency assumed, never read: reading AudioContext.outputLatency while the sound
@@ -140,7 +153,8 @@ mergeInto(LibraryManager.library, {
           music: TessoraPage.musicState(),
           musicSeconds: TessoraPage.stream.rate > 0 ?
               TessoraPage.stream.frames / TessoraPage.stream.rate : 0,
-          behind: TessoraPage.stallSince !== null,
+          behind: TessoraPage.behind,
+          networkWaits: TessoraPage.networkWaits,
           pageClockAudio: TessoraPage.pageClockAudio,
           flashesHeldBack: TessoraPage.flashesHeldBack(),
         };
@@ -481,11 +495,33 @@ mergeInto(LibraryManager.library, {
       setTimeout(fire, due + slack - now);
     },
 
-    // The run's clock: the page's, ahead by `from` once the music started (?from=SECONDS), and
-    // standing still while the music waits for the network.
+    // The run's clock (ms): from the moment its music is first heard, the music's position as
+    // heard, so that the title and the end come with the music, when the audio runs slower than
+    // real time too, and the clock stands still while the music waits. Ahead by `from` once the
+    // run started (?from=SECONDS). Before the start, and in runs without music, the page's clock.
     clock: function() {
-      var now = TessoraPage.stallSince !== null ? TessoraPage.stallSince : performance.now();
-      return now + TessoraPage.clockSkip - TessoraPage.stalledMs;
+      var page = TessoraPage;
+      if (!page.following) return performance.now() + page.clockSkip;
+      return page.clockOrigin + (page.heardNow() - page.from) * 1000 + page.clockSkip;
+    },
+
+    // The music's position as the run reads it (s): the audio clock (audioPosition) carried on
+    // by the page's clock between the audio clock's steps, never more than clockTolerance from
+    // it, and never back. It stands still while the music waits or the context is suspended.
+    heardNow: function() {
+      var page = TessoraPage;
+      var raw = page.audioPosition();
+      var now = performance.now();
+      var last = page.smooth;
+      var position = raw;
+      if (last !== null) {
+        var carried = page.waitSince !== null ? last.position :
+                                               last.position + (now - last.at) / 1000;
+        var tolerance = page.clockTolerance;
+        position = Math.max(last.position, Math.min(carried, raw + tolerance), raw - tolerance);
+      }
+      page.smooth = {position: position, at: now};
+      return position;
     },
 
     // The output latency (s), assumed at the start of the music (assumedLatency), never read.
@@ -499,23 +535,16 @@ mergeInto(LibraryManager.library, {
       return m.finished && TessoraPage.scheduledFrame >= m.frames;
     },
 
-    // Seconds of the music heard (web_page.h: tessora_page_audio_position).
+    // Seconds of the music heard, read from the audio clock: its position now. Without Web
+    // Audio, or once the context was found not to start (untilHeard), the page's clock since
+    // the start stands in for it. A context suspended during the run keeps its clock still, and
+    // the position with it.
     audioPosition: function() {
       var page = TessoraPage;
       if (page.startAt === null) return -1;
       var ctx = page.audio;
       if (!ctx) return (performance.now() - page.startAt) / 1000;
-      if (ctx.state !== 'running' || page.pageClockAudio) {
-        // A context that stays suspended (no sound device) keeps its clock still: after a second
-        // the page says so and its clock stands in, as the native intro's does without a device.
-        var since = performance.now() - page.playedAt;
-        if (!page.pageClockAudio && since > 1000) {
-          page.pageClockAudio = true;
-          page.tell('No sound device answers: the intro runs without sound, its picture ' +
-                    'following the music\'s own clock.');
-        }
-        return since / 1000 + page.from;
-      }
+      if (page.pageClockAudio) return (performance.now() - page.playedAt) / 1000 + page.from;
       var rate = page.musicRate;
       var segments = page.segments;
       if (segments.length === 0) return page.from;
@@ -529,7 +558,8 @@ mergeInto(LibraryManager.library, {
       }
       var length = (s.end - s.frame) / rate;
       var into = t - s.at;
-      if (page.soundAt === null && into >= 0) page.soundAt = performance.now() - into * 1000;
+      if (into < 0) return s.frame / rate;  // not heard yet
+      if (page.soundAt === null) page.soundAt = performance.now() - into * 1000;
       var waiting = false;
       var over = false;
       if (into > length) {
@@ -539,16 +569,81 @@ mergeInto(LibraryManager.library, {
         waiting = !over;
         if (waiting) into = length;
       }
-      var behind = 'The network is behind: the music waits for it.';
-      if (waiting && page.stallSince === null) {
-        page.stallSince = performance.now();
-        page.tell(behind);
-      } else if (!waiting && page.stallSince !== null) {
-        page.stalledMs += performance.now() - page.stallSince;
-        page.stallSince = null;
-        if (page.element('run-line').textContent === behind) page.tell('');
-      }
+      page.noteWait(waiting);
       return s.frame / rate + into;
+    },
+
+    // The music waits (`waiting`) or plays. A wait is the network's only when every byte that
+    // came is decoded and the fetch goes on: then the page says so, until the music plays again.
+    // Otherwise the samples are there and are scheduled at once.
+    noteWait: function(waiting) {
+      var page = TessoraPage;
+      var m = page.stream;
+      var line = 'The network is behind: the music waits for it.';
+      if (waiting) {
+        if (page.waitSince === null) page.waitSince = performance.now();
+        if (!page.behind && !m.fetched && m.queue.length === 0) {
+          page.behind = true;
+          page.networkWaits++;
+          page.tell(line);
+        }
+        page.yieldThen(page.schedule);
+      } else if (page.waitSince !== null) {
+        page.waitSince = null;
+        if (page.behind) {
+          page.behind = false;
+          if (page.element('run-line').textContent === line) page.tell('');
+        }
+      }
+    },
+
+    // Waits until the music scheduled by audio_play is heard, then starts the run's clock there
+    // (done() resumes the module, which takes its start stamp and draws the first pass): no pass
+    // is drawn before the sound, none reads the spectrum of music not playing, and a late start
+    // of the audio delays the run rather than making it jump. A context that has not started
+    // within soundWaitMs (no sound device) is given up: the page says so, and the run goes on
+    // silent on the page's clock.
+    untilHeard: function(done) {
+      var page = TessoraPage;
+      var ctx = page.audio;
+      var began = performance.now();
+      var start = function() {
+        page.following = true;
+        page.smooth = null;
+        page.clockOrigin = performance.now();
+        page.heard = page.heardNow();
+        done();
+      };
+      var check = function() {
+        if (page.startAt === null) return done();
+        page.schedule();
+        var first = page.segments[0];
+        if (ctx.state === 'running' && first && ctx.currentTime - page.latency(ctx) >= first.at) {
+          return start();
+        }
+        if (performance.now() - began > page.soundWaitMs) {
+          page.pageClockAudio = true;
+          page.stopSources();
+          page.playedAt = performance.now();
+          page.tell('No sound device answers: the intro runs without sound, its picture ' +
+                    'following the music\'s own clock.');
+          return start();
+        }
+        setTimeout(check, 2);
+      };
+      if (!ctx) return start();
+      check();
+    },
+
+    stopSources: function() {
+      TessoraPage.sources.forEach(function(source) {
+        source.onended = null;
+        try {
+          source.stop();
+        } catch (e) {}
+        source.disconnect();
+      });
+      TessoraPage.sources = [];
     },
 
     // Hands Web Audio the next piece of the decoded music when what is scheduled runs short: a
@@ -559,7 +654,7 @@ mergeInto(LibraryManager.library, {
       var page = TessoraPage;
       var ctx = page.audio;
       var m = page.stream;
-      if (!ctx || page.startAt === null || page.musicRate === 0) return;
+      if (!ctx || page.startAt === null || page.musicRate === 0 || page.pageClockAudio) return;
       var rate = page.musicRate;
       var last = page.segments[page.segments.length - 1];
       var end = last ? last.at + (last.end - last.frame) / rate : -Infinity;
@@ -598,6 +693,8 @@ mergeInto(LibraryManager.library, {
         last.end += count;
       }
       page.scheduledFrame += count;
+      // The next piece at once, not at the next pass: the first pass may be a while coming.
+      if (!last) page.yieldThen(page.schedule);
     },
   },
 
@@ -637,9 +734,13 @@ mergeInto(LibraryManager.library, {
     TessoraPage.passes = 0;
     TessoraPage.clockSkip = 0;
     TessoraPage.skipPending = false;
-    TessoraPage.stallSince = null;
-    TessoraPage.stalledMs = 0;
+    TessoraPage.waitSince = null;
+    TessoraPage.behind = false;
+    TessoraPage.networkWaits = 0;
     TessoraPage.tell('');
+    // The stage stands black until the first pass, drawn when the music is heard.
+    TessoraPage.context.fillStyle = '#000';
+    TessoraPage.context.fillRect(0, 0, stage.width, stage.height);
   },
 
   tessora_page_hide_stage__deps: ['$TessoraPage'],
@@ -701,24 +802,31 @@ mergeInto(LibraryManager.library, {
 
   tessora_page_audio_play__deps: ['$TessoraPage'],
   tessora_page_audio_play: function(rate) {
-    var page = TessoraPage;
-    var ctx = page.audio;
-    var from = page.from;
-    page.skipPending = from > 0;
-    page.soundAt = null;
-    if (!ctx) {
-      page.startAt = performance.now() - from * 1000;
-      return;
-    }
-    if (rate === 0) return;
-    page.musicRate = rate;
-    page.segments = [];
-    page.scheduledFrame = Math.round(from * rate);
-    page.playedAt = performance.now();
-    page.pageClockAudio = false;
-    page.outputDelay = page.assumedLatency + (ctx.baseLatency || 0);
-    page.startAt = 0;
-    page.schedule();
+    return Asyncify.handleSleep(function(wakeUp) {
+      var page = TessoraPage;
+      var ctx = page.audio;
+      var from = page.from;
+      page.skipPending = from > 0;
+      page.soundAt = null;
+      page.following = false;
+      if (!ctx) {
+        page.startAt = performance.now() - from * 1000;
+        page.untilHeard(wakeUp);
+        return;
+      }
+      if (rate === 0) return wakeUp();
+      page.musicRate = rate;
+      page.segments = [];
+      page.scheduledFrame = Math.round(from * rate);
+      page.playedAt = performance.now();
+      page.pageClockAudio = false;
+      page.outputDelay = page.assumedLatency + (ctx.baseLatency || 0);
+      page.startAt = 0;
+      // Pieces are scheduled at each decoding turn and pass, and by this timer besides: the
+      // sound keeps 2 s scheduled ahead whatever the passes do.
+      page.scheduler = setInterval(page.schedule, 250);
+      page.untilHeard(wakeUp);
+    });
   },
 
   tessora_page_audio_volume__deps: ['$TessoraPage'],
@@ -728,7 +836,7 @@ mergeInto(LibraryManager.library, {
 
   tessora_page_audio_position__deps: ['$TessoraPage'],
   tessora_page_audio_position: function() {
-    TessoraPage.heard = TessoraPage.audioPosition();
+    TessoraPage.heard = TessoraPage.following ? TessoraPage.heardNow() : TessoraPage.audioPosition();
     return TessoraPage.heard;
   },
 
@@ -736,14 +844,10 @@ mergeInto(LibraryManager.library, {
   tessora_page_audio_close: function() {
     var page = TessoraPage;
     if (page.startAt !== null) page.endPosition = page.audioPosition();
-    page.sources.forEach(function(source) {
-      source.onended = null;
-      try {
-        source.stop();
-      } catch (e) {}
-      source.disconnect();
-    });
-    page.sources = [];
+    page.following = false;
+    clearInterval(page.scheduler);
+    page.scheduler = null;
+    page.stopSources();
     page.segments = [];
     if (page.gain) {
       page.gain.disconnect();
@@ -751,7 +855,8 @@ mergeInto(LibraryManager.library, {
     }
     page.musicRate = 0;
     page.startAt = null;
-    page.stallSince = null;
+    page.waitSince = null;
+    page.behind = false;
   },
 
   tessora_page_music_wait__deps: ['$TessoraPage'],

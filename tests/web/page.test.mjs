@@ -605,6 +605,101 @@ for (const c of outages) {
   });
 }
 
+// Samples the page's status every few milliseconds from the click until the music is `seconds`
+// in: [{passes, audioPosition}] while the run is on, and the status at the end.
+const traceRun = (page, seconds) => page.evaluate(async (seconds) => {
+  const trace = [];
+  for (;;) {
+    const s = window.tessoraStatus();
+    if (s.running && s.passes > 0) trace.push({passes: s.passes, audioPosition: s.audioPosition});
+    if (s.running && s.audioPosition > seconds) return {trace, status: s};
+    await new Promise((ok) => setTimeout(ok, 4));
+  }
+}, seconds);
+
+// The run's first pass is drawn when its sound is first heard: no pass before it reads the
+// spectrum of music not yet playing, which would fire flashes the music does not have (the limiter
+// would then hold some back, and the picture, which feeds back into itself, would part from the
+// renderer's for the rest of the run). An audio context that starts a second late delays the run;
+// the music's position as the passes read it never goes back. A run from a local server never
+// waits for the network.
+const starts = [
+  {name: 'at once', setUp: null},
+  {
+    name: 'a second late',
+    // Every context starts suspended, and its resume() takes a second.
+    setUp: () => {
+      const Context = window.AudioContext;
+      const resume = Context.prototype.resume;
+      window.AudioContext = class extends Context {
+        constructor(options) {
+          super(options);
+          this.suspend();
+        }
+        resume() {
+          return new Promise((ok) => setTimeout(() => resume.call(this).then(ok, ok), 1000));
+        }
+      };
+    },
+  },
+];
+for (const c of starts) {
+  test(`when the audio starts ${c.name}, the first pass comes with the sound and no flash is held ` +
+       'back', async () => {
+    const {page, close} = await openPage({setUp: c.setUp});
+    try {
+      await pollPage(page, launcherShown);
+      await page.click('#start');
+      const {trace, status} = await traceRun(page, 5);
+      assert.ok(status.soundAt !== null && status.firstFrameAt >= status.soundAt,
+                `first frame at ${status.firstFrameAt} ms, sound from ${status.soundAt} ms`);
+      if (c.setUp) {
+        assert.ok(status.soundAt - status.clickAt >= 1000,
+                  `the sound waited for the context (${status.soundAt - status.clickAt} ms)`);
+      }
+      const back = trace.findIndex((t, n) => n > 0 && t.audioPosition < trace[n - 1].audioPosition);
+      assert.equal(back, -1, `the position went back: ${JSON.stringify(trace.slice(back - 2, back + 2))}`);
+      assert.ok(trace[0].audioPosition < 0.1, `the first pass read ${trace[0].audioPosition} s`);
+      assert.equal(status.flashesHeldBack, 0);
+      assert.equal(status.networkWaits, 0, 'a local run never waits for the network');
+      assert.equal(status.audioState, 'running');
+      await page.keyboard.press('Escape');
+      await pollPage(page, launcherShown);
+    } finally {
+      await close();
+    }
+  });
+}
+
+// The run's clock is the music heard: with an audio clock that runs at half speed (a starved
+// machine's sound), the run still ends when the music reaches 118 s, not when the page's clock
+// does.
+test('with an audio clock at half speed, the run ends when the music reaches its end', async () => {
+  const {page, close} = await openPage({
+    query: '?from=115',
+    setUp: () => {
+      const time = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'currentTime');
+      Object.defineProperty(BaseAudioContext.prototype, 'currentTime', {
+        configurable: true,
+        get() {
+          return time.get.call(this) / 2;
+        },
+      });
+    },
+  });
+  try {
+    await pollPage(page, launcherShown);
+    await page.click('#start');
+    await statusWhen(page, (s) => s.running && s.audioPosition > 115);
+    await pollPage(page, launcherShown, {limitMs: 60000});
+    const ended = await page.evaluate(() => window.tessoraStatus());
+    assert.ok(ended.endPosition >= 117.95 && ended.endPosition < 118.2,
+              `the run ended with the music at ${ended.endPosition} s`);
+  } finally {
+    await close();
+  }
+});
+
 // An AudioContext that never leaves "suspended" (Firefox without a sound device): the page says
 // so and its own clock drives the music's position, so the picture still follows the music.
 test('an audio context that stays suspended is reported, and the page\'s clock stands in', async () => {
