@@ -26,6 +26,7 @@ mergeInto(LibraryManager.library, {
     from: 0,                         // s into the timeline at which runs start (page.js, ?from=)
     clockSkip: 0,                    // ms the run's clock is ahead by (?from=, after the start)
     following: false,                // the run's clock follows the music heard (audio_play on)
+    ending: false,                   // the run ends at its next pass: no more music is scheduled
     clockOrigin: 0,                  // the run's clock (ms) when the music was first heard
     smooth: null,                    // {position, at}: the music's position as the run reads it
     skipPending: false,              // the run's clock jumps by `from` at the next frame drawn
@@ -72,12 +73,19 @@ mergeInto(LibraryManager.library, {
       loaded: 0,                     // bytes received
       total: null,                   // bytes the server announced (Content-Length), or null
       respondedAt: null,             // performance.now() when the response began
+      history: [],                   // [performance.now(), loaded] at each piece, the last 4 s
       decodedBytes: 0,               // bytes handed to the decoder
       frames: 0,                     // frames decoded
       rate: 0,                       // their rate (Hz), 0 before the headers
       fetched: false,                // every byte received (or the fetch failed)
       failed: null,                  // why the fetch failed, or null
-      refused: false,                // the decoder refused the bytes
+      refused: false,                // the page or the decoder refused the bytes
+      head: null,                    // the first bytes, until they tell what the file is
+      type: '',                      // the Content-Type the server gave
+      cancel: null,                  // stops the fetch
+      ended: false,                  // the Vorbis stream's last packet arrived
+      said: false,                   // the page said what is wrong with the music
+      silentFrom: null,              // what the run says when the music runs out early, or null
       finished: false,               // the module knows no more bytes come
       pumpDue: false,                // a decoding turn is scheduled
       waiters: [],                   // {frames, resolve}: the check mode's waits
@@ -113,6 +121,14 @@ mergeInto(LibraryManager.library, {
       // A tap on a touch screen during the run ends it, as Esc does (a touch screen has no Esc).
       TessoraPage.element('stage').addEventListener('pointerdown', function(event) {
         if (event.pointerType !== 'mouse' && TessoraPage.running) TessoraPage.pressed[0] = true;
+      });
+      // A tab hidden during the run ends it there and then: the music stops at once (a hidden tab's
+      // passes come a second apart, or never), and the run ends at its next pass, as on Esc.
+      document.addEventListener('visibilitychange', function() {
+        if (!document.hidden || !TessoraPage.running) return;
+        TessoraPage.pressed[0] = true;
+        TessoraPage.ending = true;
+        TessoraPage.stopSources();
       });
       document.addEventListener('fullscreenchange', function() {
         // The browser keeps Esc for leaving full-screen: leaving it during the run ends the run.
@@ -174,22 +190,25 @@ mergeInto(LibraryManager.library, {
     startMusic: function(url, say) {
       var m = TessoraPage.stream;
       TessoraPage.say = say;
+      // A fetch that fails at once says why (the rest is said once the decoder has had every
+      // byte that came: pump, musicEnded).
       var failed = function(error) {
+        if (m.refused) return;
         m.failed = error.message || String(error);
         m.fetched = true;
         if (m.loaded === 0) {
-          say('The music (tess.ogg) could not be fetched (' + m.failed +
-              '): the intro runs without it.');
-        } else {
-          TessoraPage.tell('The music stopped arriving (' + m.failed + ') ' +
-                           Math.round(100 * m.loaded / (m.total || m.loaded)) +
-                           ' % of the way: the intro runs silent from there.');
+          var why = /^HTTP 404$/.test(m.failed) ? 'the server has no such file (HTTP 404)' :
+                    /^HTTP /.test(m.failed) ? 'the server answered ' + m.failed :
+                    'the server did not answer';
+          say('The music (tess.ogg) could not be fetched: ' + why + '; the intro runs without it.');
+          m.said = true;
         }
         TessoraPage.pumpSoon();
       };
       fetch(url).then(function(response) {
         if (!response.ok) throw new Error('HTTP ' + response.status);
         m.respondedAt = performance.now();
+        m.type = (response.headers.get('Content-Type') || '').split(';')[0].trim();
         var length = Number(response.headers.get('Content-Length'));
         // A compressed body's length is not the music's: then the rule goes by speed alone.
         if (length > 0 && !response.headers.get('Content-Encoding')) m.total = length;
@@ -202,8 +221,12 @@ mergeInto(LibraryManager.library, {
           });
         }
         var reader = response.body.getReader();
+        m.cancel = function() {
+          reader.cancel().catch(function() {});
+        };
         var next = function() {
           return reader.read().then(function(piece) {
+            if (m.refused) return;
             if (piece.done) {
               m.fetched = true;
               TessoraPage.pumpSoon();
@@ -211,6 +234,9 @@ mergeInto(LibraryManager.library, {
             }
             m.queue.push(piece.value);
             m.loaded += piece.value.length;
+            var now = performance.now();
+            m.history.push([now, m.loaded]);
+            while (m.history.length > 2 && m.history[1][0] < now - 4000) m.history.shift();
             TessoraPage.pumpSoon();
             return next();
           });
@@ -238,6 +264,7 @@ mergeInto(LibraryManager.library, {
       var began = performance.now();
       var comfortable = m.rate > 0 && m.frames / m.rate - TessoraPage.heard > 10;
       var budget = TessoraPage.running && comfortable ? 3 : 8;  // ms
+      if (!TessoraPage.sniff() && !m.refused) return;  // more bytes to come first
       while (m.queue.length > 0 && !m.refused && performance.now() - began < budget) {
         var piece = m.queue[0];
         var count = Math.min(piece.length - m.queueAt, 16384);
@@ -260,15 +287,22 @@ mergeInto(LibraryManager.library, {
         }
         m.frames = frames;
         m.rate = Module['_tessora_page_music_rate']();
+        if (m.rate > 0 && m.rate !== TessoraPage.pageRate) {
+          TessoraPage.refuse('The music (tess.ogg) is at ' + m.rate + ' Hz; the page plays ' +
+                             'music at ' + TessoraPage.pageRate + ' Hz only: the intro runs ' +
+                             'without it.');
+        }
       }
-      if (m.refused) {
-        m.queue = [];
-        (TessoraPage.running ? TessoraPage.tell : TessoraPage.say)(
-            'The music (tess.ogg) cannot be decoded: the intro runs without it.');
+      if (m.refused && !m.said) {
+        TessoraPage.refuse('The music (tess.ogg) cannot be decoded: its Ogg Vorbis stream is ' +
+                           'damaged ' + (m.frames > 0 ? 'after ' + TessoraPage.seconds(m.frames) +
+                           ' s' : 'in its headers') + '; the intro runs without it.');
       }
       if (!m.finished && (m.refused || (m.fetched && m.queue.length === 0))) {
         m.finished = true;
+        m.ended = Module['_tessora_page_music_ended']() !== 0;
         Module['_tessora_page_music_finish'](m.failed !== null || m.refused ? 1 : 0);
+        TessoraPage.musicEnded();
       }
       m.waiters = m.waiters.filter(function(w) {
         if (m.frames < w.frames && !m.finished) return true;
@@ -284,8 +318,135 @@ mergeInto(LibraryManager.library, {
       var m = TessoraPage.stream;
       if (m.refused) return 'refused';
       if (m.failed !== null) return m.loaded > 0 ? 'broken' : 'missing';
-      if (m.finished) return 'complete';
+      if (m.finished) return m.ended ? 'complete' : 'truncated';
       return 'loading';
+    },
+
+    pageRate: 44100,  // Hz: the music's rate the module plays (web_audio_library.h)
+
+    seconds: function(frames) {
+      var rate = TessoraPage.stream.rate || TessoraPage.pageRate;
+      return (Math.floor(10 * frames / rate) / 10).toFixed(1);
+    },
+
+    // Refuses the music: says `line` once (beside the button, or over the run and beside the
+    // button for afterwards), drops what is queued and stops the fetch.
+    refuse: function(line) {
+      var m = TessoraPage.stream;
+      m.refused = true;
+      m.queue = [];
+      if (m.cancel) m.cancel();
+      if (m.said) return;
+      m.said = true;
+      TessoraPage.say(line);
+      if (TessoraPage.running) TessoraPage.tell(line);
+    },
+
+    // Before any byte goes to the decoder: what the file is, from its first bytes. Anything but
+    // Ogg Vorbis is refused, saying what it is. Returns whether decoding may go on.
+    sniff: function() {
+      var m = TessoraPage.stream;
+      if (m.head === true || m.refused) return !m.refused;
+      var want = 64;
+      var head = new Uint8Array(want);
+      var have = 0;
+      for (var i = 0; i < m.queue.length && have < want; i++) {
+        var piece = m.queue[i].subarray(i === 0 ? m.queueAt : 0);
+        var take = Math.min(piece.length, want - have);
+        head.set(piece.subarray(0, take), have);
+        have += take;
+      }
+      if (have < want && !m.fetched) return false;  // more bytes to come
+      m.head = true;
+      if (have === 0) return true;
+      var what = TessoraPage.fileKind(head.subarray(0, have), m.type);
+      if (what) {
+        TessoraPage.refuse('The music (tess.ogg) is not Ogg Vorbis but ' + what +
+                           ': the intro runs without it.');
+      }
+      return !m.refused;
+    },
+
+    // What the bytes `head` (the file's first) are, when not Ogg Vorbis; null when they are (or
+    // may be: an Ogg page too short to tell). `type`: the server's Content-Type.
+    fileKind: function(head, type) {
+      var at = function(offset, word) {
+        if (offset + word.length > head.length) return false;
+        for (var i = 0; i < word.length; i++) {
+          if (head[offset + i] !== word.charCodeAt(i)) return false;
+        }
+        return true;
+      };
+      if (at(0, 'OggS')) {
+        var packet = 27 + head[26];  // after the page header and its segment table
+        if (packet + 8 > head.length) return null;
+        if (at(packet, '\x01vorbis')) return null;
+        var ogg = [['OpusHead', 'an Ogg Opus file'], ['\x7fFLAC', 'an Ogg FLAC file'],
+                   ['Speex   ', 'an Ogg Speex file'], ['\x80theora', 'an Ogg Theora video']];
+        for (var k = 0; k < ogg.length; k++) {
+          if (at(packet, ogg[k][0])) return ogg[k][1];
+        }
+        return 'an Ogg file of another kind';
+      }
+      var kinds = [[0, '\x89PNG', 'a PNG image'], [0, 'GIF8', 'a GIF image'],
+                   [0, '\xff\xd8\xff', 'a JPEG image'], [0, 'fLaC', 'a FLAC file'],
+                   [0, 'ID3', 'an MP3 file'], [8, 'WAVE', 'a WAV file'],
+                   [4, 'ftyp', 'an MP4 file'], [0, '\x1a\x45\xdf\xa3', 'a WebM or Matroska file'],
+                   [0, '%PDF', 'a PDF document'], [0, 'PK\x03\x04', 'a ZIP archive'],
+                   [0, '\x1f\x8b', 'a gzip archive'], [8, 'AIFF', 'an AIFF file']];
+      for (var j = 0; j < kinds.length; j++) {
+        if (at(kinds[j][0], kinds[j][1])) return kinds[j][2];
+      }
+      if (head[0] === 0xff && (head[1] & 0xf0) === 0xf0) return 'an AAC or MP3 stream';
+      var text = String.fromCharCode.apply(null, head).replace(/^\ufeff|^\xef\xbb\xbf/, '')
+                     .trimStart().toLowerCase();
+      if (/^<!doctype html|^<html|^<head|^<body/.test(text) || type === 'text/html') {
+        return 'an HTML page';
+      }
+      if (/^</.test(text)) return 'an XML document';
+      if (/^[{[]/.test(text)) return 'a JSON document';
+      return 'a file of another kind' + (type ? ' (served as ' + type + ')' : '');
+    },
+
+    // Every byte that came is decoded: music that ends early (cut short, or broken off) is said
+    // beside the button now and over the run when its silence begins (audioPosition).
+    musicEnded: function() {
+      var m = TessoraPage.stream;
+      if (m.said || m.refused) return;
+      var line = null;
+      if (m.failed !== null && m.loaded > 0) {
+        line = 'The music stopped arriving after ' + TessoraPage.seconds(m.frames) +
+               ' s of tess.ogg (the connection broke off): the intro runs silent from there.';
+      } else if (!m.ended && m.rate === 0) {
+        line = 'The music (tess.ogg) is cut short before its first sound: the intro runs ' +
+               'without it.';
+      } else if (!m.ended && m.frames < TessoraPage.runSeconds * m.rate) {
+        line = 'The music (tess.ogg) is cut short: it plays for ' +
+               TessoraPage.seconds(m.frames) + ' s, then the intro runs silent.';
+      }
+      if (!line) return;
+      m.said = true;
+      TessoraPage.say(line);
+      m.silentFrom = line;
+    },
+
+    // The speed the fetch keeps up (bytes per second): the bytes of the last 3 s over that time,
+    // leaving out the response's first quarter of a second, whose burst (what the server's and
+    // the network's buffers held) says nothing of the line's speed: at 40 kB/s it brought 100 kB
+    // and more here. 0 until the response has run for a second.
+    sustainedSpeed: function() {
+      var m = TessoraPage.stream;
+      var now = performance.now();
+      var since = Math.max(now - 3000, m.respondedAt + 250);
+      if (m.respondedAt === null || now - since < 750) return 0;
+      var then = 0;
+      for (var i = m.history.length - 1; i >= 0; i--) {
+        if (m.history[i][0] <= since) {
+          then = m.history[i][1];
+          break;
+        }
+      }
+      return (m.loaded - then) / ((now - since) / 1000);
     },
 
     // Whether the run may start: the module decoded the music up to the run's start and 2 s
@@ -293,8 +454,10 @@ mergeInto(LibraryManager.library, {
     // (with a fifth in hand), the rule of a media element's "can play through". What is needed is
     // the run's 118 s of music, at the bytes per second of the whole file (its length over 118 s:
     // the music's start is quieter, and cheaper, than its average) or of what decoded, whichever
-    // is more. Music that cannot come any further (complete, broken off, refused) is ready as it
-    // is. Returns the share of the way there (0 to 1).
+    // is more. The speed is the one the fetch keeps up (sustainedSpeed), so that a line slower than
+    // the music keeps the button waiting until the rest will arrive in time. Music that cannot come
+    // any further (complete, broken off, refused) is ready as it is. Returns the share of the way
+    // there (0 to 1).
     musicReadiness: function() {
       var m = TessoraPage.stream;
       if (m.finished || m.refused || (m.fetched && m.failed !== null && m.loaded === 0)) return 1;
@@ -304,8 +467,7 @@ mergeInto(LibraryManager.library, {
       var share = Math.min(1, seconds / need);
       if (m.fetched) return share;
       var run = TessoraPage.runSeconds;
-      var elapsed = Math.max(performance.now() - m.respondedAt, 1) / 1000;
-      var speed = 0.8 * m.loaded / elapsed;  // bytes per second
+      var speed = 0.8 * TessoraPage.sustainedSpeed();  // bytes per second
       var perSecond = Math.max(m.decodedBytes / seconds, m.total ? m.total / run : 0);
       // The bytes the run needs against those there by its end; both grow in step with time,
       // so by its end is the last moment that matters.
@@ -568,6 +730,10 @@ mergeInto(LibraryManager.library, {
         over = s === segments[segments.length - 1] && page.musicOver();
         waiting = !over;
         if (waiting) into = length;
+        if (over && page.stream.silentFrom && !page.silenceTold) {
+          page.silenceTold = true;
+          page.tell(page.stream.silentFrom);
+        }
       }
       page.noteWait(waiting);
       return s.frame / rate + into;
@@ -654,7 +820,10 @@ mergeInto(LibraryManager.library, {
       var page = TessoraPage;
       var ctx = page.audio;
       var m = page.stream;
-      if (!ctx || page.startAt === null || page.musicRate === 0 || page.pageClockAudio) return;
+      if (!ctx || page.startAt === null || page.musicRate === 0 || page.pageClockAudio ||
+          page.ending) {
+        return;
+      }
       var rate = page.musicRate;
       var last = page.segments[page.segments.length - 1];
       var end = last ? last.at + (last.end - last.frame) / rate : -Infinity;
@@ -737,6 +906,8 @@ mergeInto(LibraryManager.library, {
     TessoraPage.waitSince = null;
     TessoraPage.behind = false;
     TessoraPage.networkWaits = 0;
+    TessoraPage.silenceTold = false;
+    TessoraPage.ending = false;
     TessoraPage.tell('');
     // The stage stands black until the first pass, drawn when the music is heard.
     TessoraPage.context.fillStyle = '#000';

@@ -121,6 +121,10 @@ bool StreamedMusic::wrote(int bytes) {
     return true;
 }
 
+bool StreamedMusic::ended() const {
+    return codec_->ended;
+}
+
 void StreamedMusic::finish(bool failed) {
     if (finished_) return;
     finished_ = true;
@@ -152,6 +156,11 @@ EMSCRIPTEN_KEEPALIVE double tessora_page_music_wrote(int bytes) {
     tessora::StreamedMusic& music = tessora::page_music();
     if (!music.wrote(bytes)) return -1.0;
     return static_cast<double>(music.frames());
+}
+
+// Whether the stream's last packet was decoded (1), or the file ended before it (0).
+EMSCRIPTEN_KEEPALIVE int tessora_page_music_ended() {
+    return tessora::page_music().ended() ? 1 : 0;
 }
 
 // No more bytes: `failed` when the fetch broke off.

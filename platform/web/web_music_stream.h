@@ -44,6 +44,8 @@ class StreamedMusic {
     bool finished() const { return finished_; }
     bool failed() const { return failed_; }
     bool has_headers() const { return rate_ > 0; }
+    // The stream's last packet was decoded (the file was not cut short).
+    bool ended() const;
     int rate() const { return rate_; }  // Hz; 0 before the headers
     std::int64_t frames() const { return static_cast<std::int64_t>(mono_.size()); }
     const float* left() const { return left_.data(); }    // frames() samples

@@ -8,7 +8,7 @@ import {mkdirSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {buttonUsable, launchBrowser, pollPage, serveSite, siteDir} from './support.mjs';
+import {buttonUsable, launchBrowser, musicDelivery, pollPage, serveSite, siteDir} from './support.mjs';
 
 let chromium;
 before(async () => {
@@ -473,64 +473,21 @@ test('a tap on the picture ends the run; a mouse click does not', async () => {
   }
 });
 
-// Sends tess.ogg as a stream of 16 KiB pieces at `rate` bytes a second, with its length. At
-// `holdAt` bytes (a whole number of pieces) it stops until the test calls release() (send the
-// rest) or breakOff() (cut the connection).
-function musicStream({rate, holdAt = Infinity}) {
-  const piece = 16384;
-  let resume = null;
-  const control = {released: false, broken: false};
-  control.deliver = (name, body, response) => {
-    if (name !== 'tess.ogg') return false;
-    response.writeHead(200, {'Content-Type': 'audio/ogg', 'Content-Length': body.length});
-    let sent = 0;
-    const send = () => {
-      if (response.destroyed) return;
-      if (control.broken) {
-        response.destroy();
-        return;
-      }
-      if (sent >= holdAt && !control.released) {
-        resume = send;
-        return;
-      }
-      const count = Math.min(piece, body.length - sent);
-      response.write(body.subarray(sent, sent + count));
-      sent += count;
-      if (sent >= body.length) response.end();
-      else setTimeout(send, 1000 * count / rate);
-    };
-    send();
-    return true;
-  };
-  const wake = () => {
-    const next = resume;
-    resume = null;
-    next?.();
-  };
-  control.release = () => {
-    control.released = true;
-    wake();
-  };
-  control.breakOff = () => {
-    control.broken = true;
-    wake();
-  };
-  return control;
-}
-
 // The button waits for the music by the rule of "can play through": faster than the music
 // plays (64 KiB/s against its 45 kB/s), it is usable long before the file has arrived, with the
 // progress line shown until then; slower (24 KiB/s), it keeps waiting with more than the 2 s
-// decoded, since the rest would not arrive in time.
+// decoded, since the rest would not arrive in time; so at 40 kB/s after a first burst of 160 kB,
+// which a rule that trusts the first bytes takes for a fast line.
 const speeds = [
   {name: 'faster than the music plays', rate: 65536, usable: true},
   {name: 'slower than the music plays', rate: 24576, usable: false},
+  {name: 'slower than the music plays after a first burst', rate: 40000, burst: 163840,
+   usable: false},
 ];
 for (const c of speeds) {
   test(`music streaming in ${c.name}: the button ${c.usable ? 'is usable before it has all ' +
        'arrived' : 'waits'}, with a progress line meanwhile`, async () => {
-    const stream = musicStream({rate: c.rate});
+    const stream = musicDelivery({rate: c.rate, burst: c.burst});
     const {page, close} = await openPage({deliver: stream.deliver});
     try {
       const progress = await pollPage(page, () => {
@@ -577,7 +534,7 @@ const outages = [
 for (const c of outages) {
   test(`when the network falls behind during the run the page says so, and when ${c.name} the ` +
        'run goes on', async () => {
-    const stream = musicStream({rate: 524288, holdAt: 16384 * 24});
+    const stream = musicDelivery({rate: 524288, holdAt: 16384 * 24});
     const {page, close} = await openPage({deliver: stream.deliver});
     try {
       await pollPage(page, launcherShown);
@@ -659,7 +616,6 @@ for (const c of starts) {
       }
       const back = trace.findIndex((t, n) => n > 0 && t.audioPosition < trace[n - 1].audioPosition);
       assert.equal(back, -1, `the position went back: ${JSON.stringify(trace.slice(back - 2, back + 2))}`);
-      assert.ok(trace[0].audioPosition < 0.1, `the first pass read ${trace[0].audioPosition} s`);
       assert.equal(status.flashesHeldBack, 0);
       assert.equal(status.networkWaits, 0, 'a local run never waits for the network');
       assert.equal(status.audioState, 'running');

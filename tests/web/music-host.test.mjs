@@ -1,0 +1,149 @@
+// The music as hosts and networks deliver it (support.mjs's musicDelivery): sent chunked or
+// gzipped, the wrong file in its place, cut short, broken off. For each case, in Chromium: what the
+// page says (once, with the true cause), that a refused file stops its fetch, and that the run
+// starts and ends on Esc.
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {buttonUsable, launchBrowser, musicDelivery, pollPage, serveSite, siteDir} from './support.mjs';
+
+let chromium;
+let scratch;
+let music;
+before(async () => {
+  chromium = await launchBrowser();
+  scratch = mkdtempSync(join(tmpdir(), 'tessora-music-'));
+  // A minute of tess.ogg as Ogg Opus (about 0.7 MB): a file a host may well have named tess.ogg.
+  const opus = join(scratch, 'tess.opus');
+  execFileSync('ffmpeg', ['-v', 'error', '-i', join(siteDir, 'tess.ogg'), '-t', '60', '-c:a', 'libopus',
+                          '-f', 'ogg', opus]);
+  music = readFileSync(join(siteDir, 'tess.ogg'));
+  music.opus = readFileSync(opus);
+});
+after(async () => {
+  await chromium?.close();
+  if (scratch) rmSync(scratch, {recursive: true, force: true});
+});
+
+const status = (page) => page.evaluate(() => window.tessoraStatus());
+const statusWhen = (page, ready, options) =>
+  pollPage(page, `(() => { const s = window.tessoraStatus(); return (${ready})(s) ? s : null; })()`,
+           options);
+const noticeLines = (page) => page.$$eval('#notice p', (lines) => lines.map((l) => l.textContent));
+
+// Each case: how the music is delivered, the music's state once it can come no further, the line
+// the page says about it (null: none), and whether the fetch is stopped early (refused files).
+const cases = [
+  {name: 'sent chunked', delivery: {chunked: true}, state: 'complete', line: null},
+  {name: 'sent gzipped', delivery: {gzip: true}, state: 'complete', line: null},
+  {
+    // Sent at 64 KiB/s: the page refuses it long before it has all arrived.
+    name: 'an Ogg Opus file', delivery: () => ({body: music.opus, rate: 65536}), state: 'refused',
+    stops: true,
+    line: /^The music \(tess\.ogg\) is not Ogg Vorbis but an Ogg Opus file: the intro runs without it\.$/,
+  },
+  {
+    name: 'an HTML page answered with 200',
+    delivery: () => ({body: readFileSync(join(siteDir, 'index.html')), type: 'text/html'}),
+    state: 'refused',
+    line: /^The music \(tess\.ogg\) is not Ogg Vorbis but an HTML page: the intro runs without it\.$/,
+  },
+  {
+    name: 'a PNG image', delivery: () => ({body: readFileSync(join(siteDir, 'tessora.png'))}),
+    state: 'refused',
+    line: /^The music \(tess\.ogg\) is not Ogg Vorbis but a PNG image: the intro runs without it\.$/,
+  },
+  {
+    name: 'a file cut short at 100 kB', delivery: () => ({body: music.subarray(0, 100000)}),
+    state: 'truncated',
+    line: /^The music \(tess\.ogg\) is cut short: it plays for [0-9.]+ s, then the intro runs silent\.$/,
+  },
+  ...[{}, {chunked: true}, {gzip: true}].map((how) => ({
+    name: `broken off after 400 kB${how.chunked ? ', chunked' : how.gzip ? ', gzipped' : ''}`,
+    // At 256 KiB/s, so that the page has had bytes when the connection breaks.
+    delivery: {...how, rate: 262144, breakAt: 400000}, state: 'broken',
+    line: /^The music stopped arriving after [0-9.]+ s of tess\.ogg \(the connection broke off\): the intro runs silent from there\.$/,
+  })),
+];
+
+for (const c of cases) {
+  test(`music ${c.name}: ${c.line ? 'the page says so once' : 'the page plays it'}, and the run ` +
+       'starts and ends', async () => {
+    const delivery = musicDelivery(typeof c.delivery === 'function' ? c.delivery() : c.delivery);
+    const site = await serveSite({deliver: delivery.deliver});
+    const page = await chromium.browser.newPage();
+    try {
+      await page.goto(site.url);
+      await pollPage(page, buttonUsable);
+      const settled = await statusWhen(page, (s) => s.music !== 'loading');
+      assert.equal(settled.music, c.state);
+      // A little later: no more lines, and a refused file's fetch stopped.
+      const sentThen = delivery.sent();
+      await new Promise((ok) => setTimeout(ok, 500));
+      const lines = (await noticeLines(page)).filter((l) => /music/.test(l));
+      if (c.line) {
+        assert.equal(lines.length, 1, JSON.stringify(lines));
+        assert.match(lines[0], c.line);
+      } else {
+        assert.deepEqual(lines, []);
+      }
+      if (c.stops) {
+        assert.ok(delivery.sent() === sentThen && sentThen < music.opus.length / 2,
+                  `the fetch stopped (${sentThen} then ${delivery.sent()} bytes sent)`);
+      }
+      await page.keyboard.press('Enter');
+      await statusWhen(page, (s) => s.running && s.passes > 30);
+      await page.keyboard.press('Escape');
+      await pollPage(page, buttonUsable);
+    } finally {
+      delivery.breakOff();
+      await page.close();
+      await site.close();
+    }
+  });
+}
+
+// Opened from the disk, the page says how to serve it, offers no button, and throws nothing.
+test('opened from the disk, the page says how to serve it and offers no button', async () => {
+  const page = await chromium.browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  try {
+    await page.goto('file://' + join(siteDir, 'index.html'));
+    const notice = await pollPage(page, () => document.getElementById('notice').textContent);
+    assert.match(notice, /must be served by a web server, not opened from the disk: .*python3 -m http\.server/);
+    assert.equal(await page.$eval('#start', (b) => b.checkVisibility()), false);
+    await new Promise((ok) => setTimeout(ok, 500));
+    assert.deepEqual(errors, []);
+  } finally {
+    await page.close();
+  }
+});
+
+// A tab hidden during the run ends the run while hidden, not when the visitor comes back: the
+// music is stopped and the button is back before the tab is shown again.
+test('a tab hidden during the run ends the run while it is hidden', async () => {
+  const site = await serveSite();
+  const page = await chromium.browser.newPage();
+  let other = null;
+  try {
+    await page.goto(site.url);
+    await pollPage(page, buttonUsable);
+    await page.keyboard.press('Enter');
+    await statusWhen(page, (s) => s.running && s.audioPosition > 1);
+    other = await chromium.browser.newPage();
+    await other.bringToFront();
+    assert.equal(await page.evaluate(() => document.hidden), true, 'the tab is hidden');
+    const ended = await statusWhen(page, (s) => !s.running);
+    assert.ok(ended.endPosition > 1 && ended.endPosition < 5, `stopped at ${ended.endPosition} s`);
+    assert.equal(await page.evaluate(() => document.hidden), true, 'still hidden');
+  } finally {
+    await other?.close();
+    await page.close();
+    await site.close();
+  }
+});
