@@ -86,6 +86,7 @@ mergeInto(LibraryManager.library, {
       ended: false,                  // the Vorbis stream's last packet arrived
       said: false,                   // the page said what is wrong with the music
       silentFrom: null,              // what the run says when the music runs out early, or null
+      own: null,                     // the name of the visitor's own music, when chosen
       finished: false,               // the module knows no more bytes come
       pumpDue: false,                // a decoding turn is scheduled
       waiters: [],                   // {frames, resolve}: the check mode's waits
@@ -153,6 +154,27 @@ mergeInto(LibraryManager.library, {
         if (next) next();
       };
       TessoraPage.yields = [];
+      // The visitor's own music: chosen with the file input, or dropped anywhere on the launcher.
+      var choice = TessoraPage.element('own-file');
+      if (choice) {
+        choice.addEventListener('change', function() {
+          if (choice.files && choice.files[0]) TessoraPage.ownMusic(choice.files[0]);
+        });
+      }
+      document.addEventListener('dragover', function(event) {
+        if (!TessoraPage.running) event.preventDefault();
+      });
+      document.addEventListener('drop', function(event) {
+        if (TessoraPage.running) return;
+        event.preventDefault();
+        var files = event.dataTransfer && event.dataTransfer.files;
+        if (files && files[0]) TessoraPage.ownMusic(files[0]);
+      });
+      // For the tests: the spectrum a pass reads with the music heard up to frame `end`.
+      window.tessoraSpectrum = function(end) {
+        var at = Module['_tessora_page_music_spectrum'](end) >> 2;
+        return Array.from(HEAPF32.subarray(at, at + 1024));
+      };
       // What the page's tests and benchmark read: the run's state, its audio clock, its timings.
       window.tessoraStatus = function() {
         return {
@@ -226,7 +248,7 @@ mergeInto(LibraryManager.library, {
         };
         var next = function() {
           return reader.read().then(function(piece) {
-            if (m.refused) return;
+            if (m.refused || m.own !== null) return;
             if (piece.done) {
               m.fetched = true;
               TessoraPage.pumpSoon();
@@ -264,6 +286,7 @@ mergeInto(LibraryManager.library, {
       var began = performance.now();
       var comfortable = m.rate > 0 && m.frames / m.rate - TessoraPage.heard > 10;
       var budget = TessoraPage.running && comfortable ? 3 : 8;  // ms
+      if (m.own !== null) m.queue = [];
       if (!TessoraPage.sniff() && !m.refused) return;  // more bytes to come first
       while (m.queue.length > 0 && !m.refused && performance.now() - began < budget) {
         var piece = m.queue[0];
@@ -316,6 +339,7 @@ mergeInto(LibraryManager.library, {
 
     musicState: function() {
       var m = TessoraPage.stream;
+      if (m.own !== null) return 'own';
       if (m.refused) return 'refused';
       if (m.failed !== null) return m.loaded > 0 ? 'broken' : 'missing';
       if (m.finished) return m.ended ? 'complete' : 'truncated';
@@ -327,6 +351,55 @@ mergeInto(LibraryManager.library, {
     seconds: function(frames) {
       var rate = TessoraPage.stream.rate || TessoraPage.pageRate;
       return (Math.floor(10 * frames / rate) / 10).toFixed(1);
+    },
+
+    // The visitor's own music in place of tess.ogg, for the runs from now on: decoded by the
+    // browser (any format it decodes) at the page's 44.1 kHz, where the browser converts the
+    // rate, into the module's music, whose spectra the passes read as they read tess.ogg's.
+    // Nothing leaves the visitor's machine. The flash limiter is on for it, whatever the
+    // page's options; music shorter than the run leaves silence after it, as natively.
+    ownMusic: function(file) {
+      var page = TessoraPage;
+      var m = page.stream;
+      var line = page.element('own-line');
+      if (page.running || !page.moduleReady) return;
+      line.textContent = 'Reading ' + file.name + '...';
+      var Offline = window.OfflineAudioContext || window.webkitOfflineAudioContext;
+      file.arrayBuffer().then(function(bytes) {
+        var ctx = new Offline(2, 1, page.pageRate);
+        return new Promise(function(ok, fail) {
+          var decoding = ctx.decodeAudioData(bytes, ok, fail);  // the callbacks: older Safari
+          if (decoding && decoding.catch) decoding.catch(fail);
+        });
+      }).then(function(buffer) {
+        if (page.running) return;
+        if (m.cancel) m.cancel();
+        m.own = file.name;
+        m.queue = [];
+        m.fetched = m.finished = m.ended = true;
+        m.failed = null;
+        m.refused = false;
+        m.silentFrom = null;
+        m.frames = buffer.length;
+        m.rate = buffer.sampleRate;
+        Module['_tessora_page_music_own'](buffer.length, buffer.sampleRate);
+        for (var channel = 0; channel < 2; channel++) {
+          var at = Module['_tessora_page_music_channel'](channel) >> 2;
+          var from = buffer.getChannelData(Math.min(channel, buffer.numberOfChannels - 1));
+          HEAPF32.set(from, at);
+        }
+        Module['_tessora_page_music_own_written']();
+        Module['_tessora_page_limit_flashes']();
+        page.element('flash-rule').textContent =
+            'It keeps to at most three flashes in any second.';
+        var seconds = Math.round(buffer.duration);
+        line.textContent = 'Your music: ' + file.name + ', ' + Math.floor(seconds / 60) + ':' +
+            String(seconds % 60).padStart(2, '0') + '. The button plays the intro to it.';
+        if (page.launcherWaiting) page.launcherWaiting();
+      }).catch(function() {
+        line.textContent = 'This browser cannot decode ' + file.name + ': choose music in ' +
+            'another format (MP3, AAC, FLAC, Opus, WAV or Ogg Vorbis).';
+      });
     },
 
     // Refuses the music: says `line` once (beside the button, or over the run and beside the

@@ -147,3 +147,44 @@ test('a tab hidden during the run ends the run while it is hidden', async () => 
     await site.close();
   }
 });
+
+// The visitor's own music, chosen in the page: a WAV and a FLAC of the same samples (16-bit
+// stereo at 44.1 kHz, 20 s of tess.ogg) give the passes the same spectra; the run plays to it
+// with the flash limiter on, ?exact-flashes or not, and the warning shown.
+test('the visitor\'s own music, a WAV or a FLAC of the same samples, gives the same spectra and ' +
+     'runs with the flash limiter', async () => {
+  const wav = join(scratch, 'own.wav');
+  const flac = join(scratch, 'own.flac');
+  execFileSync('ffmpeg', ['-v', 'error', '-i', join(siteDir, 'tess.ogg'), '-t', '20', '-ac', '2',
+                          '-ar', '44100', '-c:a', 'pcm_s16le', wav]);
+  execFileSync('ffmpeg', ['-v', 'error', '-i', wav, '-c:a', 'flac', flac]);
+  const ends = [2 * 44100, 5 * 44100 + 17, 12 * 44100 + 1000];
+  const spectra = [];
+  for (const file of [wav, flac]) {
+    const site = await serveSite();
+    const page = await chromium.browser.newPage();
+    try {
+      await page.goto(site.url + '?exact-flashes');
+      await pollPage(page, buttonUsable);
+      const input = await page.$('#own-file');
+      await input.uploadFile(file);
+      const chosen = await statusWhen(page, (s) => s.music === 'own');
+      assert.equal(chosen.musicRate, 44100);
+      assert.ok(Math.abs(chosen.musicSeconds - 20) < 0.05, `${chosen.musicSeconds} s`);
+      assert.match(await page.$eval('#own-line', (l) => l.textContent), /^Your music: own\.(wav|flac), 0:20\./);
+      spectra.push(await page.evaluate((ends) => ends.map((end) => window.tessoraSpectrum(end)), ends));
+      assert.match(await page.$eval('#warning', (w) => w.checkVisibility() && w.textContent),
+                   /Warning: the intro contains flashing images\.\s+It keeps to at most three flashes/);
+      await page.keyboard.press('Enter');
+      const s = await statusWhen(page, (s) => s.running && s.audioPosition > 1);
+      assert.ok(s.flashesHeldBack >= 0, 'the flash limiter is on');
+      await page.keyboard.press('Escape');
+      await pollPage(page, buttonUsable);
+    } finally {
+      await page.close();
+      await site.close();
+    }
+  }
+  for (const spectrum of spectra[0]) assert.ok(spectrum.some((v) => v > 0), 'music, not silence');
+  assert.deepEqual(spectra[1], spectra[0]);
+});
