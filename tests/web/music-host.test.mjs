@@ -4,7 +4,7 @@
 // starts and ends on Esc.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
@@ -187,4 +187,60 @@ test('the visitor\'s own music, a WAV or a FLAC of the same samples, gives the s
   }
   for (const spectrum of spectra[0]) assert.ok(spectrum.some((v) => v > 0), 'music, not silence');
   assert.deepEqual(spectra[1], spectra[0]);
+});
+
+// A 32-bit float WAV of the first 10 s of tess.ogg as the page decodes it (libvorbis, whose samples
+// and spectra equal the native build's: music.test.mjs, frames.test.mjs), chosen as the visitor's
+// own music: the browser's decoding hands the module the very samples, and the passes read the
+// very spectra they read from tess.ogg.
+test('a float WAV of tess.ogg\'s samples, as the visitor\'s own music, gives tess.ogg\'s spectra',
+     async () => {
+  const site = await serveSite();
+  const page = await chromium.browser.newPage();
+  const frames = 10 * 44100;
+  const ends = [1 * 44100, 4 * 44100 + 123, 9 * 44100 + 4567];
+  try {
+    await page.goto(site.url);
+    await statusWhen(page, (s) => s.musicSeconds > 10);
+    const [channels, before] = await page.evaluate((frames, ends) => {
+      const base64 = (channel) => {
+        const at = Module._tessora_page_music_channel(channel) >> 2;
+        const bytes = new Uint8Array(HEAPF32.slice(at, at + frames).buffer);
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 32768) {
+          text += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
+        }
+        return btoa(text);
+      };
+      return [[base64(0), base64(1)], ends.map((end) => window.tessoraSpectrum(end))];
+    }, frames, ends);
+    const [left, right] = channels.map((c) => new Float32Array(new Uint8Array(Buffer.from(c, 'base64')).buffer));
+    const wav = Buffer.alloc(44 + frames * 8);
+    wav.write('RIFF', 0, 'latin1');
+    wav.writeUInt32LE(36 + frames * 8, 4);
+    wav.write('WAVEfmt ', 8, 'latin1');
+    wav.writeUInt32LE(16, 16);
+    wav.writeUInt16LE(3, 20);  // IEEE float
+    wav.writeUInt16LE(2, 22);
+    wav.writeUInt32LE(44100, 24);
+    wav.writeUInt32LE(44100 * 8, 28);
+    wav.writeUInt16LE(8, 32);
+    wav.writeUInt16LE(32, 34);
+    wav.write('data', 36, 'latin1');
+    wav.writeUInt32LE(frames * 8, 40);
+    for (let i = 0; i < frames; i++) {
+      wav.writeFloatLE(left[i], 44 + 8 * i);
+      wav.writeFloatLE(right[i], 48 + 8 * i);
+    }
+    const file = join(scratch, 'tess-samples.wav');
+    writeFileSync(file, wav);
+    await (await page.$('#own-file')).uploadFile(file);
+    await statusWhen(page, (s) => s.music === 'own');
+    const after = await page.evaluate((ends) => ends.map((end) => window.tessoraSpectrum(end)), ends);
+    for (const spectrum of before) assert.ok(spectrum.some((v) => v > 0), 'music, not silence');
+    assert.deepEqual(after, before);
+  } finally {
+    await page.close();
+    await site.close();
+  }
 });
