@@ -244,3 +244,30 @@ test('a float WAV of tess.ogg\'s samples, as the visitor\'s own music, gives tes
     await site.close();
   }
 });
+
+// On a slow line the module itself takes seconds to arrive: the progress line counts it from the
+// first moment, and the button comes once it is ready.
+test('while the module downloads slowly, the progress line counts it', async () => {
+  const delivery = musicDelivery({name: 'tessora.wasm', type: 'application/wasm', rate: 131072});
+  const site = await serveSite({deliver: delivery.deliver});
+  const page = await chromium.browser.newPage();
+  try {
+    await page.goto(site.url);
+    const seen = await page.evaluate(async () => {
+      const lines = new Set();
+      while (!document.body.classList.contains('ready')) {
+        const line = document.getElementById('progress');
+        if (line.checkVisibility()) lines.add(line.textContent);
+        await new Promise((ok) => setTimeout(ok, 20));
+      }
+      return [...lines];
+    });
+    assert.ok(seen.length >= 3, `the line moves: ${JSON.stringify(seen)}`);
+    for (const line of seen) assert.match(line, /^loading tessora: \d+ %$/);
+    await pollPage(page, buttonUsable);
+  } finally {
+    delivery.breakOff();
+    await page.close();
+    await site.close();
+  }
+});
