@@ -3,7 +3,8 @@
 // emulation (Network.emulateNetworkConditions): for each profile, the time from navigation to a
 // usable button (the launcher shown and enabled), then from the click to the first frame and to
 // the first music heard (the page's status: clickAt, firstFrameAt, soundAt). The site is served
-// as a web server sends it: index.html, the scripts and the modules gzipped, the music as it is.
+// as a web server sends it: index.html, the scripts and the modules gzipped, the music as it is
+// (with TESSORA_PLAIN=1, nothing compressed, as the README's `python3 -m http.server` sends it).
 // Not a test: it prints numbers (medians over the rounds; the machine is shared).
 // Usage (after `make test-web` has installed tests/web's packages):
 //   node bench/web/startup.mjs [ROUNDS] [SITE_DIR]
@@ -16,6 +17,8 @@ import {gzipSync} from 'node:zlib';
 import {launchBrowser, siteDir as defaultSite} from '../../tests/web/support.mjs';
 
 const rounds = Number(process.argv[2] ?? 3);
+// TESSORA_PLAIN=1: nothing compressed, as `python3 -m http.server` serves the site.
+const plain = process.env.TESSORA_PLAIN === '1';
 const site = resolve(process.argv[3] ?? defaultSite);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -47,7 +50,7 @@ function serve() {
     }
     const headers = {'Content-Type': types[extname(name)] ?? 'application/octet-stream',
                      'Cache-Control': 'no-store'};
-    if (['.html', '.js', '.wasm'].includes(extname(name))) {
+    if (!plain && ['.html', '.js', '.wasm'].includes(extname(name))) {
       if (!packed.has(name)) packed.set(name, gzipSync(body, {level: 9}));
       body = packed.get(name);
       headers['Content-Encoding'] = 'gzip';
