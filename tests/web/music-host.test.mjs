@@ -23,6 +23,13 @@ before(async () => {
                           '-f', 'ogg', opus]);
   music = readFileSync(join(siteDir, 'tess.ogg'));
   music.opus = readFileSync(opus);
+  // Ogg Vorbis at rates the page does not play: stereo at 48 kHz, mono at 22.05 kHz.
+  for (const [name, rate, channels] of [['at48', 48000, 2], ['mono22', 22050, 1]]) {
+    const file = join(scratch, `${name}.ogg`);
+    execFileSync('ffmpeg', ['-v', 'error', '-i', join(siteDir, 'tess.ogg'), '-t', '10', '-ar', String(rate),
+                            '-ac', String(channels), '-c:a', 'libvorbis', file]);
+    music[name] = readFileSync(file);
+  }
 });
 after(async () => {
   await chromium?.close();
@@ -57,6 +64,11 @@ const cases = [
     state: 'refused',
     line: /^The music \(tess\.ogg\) is not Ogg Vorbis but a PNG image: the intro runs without it\.$/,
   },
+  ...[['at48', 48000, 'stereo at 48 kHz'], ['mono22', 22050, 'mono at 22.05 kHz']].map(([key, rate, what]) => ({
+    name: `Ogg Vorbis ${what}`, delivery: () => ({body: music[key]}), state: 'refused',
+    line: new RegExp(`^The music \\(tess\\.ogg\\) is at ${rate} Hz; the page plays music at 44100 Hz ` +
+                     'only: the intro runs without it\\.$'),
+  })),
   {
     name: 'a file cut short at 100 kB', delivery: () => ({body: music.subarray(0, 100000)}),
     state: 'truncated',

@@ -490,10 +490,11 @@ for (const c of speeds) {
     const stream = musicDelivery({rate: c.rate, burst: c.burst});
     const {page, close} = await openPage({deliver: stream.deliver});
     try {
+      // The line counts the module's download first, then the music's.
       const progress = await pollPage(page, () => {
         const line = document.getElementById('progress');
         return line.checkVisibility() && document.getElementById('start').disabled &&
-            line.textContent;
+            document.body.classList.contains('ready') && line.textContent;
       });
       assert.match(progress, /^loading the music: \d+ %$/);
       if (c.usable) {
