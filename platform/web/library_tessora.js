@@ -258,7 +258,7 @@ mergeInto(LibraryManager.library, {
             m.loaded += piece.value.length;
             var now = performance.now();
             m.history.push([now, m.loaded]);
-            while (m.history.length > 2 && m.history[1][0] < now - 4000) m.history.shift();
+            while (m.history.length > 2 && m.history[1][0] < now - 5000) m.history.shift();
             TessoraPage.pumpSoon();
             return next();
           });
@@ -503,23 +503,30 @@ mergeInto(LibraryManager.library, {
       m.silentFrom = line;
     },
 
-    // The speed the fetch keeps up (bytes per second): the bytes of the last 3 s over that time,
-    // leaving out the response's first quarter of a second, whose burst (what the server's and
-    // the network's buffers held) says nothing of the line's speed: at 40 kB/s it brought 100 kB
-    // and more here. 0 until the response has run for a second.
+    // The speed the fetch keeps up (bytes per second): the slowest of the half-seconds of the
+    // last 3 s, leaving out the response's first half-second, and 0 until two more have passed.
+    // The first bytes come in a burst (what the server's and the network's buffers held: 100 kB
+    // and more on a 40 kB/s line here), which the page may take in over several reads while it
+    // is busy starting: no average over a window that holds it would tell the line's speed.
     sustainedSpeed: function() {
       var m = TessoraPage.stream;
+      if (m.respondedAt === null) return 0;
       var now = performance.now();
-      var since = Math.max(now - 3000, m.respondedAt + 250);
-      if (m.respondedAt === null || now - since < 750) return 0;
-      var then = 0;
-      for (var i = m.history.length - 1; i >= 0; i--) {
-        if (m.history[i][0] <= since) {
-          then = m.history[i][1];
-          break;
+      var step = 500;  // ms
+      var last = Math.floor((now - m.respondedAt) / step);  // complete half-seconds
+      if (last < 3) return 0;
+      var loadedAt = function(time) {
+        for (var i = m.history.length - 1; i >= 0; i--) {
+          if (m.history[i][0] <= time) return m.history[i][1];
         }
+        return 0;
+      };
+      var slowest = Infinity;
+      for (var k = Math.max(1, last - 6); k < last; k++) {
+        var from = m.respondedAt + k * step;
+        slowest = Math.min(slowest, loadedAt(from + step) - loadedAt(from));
       }
-      return (m.loaded - then) / ((now - since) / 1000);
+      return slowest * 1000 / step;
     },
 
     // Whether the run may start: the module decoded the music up to the run's start and 2 s
