@@ -535,7 +535,9 @@ const outages = [
 for (const c of outages) {
   test(`when the network falls behind during the run the page says so, and when ${c.name} the ` +
        'run goes on', async () => {
-    const stream = musicDelivery({rate: 524288, holdAt: 16384 * 24});
+    // At 128 KiB/s the button is usable (the fetch has kept that speed up for 1.5 s) before the
+    // server holds the rest back, 3 s in, with 9 s of the music sent.
+    const stream = musicDelivery({rate: 131072, holdAt: 16384 * 24});
     const {page, close} = await openPage({deliver: stream.deliver});
     try {
       await pollPage(page, launcherShown);
