@@ -503,17 +503,21 @@ mergeInto(LibraryManager.library, {
       m.silentFrom = line;
     },
 
-    // The speed the fetch keeps up (bytes per second): the slowest of the half-seconds of the
-    // last 3 s, leaving out the response's first half-second, and 0 until two more have passed.
-    // The first bytes come in a burst (what the server's and the network's buffers held: 100 kB
-    // and more on a 40 kB/s line here), which the page may take in over several reads while it
-    // is busy starting: no average over a window that holds it would tell the line's speed.
+    // The speed the fetch keeps up (bytes per second): the slowest of the steps of the last 3 s,
+    // leaving out the response's first step, and 0 until two more have passed. A step is four of
+    // the usual gaps between the pieces that arrive (their median over the last 3 s), between
+    // 150 ms and half a second: long enough that each step holds a few pieces, so a fast line
+    // shows its speed well within a second, while a first burst (what the server's and the
+    // network's buffers held: 100 kB and more on a 40 kB/s line here, which the page may take in
+    // over several reads while it is busy starting) comes in pieces with next to no gap between
+    // them, which shortens the steps to where the slower pieces that follow leave some step
+    // nearly empty. A burst thus never passes for a fast line: it only makes the speed lower.
     sustainedSpeed: function() {
       var m = TessoraPage.stream;
       if (m.respondedAt === null) return 0;
       var now = performance.now();
-      var step = 500;  // ms
-      var last = Math.floor((now - m.respondedAt) / step);  // complete half-seconds
+      var step = TessoraPage.arrivalStep(now - 3000);
+      var last = Math.floor((now - m.respondedAt) / step);  // complete steps
       if (last < 3) return 0;
       var loadedAt = function(time) {
         for (var i = m.history.length - 1; i >= 0; i--) {
@@ -522,11 +526,24 @@ mergeInto(LibraryManager.library, {
         return 0;
       };
       var slowest = Infinity;
-      for (var k = Math.max(1, last - 6); k < last; k++) {
+      for (var k = Math.max(1, last - Math.floor(3000 / step)); k < last; k++) {
         var from = m.respondedAt + k * step;
         slowest = Math.min(slowest, loadedAt(from + step) - loadedAt(from));
       }
       return slowest * 1000 / step;
+    },
+
+    // The step (ms) over which sustainedSpeed judges the fetch: four times the median gap between
+    // the pieces that arrived since `since`, from 150 to 500 ms.
+    arrivalStep: function(since) {
+      var h = TessoraPage.stream.history;
+      var gaps = [];
+      for (var i = 1; i < h.length; i++) {
+        if (h[i][0] >= since) gaps.push(h[i][0] - h[i - 1][0]);
+      }
+      if (gaps.length === 0) return 500;
+      gaps.sort(function(a, b) { return a - b; });
+      return Math.min(500, Math.max(150, 4 * gaps[gaps.length >> 1]));
     },
 
     // Whether the run may start: the module decoded the music up to the run's start and 2 s

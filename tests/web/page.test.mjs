@@ -483,11 +483,15 @@ const speeds = [
   {name: 'slower than the music plays', rate: 24576, usable: false},
   {name: 'slower than the music plays after a first burst', rate: 40000, burst: 163840,
    usable: false},
+  // In pieces of 2 KiB, 50 ms apart: the page judges the speed over steps as short as the gaps
+  // allow, and the burst must still not pass for a fast line.
+  {name: 'slower than the music plays in small pieces after a first burst', rate: 40000,
+   burst: 163840, piece: 2048, usable: false},
 ];
 for (const c of speeds) {
   test(`music streaming in ${c.name}: the button ${c.usable ? 'is usable before it has all ' +
        'arrived' : 'waits'}, with a progress line meanwhile`, async () => {
-    const stream = musicDelivery({rate: c.rate, burst: c.burst});
+    const stream = musicDelivery({rate: c.rate, burst: c.burst, piece: c.piece});
     const {page, close} = await openPage({deliver: stream.deliver});
     try {
       // The line counts the module's download first, then the music's.

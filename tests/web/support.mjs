@@ -135,17 +135,16 @@ export const buttonUsable = () => {
 };
 
 // The music as hosts and networks deliver it, for serveSite's `deliver`: the file `name` (the
-// site's bytes, or `body` in their place: the wrong file) sent in pieces of 16 KiB at `rate` bytes
-// a second (Infinity: as fast as the connection takes them) after a first `burst` of bytes sent at
-// once (what a server's and a network's buffers hold), with its Content-Length, or chunked
-// (`chunked`: none), or gzipped (`gzip`: Content-Encoding gzip, the compressed bytes counted by
+// site's bytes, or `body` in their place: the wrong file) sent in pieces of `piece` bytes at
+// `rate` bytes a second (Infinity: as fast as the connection takes them) after a first `burst` of
+// bytes sent at once (what a server's and a network's buffers hold), with its Content-Length, or
+// chunked (`chunked`: none), or gzipped (`gzip`: Content-Encoding gzip, the compressed bytes counted by
 // `rate`, `holdAt` and `breakAt`). At `holdAt` bytes it stops until release() sends the rest or
 // breakOff() cuts the connection; at `breakAt` it cuts the connection itself. `sent()` counts the
 // bytes written so far (a fetch that was cancelled stops them).
 export function musicDelivery({name = 'tess.ogg', rate = Infinity, burst = 0, holdAt = Infinity,
                                breakAt = Infinity, chunked = false, gzip = false, body = null,
-                               type = 'audio/ogg'} = {}) {
-  const piece = 16384;
+                               type = 'audio/ogg', piece = 16384} = {}) {
   let resume = null;
   let sent = 0;
   const control = {released: false, broken: false, sent: () => sent};
