@@ -28,7 +28,9 @@ mergeInto(LibraryManager.library, {
     following: false,                // the run's clock follows the music heard (audio_play on)
     ending: false,                   // the run ends at its next pass: no more music is scheduled
     clockOrigin: 0,                  // the run's clock (ms) when the music was first heard
-    smooth: null,                    // {position, at}: the music's position as the run reads it
+    smooth: null,                    // {position, at, waiting}: the music as the run reads it
+    pictureOffsetMost: 0,            // ms: the picture's clock against the music heard, at most
+    pictureOffsetsAfterWaits: [],    // ms: the same at the first reading after each wait
     skipPending: false,              // the run's clock jumps by `from` at the next frame drawn
     endPosition: null,               // audio position (s) at which the last run's music stopped
     audio: null,                     // the page's one AudioContext, made at the first open
@@ -195,6 +197,8 @@ mergeInto(LibraryManager.library, {
           networkWaits: TessoraPage.networkWaits,
           pageClockAudio: TessoraPage.pageClockAudio,
           flashesHeldBack: TessoraPage.flashesHeldBack(),
+          pictureOffsetMost: TessoraPage.pictureOffsetMost,
+          pictureOffsetsAfterWaits: TessoraPage.pictureOffsetsAfterWaits.slice(),
         };
       };
     },
@@ -766,21 +770,35 @@ mergeInto(LibraryManager.library, {
 
     // The music's position as the run reads it (s): the audio clock (audioPosition) carried on
     // by the page's clock between the audio clock's steps, never more than clockTolerance from
-    // it, and never back. It stands still while the music waits or the context is suspended.
+    // it, and never back. It stands still while the music waits or the context is suspended, and
+    // takes the audio clock's reading as it is at the first reading after a wait (the page's
+    // clock ran on through the wait, the music did not).
     heardNow: function() {
       var page = TessoraPage;
       var raw = page.audioPosition();
       var now = performance.now();
       var last = page.smooth;
+      var waiting = page.waitSince !== null;
       var position = raw;
-      if (last !== null) {
-        var carried = page.waitSince !== null ? last.position :
-                                               last.position + (now - last.at) / 1000;
+      if (last !== null && !(last.waiting && !waiting)) {
+        var carried = waiting ? last.position : last.position + (now - last.at) / 1000;
         var tolerance = page.clockTolerance;
         position = Math.max(last.position, Math.min(carried, raw + tolerance), raw - tolerance);
       }
-      page.smooth = {position: position, at: now};
+      if (last !== null && position < last.position) position = last.position;
+      page.smooth = {position: position, at: now, waiting: waiting};
+      page.notePictureOffset(position - raw, last !== null && last.waiting && !waiting);
       return position;
+    },
+
+    // The picture's clock against the music heard (s, ahead > 0) at each reading of the run's
+    // clock: the largest either way through the run, and the first after each wait, for the
+    // status.
+    notePictureOffset: function(offset, afterWait) {
+      var page = TessoraPage;
+      var ms = offset * 1000;
+      if (Math.abs(ms) > Math.abs(page.pictureOffsetMost)) page.pictureOffsetMost = ms;
+      if (afterWait) page.pictureOffsetsAfterWaits.push(ms);
     },
 
     // The output latency (s), assumed at the start of the music (assumedLatency), never read.
@@ -1003,6 +1021,8 @@ mergeInto(LibraryManager.library, {
     TessoraPage.waitSince = null;
     TessoraPage.behind = false;
     TessoraPage.networkWaits = 0;
+    TessoraPage.pictureOffsetMost = 0;
+    TessoraPage.pictureOffsetsAfterWaits = [];
     TessoraPage.silenceTold = false;
     TessoraPage.ending = false;
     TessoraPage.tell('');

@@ -569,6 +569,43 @@ for (const c of outages) {
   });
 }
 
+// The network stalls again and again during the run: after 9 s of the music, the server sends
+// 64 KiB more (about 1.4 s of music: the music resumes with 1 s in hand) each time the music has
+// waited for it, 15 times. After each wait the picture's clock takes up the music heard within a frame (the run's
+// clock does not run on through the wait), and it stays within 45 ms of it through the run.
+test('after each of 15 waits for the network the picture follows the music heard', async (t) => {
+  const stream = musicDelivery({rate: 131072, holdAt: 16384 * 24});
+  const {page, close} = await openPage({deliver: stream.deliver});
+  try {
+    await pollPage(page, launcherShown);
+    await page.click('#start');
+    let waits = 0;
+    while (waits < 15) {
+      const s = await statusWhen(page, `(s) => s.running && s.behind && s.networkWaits > ${waits}`,
+                                 {limitMs: 60000});
+      waits = s.networkWaits;
+      stream.more(65536);
+      await statusWhen(page, `(s) => !s.behind || s.networkWaits > ${waits}`);
+    }
+    const s = await page.evaluate(() => window.tessoraStatus());
+    assert.ok(s.running, 'still running');
+    const afterWaits = s.pictureOffsetsAfterWaits;
+    assert.ok(afterWaits.length >= 15, `${afterWaits.length} waits seen by the picture`);
+    for (const offset of afterWaits) {
+      assert.ok(Math.abs(offset) <= 1000 / 60, `after a wait the picture is ${offset} ms off`);
+    }
+    assert.ok(Math.abs(s.pictureOffsetMost) <= 45, `the picture was ${s.pictureOffsetMost} ms off`);
+    t.diagnostic(`picture against the music: ${s.pictureOffsetMost.toFixed(1)} ms at most, after ` +
+                 `the waits ${afterWaits.map((o) => o.toFixed(1)).join(', ')} ms`);
+    stream.release();
+    await page.keyboard.press('Escape');
+    await pollPage(page, launcherShown);
+  } finally {
+    stream.breakOff();
+    await close();
+  }
+});
+
 // Samples the page's status every few milliseconds from the click until the music is `seconds`
 // in: [{passes, audioPosition}] while the run is on, and the status at the end.
 const traceRun = (page, seconds) => page.evaluate(async (seconds) => {

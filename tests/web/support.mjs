@@ -139,9 +139,10 @@ export const buttonUsable = () => {
 // `rate` bytes a second (Infinity: as fast as the connection takes them) after a first `burst` of
 // bytes sent at once (what a server's and a network's buffers hold), with its Content-Length, or
 // chunked (`chunked`: none), or gzipped (`gzip`: Content-Encoding gzip, the compressed bytes counted by
-// `rate`, `holdAt` and `breakAt`). At `holdAt` bytes it stops until release() sends the rest or
-// breakOff() cuts the connection; at `breakAt` it cuts the connection itself. `sent()` counts the
-// bytes written so far (a fetch that was cancelled stops them).
+// `rate`, `holdAt` and `breakAt`). At `holdAt` bytes it stops until release() sends the rest,
+// more(count) sends `count` bytes more and stops again, or breakOff() cuts the connection; at
+// `breakAt` it cuts the connection itself. `sent()` counts the bytes written so far (a fetch
+// that was cancelled stops them).
 export function musicDelivery({name = 'tess.ogg', rate = Infinity, burst = 0, holdAt = Infinity,
                                breakAt = Infinity, chunked = false, gzip = false, body = null,
                                type = 'audio/ogg', piece = 16384} = {}) {
@@ -187,6 +188,10 @@ export function musicDelivery({name = 'tess.ogg', rate = Infinity, burst = 0, ho
     const next = resume;
     resume = null;
     next?.();
+  };
+  control.more = (count) => {
+    holdAt += count;
+    wake();
   };
   control.release = () => {
     control.released = true;
