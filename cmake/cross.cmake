@@ -11,12 +11,19 @@ endif()
 # pkg_check_modules and find_package keep what they found in the cache, paths included: with a
 # new prefix (a library added or rebuilt) every module and package found in the old one is looked
 # for again, or the old prefix's archives and headers would still be used.
-if(DEFINED TESSORA_DEPS_PREFIX_CHECKED AND NOT TESSORA_DEPS_PREFIX_CHECKED STREQUAL TESSORA_DEPS_PREFIX)
+# A build directory configured before the prefix was recorded is treated the same way: a package
+# directory (NAME_DIR) outside the prefix is looked for again too.
+if(NOT "${TESSORA_DEPS_PREFIX_CHECKED}" STREQUAL "${TESSORA_DEPS_PREFIX}")
   get_cmake_property(_cached CACHE_VARIABLES)
   foreach(_variable IN LISTS _cached)
     get_property(_value CACHE ${_variable} PROPERTY VALUE)
-    string(FIND "${_value}" "${TESSORA_DEPS_PREFIX_CHECKED}" _at)
-    if(_variable MATCHES "^(__pkg_config_checked_|pkgcfg_lib_)" OR _at GREATER_EQUAL 0)
+    set(_at -1)
+    if(TESSORA_DEPS_PREFIX_CHECKED)
+      string(FIND "${_value}" "${TESSORA_DEPS_PREFIX_CHECKED}" _at)
+    endif()
+    string(FIND "${_value}" "${TESSORA_DEPS_PREFIX}/" _in_prefix)
+    if(_variable MATCHES "^(__pkg_config_checked_|pkgcfg_lib_)" OR _at GREATER_EQUAL 0 OR
+       (_variable MATCHES "_DIR$" AND IS_ABSOLUTE "${_value}" AND NOT _in_prefix EQUAL 0))
       unset(${_variable} CACHE)
     endif()
   endforeach()
