@@ -8,27 +8,29 @@ if(NOT IS_DIRECTORY "${TESSORA_DEPS_PREFIX}/lib/pkgconfig")
   message(FATAL_ERROR "A cross build needs -DTESSORA_DEPS_PREFIX=DIR from tools/build-deps.sh; "
                       "'${TESSORA_DEPS_PREFIX}' has no lib/pkgconfig")
 endif()
-# pkg_check_modules and find_package keep what they found in the cache, paths included: with a
-# new prefix (a library added or rebuilt) every module and package found in the old one is looked
-# for again, or the old prefix's archives and headers would still be used.
-# A build directory configured before the prefix was recorded is treated the same way: a package
-# directory (NAME_DIR) outside the prefix is looked for again too.
-if(NOT "${TESSORA_DEPS_PREFIX_CHECKED}" STREQUAL "${TESSORA_DEPS_PREFIX}")
-  get_cmake_property(_cached CACHE_VARIABLES)
-  foreach(_variable IN LISTS _cached)
+# pkg_check_modules and find_package keep what they found in the cache, paths included: a library
+# or package directory found outside the prefix given now (an earlier prefix, before a library was
+# added or rebuilt) is forgotten, and every module is looked for again, or the old prefix's
+# archives and headers would still be used.
+get_cmake_property(_cached CACHE_VARIABLES)
+set(_stale FALSE)
+foreach(_variable IN LISTS _cached)
+  if(_variable MATCHES "^pkgcfg_lib_|_DIR$")
     get_property(_value CACHE ${_variable} PROPERTY VALUE)
-    set(_at -1)
-    if(TESSORA_DEPS_PREFIX_CHECKED)
-      string(FIND "${_value}" "${TESSORA_DEPS_PREFIX_CHECKED}" _at)
-    endif()
     string(FIND "${_value}" "${TESSORA_DEPS_PREFIX}/" _in_prefix)
-    if(_variable MATCHES "^(__pkg_config_checked_|pkgcfg_lib_)" OR _at GREATER_EQUAL 0 OR
-       (_variable MATCHES "_DIR$" AND IS_ABSOLUTE "${_value}" AND NOT _in_prefix EQUAL 0))
+    if(IS_ABSOLUTE "${_value}" AND NOT _in_prefix EQUAL 0)
+      unset(${_variable} CACHE)
+      set(_stale TRUE)
+    endif()
+  endif()
+endforeach()
+if(_stale)
+  foreach(_variable IN LISTS _cached)
+    if(_variable MATCHES "^__pkg_config_checked_")
       unset(${_variable} CACHE)
     endif()
   endforeach()
 endif()
-set(TESSORA_DEPS_PREFIX_CHECKED "${TESSORA_DEPS_PREFIX}" CACHE INTERNAL "The prefix the pkg-config modules were found in")
 set(ENV{PKG_CONFIG_LIBDIR} ${TESSORA_DEPS_PREFIX}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 # Static libraries need their own dependencies on the link line (libpng's zlib): every module is
