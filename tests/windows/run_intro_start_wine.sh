@@ -68,7 +68,7 @@ run_until_esc() {
 # 1. Esc pressed on the desktop just before the start (as in a console, to clear the line), with no
 # program asking for it since: the run must go on until an Esc during it.
 mkdir -p "$workdir/keys"
-cp "$intro" "$workdir/keys/tessora.exe"
+copy_program "$intro" "$workdir/keys/tessora.exe"
 cp "$music" "$workdir/keys/tess.ogg"
 cp "$presser" "$workdir/keys/press_then_start.exe"
 run_until_esc key-before "$workdir/keys" press_then_start.exe escape tessora.exe --no-launcher
@@ -79,7 +79,7 @@ echo "Esc pressed before the start: the run went on until Esc during it (exit 0)
 mkdir -p "$workdir/elsewhere"
 for folder in 'Łukasz' 'Пример' '例え'; do
   mkdir -p "$workdir/$folder"
-  cp "$intro" "$workdir/$folder/tessora.exe"
+  copy_program "$intro" "$workdir/$folder/tessora.exe"
   cp "$music" "$workdir/$folder/tess.ogg"
   run_until_esc "folder-$folder" "$workdir/elsewhere" "$workdir/$folder/tessora.exe" --no-launcher
   if grep -q 'could not be played\|was not found' "$workdir/folder-$folder.out"; then

@@ -27,7 +27,7 @@ fail() { echo "FAILED: $*"; [ -f "$workdir/intro.out" ] && tr -d '\r' <"$workdir
 # The copy's desktop "Screen" has no size in Explorer\Desktops: Wine puts its windows on the X screen.
 exe=tessora-on-screen.exe
 "$WINE" reg add "HKCU\\Software\\Wine\\AppDefaults\\$exe\\Explorer" /v Desktop /d Screen /f >/dev/null
-cp "$intro" "$workdir/$exe"
+copy_program "$intro" "$workdir/$exe"
 cp "$music" "$workdir/tess.ogg"
 # No sound server: waveOut finds no device and the intro plays silently on its own clock.
 export PULSE_SERVER=unix:$workdir/no-server

@@ -58,7 +58,7 @@ pactl info >/dev/null 2>&1 || fail "PulseAudio does not answer"
 rc=0
 start_wine_session "$prefix" || rc=$?
 [ "$rc" -eq 0 ] || exit "$rc"
-cp "$intro" "$workdir/tessora.exe"
+copy_program "$intro" "$workdir/tessora.exe"
 cp "$music" "$workdir/tess.ogg"
 
 press() {

@@ -103,6 +103,17 @@ start_wine_test() {
   [ "$rc" -eq 0 ] || exit "$rc"
 }
 
+# copy_program EXE DEST: copies a Windows program to DEST (a file name) with the DLLs beside it,
+# which it loads from its own folder (the music decoders), as the zip hands them out.
+copy_program() {
+  local dll
+  cp "$1" "$2"
+  for dll in "$(dirname "$1")"/*.dll; do
+    [ -e "$dll" ] && cp "$dll" "$(dirname "$2")/"
+  done
+  return 0
+}
+
 # Waits up to $1 seconds for the program whose process id is in $test_pid to end; sets $code to its
 # exit code, or to "timeout" (the program is then left running, and ended at exit).
 wait_exit() {
