@@ -8,8 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include <ogg/ogg.h>
-
 #include "audio/vorbis_decoder.h"
 
 namespace tessora {
@@ -55,8 +53,7 @@ std::size_t mpeg_frame_length(const unsigned char* p) {
     const int layer = (p[1] >> 1) & 3;    // 0: reserved (AAC's ADTS), 1: III, 2: II, 3: I
     const int bitrate_index = p[2] >> 4;
     const int rate_index = (p[2] >> 2) & 3;
-    if (version == 1 || layer == 0 || bitrate_index == 0 || bitrate_index == 15 ||
-        rate_index == 3)
+    if (version == 1 || layer == 0 || bitrate_index == 0 || bitrate_index == 15 || rate_index == 3)
         return 0;
     static constexpr std::array<std::array<int, 15>, 5> kKbit = {{
         {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // 1, I
@@ -68,9 +65,10 @@ std::size_t mpeg_frame_length(const unsigned char* p) {
     static constexpr std::array<int, 3> kRates = {44100, 48000, 32000};
     const bool mpeg1 = version == 3;
     const int table = mpeg1 ? 3 - layer : (layer == 3 ? 3 : 4);
-    const long bitrate = 1000L * kKbit[static_cast<std::size_t>(table)]
-                                      [static_cast<std::size_t>(bitrate_index)];
-    const long rate = kRates[static_cast<std::size_t>(rate_index)] >> (mpeg1 ? 0 : (version == 2 ? 1 : 2));
+    const long bitrate =
+        1000L * kKbit[static_cast<std::size_t>(table)][static_cast<std::size_t>(bitrate_index)];
+    const long rate =
+        kRates[static_cast<std::size_t>(rate_index)] >> (mpeg1 ? 0 : (version == 2 ? 1 : 2));
     const long padding = (p[2] >> 1) & 1;
     if (layer == 3) return static_cast<std::size_t>((12 * bitrate / rate + padding) * 4);
     const long per = (layer == 1 && !mpeg1) ? 72 : 144;
@@ -108,42 +106,13 @@ std::string codec_of(const unsigned char* packet, long size) {
     };
     if (starts("\x01vorbis", 7)) return "Vorbis";
     if (starts("OpusHead", 8)) return "Opus";
-    if (starts("\x7f" "FLAC", 5)) return "FLAC";
+    if (starts("\x7f"
+               "FLAC",
+               5))
+        return "FLAC";
     if (starts("Speex   ", 8)) return "Speex";
     if (starts("\x80theora", 7)) return "Theora";
     return "";
-}
-
-// The codec of the first whole Ogg page within the first kOggPageSearchBytes; false when there
-// is no such page.
-bool first_ogg_codec(std::FILE* file, std::uint64_t begin, std::uint64_t end, std::string& codec) {
-    if (fseeko(file, static_cast<off_t>(begin), SEEK_SET) != 0) return false;
-    constexpr std::uint64_t kLargestPageBytes = 27 + 255 + 255 * 255;
-    std::uint64_t left = std::min<std::uint64_t>(end - begin, kOggPageSearchBytes + kLargestPageBytes);
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    bool found = false;
-    std::uint64_t searched = 0;
-    while (!found && searched < kOggPageSearchBytes) {
-        ogg_page page;
-        const long result = ogg_sync_pageseek(&sync, &page);
-        if (result > 0) {
-            found = true;
-            codec = codec_of(page.body, page.body_len);
-        } else if (result < 0) {
-            searched += static_cast<std::uint64_t>(-result);
-        } else {
-            constexpr long kChunk = 65536;
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
-            char* buffer = want > 0 ? ogg_sync_buffer(&sync, kChunk) : nullptr;
-            const std::size_t got = buffer != nullptr ? std::fread(buffer, 1, want, file) : 0;
-            if (got == 0) break;
-            ogg_sync_wrote(&sync, static_cast<long>(got));
-            left -= got;
-        }
-    }
-    ogg_sync_clear(&sync);
-    return found;
 }
 
 // What a file that is none of the formats read holds, from its first bytes.
@@ -174,7 +143,10 @@ std::string name_other_data(const std::vector<unsigned char>& b) {
         {0, "GIF8", "a GIF picture"},
         {0, "%PDF", "a PDF document"},
         {0, "PK\x03\x04", "a ZIP archive"},
-        {0, "\x7f" "ELF", "a program"},
+        {0,
+         "\x7f"
+         "ELF",
+         "a program"},
         {0, "MZ", "a program"},
     };
     for (const Signature& s : kSignatures) {
@@ -189,12 +161,18 @@ std::string name_other_data(const std::vector<unsigned char>& b) {
 
 const char* music_format_name(MusicFormat format) {
     switch (format) {
-        case MusicFormat::vorbis: return "Ogg Vorbis";
-        case MusicFormat::opus: return "Ogg Opus";
-        case MusicFormat::flac: return "FLAC";
-        case MusicFormat::mp3: return "MP3";
-        case MusicFormat::wav: return "WAV";
-        case MusicFormat::unknown: break;
+        case MusicFormat::vorbis:
+            return "Ogg Vorbis";
+        case MusicFormat::opus:
+            return "Ogg Opus";
+        case MusicFormat::flac:
+            return "FLAC";
+        case MusicFormat::mp3:
+            return "MP3";
+        case MusicFormat::wav:
+            return "WAV";
+        case MusicFormat::unknown:
+            break;
     }
     return "";
 }
@@ -221,8 +199,9 @@ MusicKind identify_music(std::FILE* file, std::uint64_t begin, std::uint64_t end
     }
     if (kind.format != MusicFormat::unknown) return kind;
     kind.audio_begin = begin;
-    std::string codec;
-    if (first_ogg_codec(file, begin, end, codec)) {
+    std::vector<unsigned char> first_body;
+    if (shows_ogg_page(file, begin, end, &first_body)) {
+        const std::string codec = codec_of(first_body.data(), static_cast<long>(first_body.size()));
         if (codec == "Vorbis") {
             kind.format = MusicFormat::vorbis;
         } else if (codec == "Opus") {
