@@ -53,7 +53,8 @@ std::size_t mpeg_frame_length(const unsigned char* p) {
     const int layer = (p[1] >> 1) & 3;    // 0: reserved (AAC's ADTS), 1: III, 2: II, 3: I
     const int bitrate_index = p[2] >> 4;
     const int rate_index = (p[2] >> 2) & 3;
-    if (version == 1 || layer == 0 || bitrate_index == 0 || bitrate_index == 15 || rate_index == 3)
+    if (version == 1 || layer == 0 || bitrate_index == 0 || bitrate_index == 15 ||
+        rate_index == 3)
         return 0;
     static constexpr std::array<std::array<int, 15>, 5> kKbit = {{
         {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // 1, I
@@ -65,10 +66,9 @@ std::size_t mpeg_frame_length(const unsigned char* p) {
     static constexpr std::array<int, 3> kRates = {44100, 48000, 32000};
     const bool mpeg1 = version == 3;
     const int table = mpeg1 ? 3 - layer : (layer == 3 ? 3 : 4);
-    const long bitrate =
-        1000L * kKbit[static_cast<std::size_t>(table)][static_cast<std::size_t>(bitrate_index)];
-    const long rate =
-        kRates[static_cast<std::size_t>(rate_index)] >> (mpeg1 ? 0 : (version == 2 ? 1 : 2));
+    const long bitrate = 1000L * kKbit[static_cast<std::size_t>(table)]
+                                      [static_cast<std::size_t>(bitrate_index)];
+    const long rate = kRates[static_cast<std::size_t>(rate_index)] >> (mpeg1 ? 0 : (version == 2 ? 1 : 2));
     const long padding = (p[2] >> 1) & 1;
     if (layer == 3) return static_cast<std::size_t>((12 * bitrate / rate + padding) * 4);
     const long per = (layer == 1 && !mpeg1) ? 72 : 144;
@@ -106,10 +106,7 @@ std::string codec_of(const unsigned char* packet, long size) {
     };
     if (starts("\x01vorbis", 7)) return "Vorbis";
     if (starts("OpusHead", 8)) return "Opus";
-    if (starts("\x7f"
-               "FLAC",
-               5))
-        return "FLAC";
+    if (starts("\x7f" "FLAC", 5)) return "FLAC";
     if (starts("Speex   ", 8)) return "Speex";
     if (starts("\x80theora", 7)) return "Theora";
     return "";
@@ -143,10 +140,7 @@ std::string name_other_data(const std::vector<unsigned char>& b) {
         {0, "GIF8", "a GIF picture"},
         {0, "%PDF", "a PDF document"},
         {0, "PK\x03\x04", "a ZIP archive"},
-        {0,
-         "\x7f"
-         "ELF",
-         "a program"},
+        {0, "\x7f" "ELF", "a program"},
         {0, "MZ", "a program"},
     };
     for (const Signature& s : kSignatures) {
@@ -161,18 +155,12 @@ std::string name_other_data(const std::vector<unsigned char>& b) {
 
 const char* music_format_name(MusicFormat format) {
     switch (format) {
-        case MusicFormat::vorbis:
-            return "Ogg Vorbis";
-        case MusicFormat::opus:
-            return "Ogg Opus";
-        case MusicFormat::flac:
-            return "FLAC";
-        case MusicFormat::mp3:
-            return "MP3";
-        case MusicFormat::wav:
-            return "WAV";
-        case MusicFormat::unknown:
-            break;
+        case MusicFormat::vorbis: return "Ogg Vorbis";
+        case MusicFormat::opus: return "Ogg Opus";
+        case MusicFormat::flac: return "FLAC";
+        case MusicFormat::mp3: return "MP3";
+        case MusicFormat::wav: return "WAV";
+        case MusicFormat::unknown: break;
     }
     return "";
 }
@@ -201,7 +189,8 @@ MusicKind identify_music(std::FILE* file, std::uint64_t begin, std::uint64_t end
     kind.audio_begin = begin;
     std::vector<unsigned char> first_body;
     if (shows_ogg_page(file, begin, end, &first_body)) {
-        const std::string codec = codec_of(first_body.data(), static_cast<long>(first_body.size()));
+        const std::string codec =
+            codec_of(first_body.data(), static_cast<long>(first_body.size()));
         if (codec == "Vorbis") {
             kind.format = MusicFormat::vorbis;
         } else if (codec == "Opus") {
