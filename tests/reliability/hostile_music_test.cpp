@@ -60,8 +60,9 @@ TEST_P(HostileMusic, IntroPlaysWhatItCanRunsToItsEndAndSaysSoOnce) {
             if (pass > 0) std::this_thread::sleep_for(std::chrono::milliseconds(40));
             if (pass == 1 && c.tone && audio.handle != 0) {
                 float spectrum[kSpectrumBins];
+                // Asked of the library itself: the log counts the driver's fetches alone.
                 wait_until([&] {
-                    return audio.fetch_data(audio.handle, spectrum, kDataFft2048) == 4096 &&
+                    return real_audio->fetch_data(audio.handle, spectrum, kDataFft2048) == 4096 &&
                            spectrum[kToneBin] > 0.2f;
                 });
             }
