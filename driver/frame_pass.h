@@ -48,9 +48,9 @@ void draw_title(const BitmapFont& font, const std::int32_t* strip, std::uint32_t
 // with `bars`; the title "tess" at x = 280, 300, 320, 340, y = 230 when elapsed_ms > 98000. The
 // font must be prepared (IntroState::prepare_assets, intro_state.h). The first three steps run
 // fused in one sweep (LineSwarm::update_and_feed_source), with exactly the result of running them
-// one after the other. limiter: null for the exact run (every firing pass flashes); else the run's own
-// limiter, owned by the caller, which lives as long as the run (where a person watches: the intro,
-// the page, videos).
+// one after the other. limiter: null for the exact run (every firing pass flashes); else the run's
+// own limiter, owned by the caller, which lives as long as the run (where a person watches: the
+// intro, the page, videos).
 void run_frame_pass(LineSwarm& swarm, const BitmapFont& font, IntroBuffers& buffers,
                     const BarFlags& bars, std::int32_t elapsed_ms, FlashLimiter* limiter = nullptr);
 

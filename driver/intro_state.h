@@ -28,10 +28,11 @@ class IntroState {
     BitmapFont font;  // prepared by prepare_assets; its glyph table only, the strip is in buffers
     LineSwarm swarm;  // placed by start_swarm; 3000 segments, advanced once per pass
 
-    // The start-up's first work, right after the options are set: decodes the embedded picture into buffers.source (grey levels
-    // 0..255) and the embedded font strip into buffers.font_strip, then set_dimensions(640, 480,
-    // 600, 19) and init(strip) of the font. The memory streams are freed once decoded. Nothing is
-    // reported: the images are part of the program. Call once, before the first pass.
+    // The start-up's first work, right after the options are set: decodes the embedded picture
+    // into buffers.source (grey levels 0..255) and the embedded font strip into
+    // buffers.font_strip, then set_dimensions(640, 480, 600, 19) and init(strip) of the font. The
+    // memory streams are freed once decoded. Nothing is reported: the images are part of the
+    // program. Call once, before the first pass.
     void prepare_assets();
 
     // The last step of the start-up, right after the music starts: init(640, 480) of the swarm as
