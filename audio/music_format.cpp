@@ -8,8 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include <ogg/ogg.h>
-
 #include "audio/vorbis_decoder.h"
 
 namespace tessora {
@@ -114,38 +112,6 @@ std::string codec_of(const unsigned char* packet, long size) {
     return "";
 }
 
-// The codec of the first whole Ogg page within the first kOggPageSearchBytes; false when there
-// is no such page.
-bool first_ogg_codec(std::FILE* file, std::uint64_t begin, std::uint64_t end, std::string& codec) {
-    if (fseeko(file, static_cast<off_t>(begin), SEEK_SET) != 0) return false;
-    constexpr std::uint64_t kLargestPageBytes = 27 + 255 + 255 * 255;
-    std::uint64_t left = std::min<std::uint64_t>(end - begin, kOggPageSearchBytes + kLargestPageBytes);
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    bool found = false;
-    std::uint64_t searched = 0;
-    while (!found && searched < kOggPageSearchBytes) {
-        ogg_page page;
-        const long result = ogg_sync_pageseek(&sync, &page);
-        if (result > 0) {
-            found = true;
-            codec = codec_of(page.body, page.body_len);
-        } else if (result < 0) {
-            searched += static_cast<std::uint64_t>(-result);
-        } else {
-            constexpr long kChunk = 65536;
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
-            char* buffer = want > 0 ? ogg_sync_buffer(&sync, kChunk) : nullptr;
-            const std::size_t got = buffer != nullptr ? std::fread(buffer, 1, want, file) : 0;
-            if (got == 0) break;
-            ogg_sync_wrote(&sync, static_cast<long>(got));
-            left -= got;
-        }
-    }
-    ogg_sync_clear(&sync);
-    return found;
-}
-
 // What a file that is none of the formats read holds, from its first bytes.
 std::string name_other_data(const std::vector<unsigned char>& b) {
     struct Signature {
@@ -221,8 +187,10 @@ MusicKind identify_music(std::FILE* file, std::uint64_t begin, std::uint64_t end
     }
     if (kind.format != MusicFormat::unknown) return kind;
     kind.audio_begin = begin;
-    std::string codec;
-    if (first_ogg_codec(file, begin, end, codec)) {
+    std::vector<unsigned char> first_body;
+    if (shows_ogg_page(file, begin, end, &first_body)) {
+        const std::string codec =
+            codec_of(first_body.data(), static_cast<long>(first_body.size()));
         if (codec == "Vorbis") {
             kind.format = MusicFormat::vorbis;
         } else if (codec == "Opus") {

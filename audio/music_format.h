@@ -4,10 +4,11 @@
 // Read: Ogg Vorbis, Ogg Opus, FLAC (native), MP3 (MPEG-1/2/2.5 layer III, also layers I and II,
 // which the same decoder reads) and WAV (RIFF/WAVE or RF64). An ID3v2 tag before FLAC or MPEG
 // audio is skipped, whatever its size (cover pictures). An Ogg page is looked for in the first
-// kOggPageSearchBytes, as the Vorbis decoder always did; MPEG audio needs two frame headers in a
-// row (or one frame that ends the file), so a stray 0xFFE sync word in other data is not taken
-// for MP3. Everything else is named for the refusal: AAC (in MP4 or ADTS), Matroska/WebM,
-// AVI, AIFF, Ogg with another codec, pictures, text.
+// kOggPageSearchBytes by the search the Vorbis decoder opens with (shows_ogg_page), so both take
+// the same files for Ogg; MPEG audio needs two frame headers in a row (or one frame that ends the
+// file), so a stray 0xFFE sync word in other data is not taken for MP3. Everything else is named
+// for the refusal: AAC (in MP4 or ADTS), Matroska/WebM, AVI, AIFF, Ogg with another codec,
+// pictures, text.
 #pragma once
 
 #include <cstdint>

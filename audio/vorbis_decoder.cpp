@@ -74,7 +74,8 @@ OggScan scan_ogg(std::FILE* file, std::uint64_t begin, std::uint64_t end, bool (
             break;
         }
         constexpr long kChunk = 65536;
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(end - begin - read, kChunk));
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(end - begin - read, kChunk));
         char* buffer = ogg_sync_buffer(&sync, kChunk);
         const std::size_t got = buffer != nullptr ? std::fread(buffer, 1, want, file) : 0;
         if (got == 0) break;
@@ -95,7 +96,8 @@ OggScan scan_ogg(std::FILE* file, std::uint64_t begin, std::uint64_t end, bool (
     return scan;
 }
 
-bool shows_ogg_page(std::FILE* file, std::uint64_t begin, std::uint64_t end) {
+bool shows_ogg_page(std::FILE* file, std::uint64_t begin, std::uint64_t end,
+                    std::vector<unsigned char>* first_body) {
     if (fseeko(file, static_cast<off_t>(begin), SEEK_SET) != 0) return false;
     std::uint64_t left =
         std::min<std::uint64_t>(end - begin, kOggPageSearchBytes + kLargestPageBytes);
@@ -108,6 +110,7 @@ bool shows_ogg_page(std::FILE* file, std::uint64_t begin, std::uint64_t end) {
         const long result = ogg_sync_pageseek(&sync, &page);
         if (result > 0) {
             found = true;
+            if (first_body != nullptr) first_body->assign(page.body, page.body + page.body_len);
         } else if (result < 0) {
             searched += static_cast<std::uint64_t>(-result);
         } else {
@@ -129,8 +132,8 @@ struct VorbisDecoder::State {
     FileView view;
     OggVorbis_File vf{};
     bool vf_open = false;
-    int link = -1;            // bitstream link of the last read, -1 before the first
-    ChannelMix mix{0};        // down-mix of the current link's layout
+    int link = -1;             // bitstream link of the last read, -1 before the first
+    ChannelMix mix{0};         // down-mix of the current link's layout
     DecoderFindings findings;  // cut short, damage
     ~State() {
         if (vf_open) ov_clear(&vf);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "audio/format_decoder.h"
 
@@ -29,8 +30,11 @@ inline constexpr std::uint64_t kOggPageSearchBytes = std::uint64_t{1} << 20;
 
 // Whether a whole Ogg page (its checksum holding) starts within the first kOggPageSearchBytes of
 // bytes [begin, end) of `file`, which it reads from `begin` on (reading at most one largest page
-// more). Used by VorbisDecoder::open.
-bool shows_ogg_page(std::FILE* file, std::uint64_t begin, std::uint64_t end);
+// more). When it does and `first_body` is given, that page's body is copied into it (its first
+// packet's start names the codec). Used by VorbisDecoder::open and by the format's recognition
+// (music_format.h).
+bool shows_ogg_page(std::FILE* file, std::uint64_t begin, std::uint64_t end,
+                    std::vector<unsigned char>* first_body = nullptr);
 
 // What one pass over the Ogg pages of bytes [begin, end) of a file says (libogg checks each page's
 // CRC). The pass stops kOggPageSearchBytes past the last whole page (or before the first one),

@@ -138,6 +138,53 @@ struct StreamHeaders {
     bool done = false;  // not Vorbis, or its setup header screened
 };
 
+using Streams = std::vector<std::unique_ptr<StreamHeaders>>;
+
+// The stream a page belongs to: the latest of its serial, or a new one when the page begins a
+// stream, unless one of that serial is still taking its headers (libogg and libvorbisfile feed a
+// page to the stream of its serial whatever its flags say). Null when the page's stream is of no
+// interest (unknown, or its headers already looked at).
+StreamHeaders* stream_of_page(Streams& streams, ogg_page& page) {
+    const int serial = ogg_page_serialno(&page);
+    StreamHeaders* stream = nullptr;
+    for (auto it = streams.rbegin(); it != streams.rend(); ++it) {
+        if ((*it)->state.serialno == serial) {
+            stream = it->get();
+            break;
+        }
+    }
+    if (ogg_page_bos(&page) != 0 && (stream == nullptr || stream->done)) {
+        streams.push_back(std::make_unique<StreamHeaders>(serial));
+        stream = streams.back().get();
+    }
+    return stream == nullptr || stream->done ? nullptr : stream;
+}
+
+// Takes the stream's header packets that its pages so far hold; false when its setup header is
+// not safe. `setup_seen` is set once a third packet has been taken.
+bool take_headers(StreamHeaders& stream, bool& setup_seen) {
+    ogg_packet packet;
+    int out = 0;
+    while (!stream.done && (out = ogg_stream_packetout(&stream.state, &packet)) != 0) {
+        if (out < 0) continue;  // a gap: the packet is lost; what follows still counts
+        const int index = stream.packets++;
+        if (index == 0) {
+            const bool vorbis = packet.bytes >= 7 && packet.packet[0] == 1 &&
+                                std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
+            if (!vorbis) stream.done = true;
+        } else if (index == 2) {
+            stream.done = true;
+            setup_seen = true;
+            // A third packet that is no setup header: libvorbis refuses the stream itself.
+            if (packet.bytes >= 7 && packet.packet[0] == 5 &&
+                std::memcmp(packet.packet + 1, "vorbis", 6) == 0) {
+                return vorbis_setup_packet_safe(packet.packet, packet.bytes);
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool vorbis_setup_packet_safe(const unsigned char* packet, long bytes) {
@@ -160,7 +207,7 @@ bool vorbis_setup_headers_safe(std::FILE* file, std::uint64_t begin, std::uint64
         return true;  // unreadable: it does not open
     ogg_sync_state sync;
     ogg_sync_init(&sync);
-    std::vector<std::unique_ptr<StreamHeaders>> streams;
+    Streams streams;
     bool safe = true;
     bool finished = false;
     std::uint64_t left = end - begin;
@@ -180,41 +227,12 @@ bool vorbis_setup_headers_safe(std::FILE* file, std::uint64_t begin, std::uint64
             left -= read;
             continue;
         }
-        const int serial = ogg_page_serialno(&page);
-        StreamHeaders* stream = nullptr;
-        for (auto it = streams.rbegin(); it != streams.rend(); ++it) {
-            if ((*it)->state.serialno == serial) {
-                stream = it->get();
-                break;
-            }
-        }
-        // A first page begins a stream, unless one of that serial is still taking its headers:
-        // libogg and libvorbisfile feed a page to the stream of its serial whatever its flags say.
-        if (ogg_page_bos(&page) != 0 && (stream == nullptr || stream->done)) {
-            streams.push_back(std::make_unique<StreamHeaders>(serial));
-            stream = streams.back().get();
-        }
-        if (stream == nullptr || stream->done) continue;
+        StreamHeaders* stream = stream_of_page(streams, page);
+        if (stream == nullptr) continue;
         if (ogg_stream_pagein(&stream->state, &page) != 0) continue;
-        ogg_packet packet;
-        int out = 0;
-        while (!stream->done && (out = ogg_stream_packetout(&stream->state, &packet)) != 0) {
-            if (out < 0) continue;  // a gap: the packet is lost; what follows still counts
-            const int index = stream->packets++;
-            if (index == 0) {
-                const bool vorbis = packet.bytes >= 7 && packet.packet[0] == 1 &&
-                                    std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
-                if (!vorbis) stream->done = true;
-            } else if (index == 2) {
-                stream->done = true;
-                // A third packet that is no setup header: libvorbis refuses the stream itself.
-                if (packet.bytes >= 7 && packet.packet[0] == 5 &&
-                    std::memcmp(packet.packet + 1, "vorbis", 6) == 0) {
-                    safe = vorbis_setup_packet_safe(packet.packet, packet.bytes);
-                }
-                if (!whole_file) finished = true;
-            }
-        }
+        bool setup_seen = false;
+        safe = take_headers(*stream, setup_seen);
+        if (setup_seen && !whole_file) finished = true;
     }
     streams.clear();
     ogg_sync_clear(&sync);

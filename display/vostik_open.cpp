@@ -42,39 +42,25 @@ void clear_flip_chain(VostikState& s) {
     }
 }
 
-}  // namespace
-
-std::int32_t vostik_open(const char* title, std::int32_t width, std::int32_t height,
-                         std::int32_t fullscreen) {
-    VostikState& s = vostik_state();
-    s.system = p::installed_window_system();
-    if (s.system == nullptr)
-        return 0;  // no window system: as if the display system could not be loaded
-    p::WindowSystem& ws = *s.system;
-
-    // 1. The program's module and the arguments.
-    s.instance = ws.module_handle(nullptr);
-    s.fullscreen = fullscreen;
-    s.width = width;
-    s.height = height;
-
-    // 2-4. The display system, its entry point, the device.
+// The display system, its entry point and the device; false when any cannot be had.
+bool open_display_system(p::WindowSystem& ws, VostikState& s) {
     s.ddraw_library = ws.load_library(kLibraryName);
-    if (s.ddraw_library == p::LibraryHandle::none) return 0;
+    if (s.ddraw_library == p::LibraryHandle::none) return false;
     const p::DisplayCreateFunction create = ws.find_function(s.ddraw_library, kCreateFunctionName);
-    if (create == nullptr) return 0;
-    if (p::failed(create(nullptr, &s.direct_draw, nullptr)) || s.direct_draw == nullptr) return 0;
-    p::DisplayDevice& device = *s.direct_draw;
+    if (create == nullptr) return false;
+    return !p::failed(create(nullptr, &s.direct_draw, nullptr)) && s.direct_draw != nullptr;
+}
 
-    // 5. The window's outer rectangle and style.
-    p::Rect rect{0, 0, width, height};
+// The window class, then the window, brought to the front: full-screen a bare popup of the
+// display's size, windowed an overlapped window whose client area has that size.
+void open_window(p::WindowSystem& ws, VostikState& s, const char* title) {
+    p::Rect rect{0, 0, s.width, s.height};
     std::uint32_t style = kFullscreenStyle;
-    if (!fullscreen) {
+    if (!s.fullscreen) {
         ws.adjust_window_rect(&rect, p::kStyleOverlappedWindow, false);
         style = kWindowedStyle;
     }
 
-    // 6. The window class.
     p::WindowClass window_class;
     window_class.style = p::kClassStyleHorizontalRedraw | p::kClassStyleVerticalRedraw;
     window_class.procedure = &vostik_window_proc;
@@ -83,51 +69,69 @@ std::int32_t vostik_open(const char* title, std::int32_t width, std::int32_t hei
     window_class.class_name = kClassName;
     s.class_registered = ws.register_class(window_class) != 0;
 
-    // 7-8. The window, brought to the front.
     s.window = ws.create_window(0, kClassName, title, style, 0, 0, rect.right - rect.left,
                                 rect.bottom - rect.top, p::WindowHandle::none, s.instance, nullptr);
     ws.set_foreground_window(s.window);
+}
 
-    // 9. Full-screen: the display mode, 32 then 24 then 16 bits.
-    if (fullscreen) {
-        bool mode_set = false;
-        for (const std::uint32_t depth : kDepths) {
-            if (!p::failed(device.set_display_mode(static_cast<std::uint32_t>(width),
-                                                   static_cast<std::uint32_t>(height), depth))) {
-                mode_set = true;
-                break;
-            }
-        }
-        if (!mode_set) return 0;
+// Full-screen: the display mode at the first of kDepths the device takes; false when none.
+bool set_display_mode(p::DisplayDevice& device, const VostikState& s) {
+    for (const std::uint32_t depth : kDepths) {
+        if (!p::failed(device.set_display_mode(static_cast<std::uint32_t>(s.width),
+                                               static_cast<std::uint32_t>(s.height), depth)))
+            return true;
     }
+    return false;
+}
 
-    // 10. The cooperative level.
+// Full-screen: the primary surface, a flip chain with one back buffer in video memory, and that
+// back buffer, cleared; the cursor hidden.
+bool create_fullscreen_surfaces(p::WindowSystem& ws, p::DisplayDevice& device, VostikState& s) {
+    p::SurfaceDesc desc{};
+    desc.size = p::kSurfaceDescSize;
+    desc.flags = p::kDescCaps | p::kDescBackBufferCount;
+    desc.caps = p::kCapsPrimarySurface | p::kCapsFlip | p::kCapsComplex | p::kCapsVideoMemory;
+    desc.back_buffer_count = 1;
+    ws.show_cursor(false);
+    if (p::failed(device.create_surface(desc, &s.primary))) return false;
+    if (p::failed(s.primary->get_attached_surface(p::kCapsBackBuffer, &s.back_surface)))
+        return false;
+    clear_flip_chain(s);
+    return true;
+}
+
+}  // namespace
+
+// In order: the program's module and the arguments, the display system, the window, the display
+// mode (full-screen), the cooperative level, the surfaces (full-screen a flip chain, windowed an
+// off-screen surface with a clipper: display/vostik_surfaces.h), the converter for the pixel
+// format (direct colour of a bit count that has one). Each step stops the opening when it fails.
+std::int32_t vostik_open(const char* title, std::int32_t width, std::int32_t height,
+                         std::int32_t fullscreen) {
+    VostikState& s = vostik_state();
+    s.system = p::installed_window_system();
+    if (s.system == nullptr)
+        return 0;  // no window system: as if the display system could not be loaded
+    p::WindowSystem& ws = *s.system;
+
+    s.instance = ws.module_handle(nullptr);
+    s.fullscreen = fullscreen;
+    s.width = width;
+    s.height = height;
+
+    if (!open_display_system(ws, s)) return 0;
+    p::DisplayDevice& device = *s.direct_draw;
+    open_window(ws, s, title);
+    if (fullscreen && !set_display_mode(device, s)) return 0;
+
     const std::uint32_t level =
         fullscreen ? p::kCooperativeFullscreen | p::kCooperativeExclusive : p::kCooperativeNormal;
     if (p::failed(device.set_cooperative_level(s.window, level))) return 0;
 
-    // 11-12. The primary surface (full-screen: a flip chain with one back buffer in video memory).
-    // 13. The back surface: the chain's back buffer, cleared; or an off-screen surface with a
-    // clipper (display/vostik_surfaces.h).
-    if (fullscreen) {
-        p::SurfaceDesc desc{};
-        desc.size = p::kSurfaceDescSize;
-        desc.flags = p::kDescCaps | p::kDescBackBufferCount;
-        desc.caps = p::kCapsPrimarySurface | p::kCapsFlip | p::kCapsComplex | p::kCapsVideoMemory;
-        desc.back_buffer_count = 1;
-        ws.show_cursor(false);
-        if (p::failed(device.create_surface(desc, &s.primary))) return 0;
-        if (p::failed(s.primary->get_attached_surface(p::kCapsBackBuffer, &s.back_surface)))
-            return 0;
-        clear_flip_chain(s);
-    } else if (!create_windowed_surfaces(s)) {
-        return 0;
-    }
+    const bool surfaces =
+        fullscreen ? create_fullscreen_surfaces(ws, device, s) : create_windowed_surfaces(s);
+    if (!surfaces || !choose_converter(s)) return 0;
 
-    // 14-15. The pixel format must describe direct colour with a converter for its bit count.
-    if (!choose_converter(s)) return 0;
-
-    // 16. Ready.
     s.active = 1;
     return 1;
 }

@@ -10,6 +10,39 @@
 #endif
 
 namespace tessora {
+namespace {
+
+// Each option's line of help, given to CLI11 and to the help text alike.
+constexpr const char* kWindowedHelp = "run in a 640 x 480 window instead of full-screen";
+constexpr const char* kMuteHelp = "no sound; the picture still follows the music";
+constexpr const char* kMusicHelp =
+    "play FILE (FLAC, MP3, Ogg Opus, Ogg Vorbis or WAV, told by its content) instead of tess.ogg";
+constexpr const char* kNoLauncherHelp = "start at once, without the launcher";
+constexpr const char* kExactFlashesHelp =
+    "every flash the music triggers, even more than three a second (warning: with music other "
+    "than tess.ogg, or none, the picture can strobe)";
+
+// What --help prints.
+std::string intro_help(const std::string& description) {
+    return help_text(
+        "tessora", description,
+        {
+            {"--windowed", "", kWindowedHelp},
+            {"--mute", "", kMuteHelp},
+            {"--music", "FILE", kMusicHelp},
+            {"--no-launcher", "", kNoLauncherHelp},
+            {"--exact-flashes", "", kExactFlashesHelp},
+            {"-h, --help", "", "print this help and exit"},
+            {"--version", "", "print the version and exit"},
+        },
+        {"Without --music the music is tess.ogg from the working directory, else from beside "
+         "the program, else from the installed data directory.",
+         "Keys while it runs: Esc ends it, Up and Down switch the letterbox bands."},
+        "0 after a run, 1 when the launcher is closed, 2 for bad options, 130 when Ctrl-C, "
+        "SIGTERM or SIGHUP ended the run.");
+}
+
+}  // namespace
 
 std::string usage_line() {
     return "usage: tessora [--windowed] [--mute] [--music FILE] [--no-launcher] [--exact-flashes] "
@@ -33,20 +66,16 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         "A real-time audiovisual intro: 118 seconds of a line swarm that follows its music.",
         "tessora"};
     app.set_version_flag("--version", std::string("tessora ") + TESSORA_VERSION);
-    app.add_flag("--windowed", windowed, "run in a 640 x 480 window instead of full-screen");
-    app.add_flag("--mute", mute, "no sound; the picture still follows the music");
-    app.add_option("--music", result.music,
-                   "play FILE (FLAC, MP3, Ogg Opus, Ogg Vorbis or WAV, told by its content) "
-                   "instead of tess.ogg")
+    app.add_flag("--windowed", windowed, kWindowedHelp);
+    app.add_flag("--mute", mute, kMuteHelp);
+    app.add_option("--music", result.music, kMusicHelp)
         ->type_name("FILE")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
         ->check([](const std::string& value) {
             return value.empty() ? std::string("needs a file name") : std::string();
         });
-    app.add_flag("--no-launcher", no_launcher, "start at once, without the launcher");
-    app.add_flag("--exact-flashes", exact_flashes,
-                 "every flash the music triggers, even more than three a second (warning: with "
-                 "music other than tess.ogg, or none, the picture can strobe)");
+    app.add_flag("--no-launcher", no_launcher, kNoLauncherHelp);
+    app.add_flag("--exact-flashes", exact_flashes, kExactFlashesHelp);
 
     // CLI11 skips argv[0]; a process started without one has no words to read.
     static const char* const kNoWords[] = {"tessora"};
@@ -55,26 +84,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         app.parse(has_words ? argc : 1, has_words ? argv : kNoWords);
     } catch (const CLI::CallForHelp&) {
         result.action = CommandLine::Action::help;
-        result.text = help_text(
-            "tessora", app.get_description(),
-            {
-                {"--windowed", "", "run in a 640 x 480 window instead of full-screen"},
-                {"--mute", "", "no sound; the picture still follows the music"},
-                {"--music", "FILE",
-                 "play FILE (FLAC, MP3, Ogg Opus, Ogg Vorbis or WAV, told by its content) "
-                 "instead of tess.ogg"},
-                {"--no-launcher", "", "start at once, without the launcher"},
-                {"--exact-flashes", "",
-                 "every flash the music triggers, even more than three a second (warning: with "
-                 "music other than tess.ogg, or none, the picture can strobe)"},
-                {"-h, --help", "", "print this help and exit"},
-                {"--version", "", "print the version and exit"},
-            },
-            {"Without --music the music is tess.ogg from the working directory, else from beside "
-             "the program, else from the installed data directory.",
-             "Keys while it runs: Esc ends it, Up and Down switch the letterbox bands."},
-            "0 after a run, 1 when the launcher is closed, 2 for bad options, 130 when Ctrl-C, "
-            "SIGTERM or SIGHUP ended the run.");
+        result.text = intro_help(app.get_description());
         return result;
     } catch (const CLI::CallForVersion& e) {
         result.action = CommandLine::Action::version;

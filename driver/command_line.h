@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/intro.h"
+#include "driver/play_intro.h"
 
 namespace tessora {
 

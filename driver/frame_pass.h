@@ -1,5 +1,5 @@
-// One pass of the intro's frame loop, without clock, display or keys; used through IntroRun
-// (intro_run.h) by everything that renders, and alone by tests that hold it to its reference.
+// One pass of the intro's frame loop, without clock, display or keys; used through IntroState
+// (intro_state.h) by everything that renders, and alone by tests that hold it to its reference.
 //
 // The caller owns every buffer and object (IntroBuffers is 2.4 MiB: static storage or the heap),
 // reads its clock and fills the spectrum before the call, and presents the frame and polls its
@@ -46,11 +46,11 @@ void draw_title(const BitmapFont& font, const std::int32_t* strip, std::uint32_t
 // One pass, in this order: swarm.update(frame, source, spectrum, elapsed_ms, 0); flash_source when
 // flash_triggered(spectrum) and the limiter, if any, allows it at elapsed_ms; update_letterbox_bars
 // with `bars`; the title "tess" at x = 280, 300, 320, 340, y = 230 when elapsed_ms > 98000. The
-// font must be prepared (IntroRun::prepare_assets, intro_run.h). The first three steps run fused in
-// one sweep (LineSwarm::update_and_feed_source), with exactly the result of running them one after
-// the other. limiter: null for the exact run (every firing pass flashes); else the run's own
-// limiter, owned by the caller, which lives as long as the run (where a person watches: the intro,
-// the page, videos).
+// font must be prepared (IntroState::prepare_assets, intro_state.h). The first three steps run
+// fused in one sweep (LineSwarm::update_and_feed_source), with exactly the result of running them
+// one after the other. limiter: null for the exact run (every firing pass flashes); else the run's
+// own limiter, owned by the caller, which lives as long as the run (where a person watches: the
+// intro, the page, videos).
 void run_frame_pass(LineSwarm& swarm, const BitmapFont& font, IntroBuffers& buffers,
                     const BarFlags& bars, std::int32_t elapsed_ms, FlashLimiter* limiter = nullptr);
 

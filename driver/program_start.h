@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "driver/intro.h"
+#include "driver/play_intro.h"
 
 namespace tessora {
 

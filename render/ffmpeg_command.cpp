@@ -119,46 +119,31 @@ std::int64_t capture_audio_frames(std::int64_t passes, std::int32_t fps) {
     return (passes * kCaptureAudioRate + fps / 2) / fps;
 }
 
-std::vector<std::string> ffmpeg_arguments(VideoFormat format, std::int32_t fps,
-                                          const EncodeInputs& inputs,
-                                          const std::string& output_path, const VideoShape& shape) {
-    const std::string size = std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight);
-    std::vector<std::string> args = {
-        "ffmpeg",     "-hide_banner",      "-nostdin", "-loglevel",     "error",       "-y",
-        "-f",         "rawvideo",          "-pix_fmt", kRawPixelFormat, "-video_size", size,
-        "-framerate", std::to_string(fps), "-i",       inputs.video,
-    };
-    const bool audio = !inputs.audio.empty();
-    if (audio) {
-        const char* samples =
-            sample_format_of(format) == SampleFormat::f32 ? kRawFloatFormat : kRawIntFormat;
-        args.insert(args.end(), {"-f", samples, "-ar", std::to_string(kCaptureAudioRate), "-ac",
-                                 "2", "-i", inputs.audio});
-    }
-    args.insert(args.end(), {"-map", "0:v:0"});
-    if (audio) {
-        args.insert(args.end(), {"-map", "1:a:0"});
-    }
-    if (format == VideoFormat::mkv) {
-        // The archive: the words' three colour bytes as they are (bgr0 in, bgr0 stored), enlarged
-        // and framed as asked (nearest neighbour loses nothing), tagged as the sRGB pictures
-        // they are. FFV1 version 3: every frame a key frame, CRCs on its slices, 4 slices so
-        // that two cores share the work.
-        if (std::string chain = enlarge_filters(shape); !chain.empty()) {
-            chain.pop_back();  // the last ","
-            args.insert(args.end(), {"-vf", chain});
-        }
-        args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "4",
-                                 "-slicecrc", "1", "-pix_fmt", kRawPixelFormat, "-colorspace",
-                                 "rgb", "-color_primaries", "bt709", "-color_trc", "iec61966-2-1"});
-        if (audio) {
-            args.insert(args.end(), {"-c:a", "flac"});
-        }
-        args.insert(args.end(), {"-f", "matroska"});
-        args.push_back(file_url(output_path));
-        return args;
-    }
+namespace {
 
+using Arguments = std::vector<std::string>;
+
+// The archive: the words' three colour bytes as they are (bgr0 in, bgr0 stored), enlarged and
+// framed as asked (nearest neighbour loses nothing), tagged as the sRGB pictures they are. FFV1
+// version 3: every frame a key frame, CRCs on its slices, 4 slices so that two cores share the
+// work.
+void add_archive_encoding(Arguments& args, const VideoShape& shape, bool audio) {
+    if (std::string chain = enlarge_filters(shape); !chain.empty()) {
+        chain.pop_back();  // the last ","
+        args.insert(args.end(), {"-vf", chain});
+    }
+    args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "4", "-slicecrc",
+                             "1", "-pix_fmt", kRawPixelFormat, "-colorspace", "rgb",
+                             "-color_primaries", "bt709", "-color_trc", "iec61966-2-1"});
+    if (audio) {
+        args.insert(args.end(), {"-c:a", "flac"});
+    }
+    args.insert(args.end(), {"-f", "matroska"});
+}
+
+// A video to share, MP4 (H.264, AAC) or WebM (VP9, Opus): filtered to the shape's size and
+// tagged BT.709 in TV range, at the shape's quality.
+void add_shared_encoding(Arguments& args, VideoFormat format, const VideoShape& shape, bool audio) {
     const VideoQuality quality = quality_of(shape);
     args.insert(args.end(),
                 {"-vf", share_filters(shape), "-colorspace", "bt709", "-color_primaries", "bt709",
@@ -182,6 +167,35 @@ std::vector<std::string> ffmpeg_arguments(VideoFormat format, std::int32_t fps,
             args.insert(args.end(), {"-c:a", "libopus", "-b:a", "160k"});
         }
         args.insert(args.end(), {"-f", "webm"});
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> ffmpeg_arguments(VideoFormat format, std::int32_t fps,
+                                          const EncodeInputs& inputs,
+                                          const std::string& output_path, const VideoShape& shape) {
+    const std::string size = std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight);
+    Arguments args = {
+        "ffmpeg",     "-hide_banner",      "-nostdin", "-loglevel",     "error",       "-y",
+        "-f",         "rawvideo",          "-pix_fmt", kRawPixelFormat, "-video_size", size,
+        "-framerate", std::to_string(fps), "-i",       inputs.video,
+    };
+    const bool audio = !inputs.audio.empty();
+    if (audio) {
+        const char* samples =
+            sample_format_of(format) == SampleFormat::f32 ? kRawFloatFormat : kRawIntFormat;
+        args.insert(args.end(), {"-f", samples, "-ar", std::to_string(kCaptureAudioRate), "-ac",
+                                 "2", "-i", inputs.audio});
+    }
+    args.insert(args.end(), {"-map", "0:v:0"});
+    if (audio) {
+        args.insert(args.end(), {"-map", "1:a:0"});
+    }
+    if (format == VideoFormat::mkv) {
+        add_archive_encoding(args, shape, audio);
+    } else {
+        add_shared_encoding(args, format, shape, audio);
     }
     args.push_back(file_url(output_path));
     return args;

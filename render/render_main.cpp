@@ -8,7 +8,7 @@
 #include "platform/file_names.h"
 #include "platform/interrupt_flag.h"
 #include "render/render_options.h"
-#include "render/render_run.h"
+#include "render/render_intro.h"
 #include "render/standard_streams.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +34,6 @@ int main(int argc, char** argv) {
     }
     // Ctrl-C removes what the run has written instead of leaving half a file.
     tessora::install_interrupt_handler();
-    return tessora::run_render(options,
-                               tessora::music_places(tessora::platform::executable_directory()));
+    return tessora::render_intro(options,
+                                 tessora::music_places(tessora::platform::executable_directory()));
 }

@@ -219,18 +219,14 @@ const OptionRow kOptionTable[] = {
      }},
 };
 
-}  // namespace
+constexpr std::size_t kRows = std::size(kOptionTable);
 
-ParseResult parse_render_options(int argc, const char* const* argv, RenderOptions& options,
-                                 std::string& error) {
-    // CLI11 splits the words ("--name value", "--name=value", unknown options, missing values);
-    // the table's rows check and apply the values, with their own messages.
-    CLI::App app{"tessora-render", "tessora-render"};
+// Declares every row of the table to CLI11: a flag, or an option whose last value lands in
+// values[row]; given[row] tells how often it was given.
+void declare_options(CLI::App& app, std::array<std::string, kRows>& values,
+                     std::array<CLI::Option*, kRows>& given) {
     app.set_help_flag();  // --help is a row of the table
-    constexpr std::size_t rows = std::size(kOptionTable);
-    std::array<std::string, rows> values;
-    std::array<CLI::Option*, rows> given{};
-    for (std::size_t i = 0; i < rows; ++i) {
+    for (std::size_t i = 0; i < kRows; ++i) {
         const OptionRow& row = kOptionTable[i];
         const std::string names = std::string(row.name) == "--help" ? "-h,--help" : row.name;
         if (row.value_name == nullptr) {
@@ -241,6 +237,41 @@ ParseResult parse_render_options(int argc, const char* const* argv, RenderOption
                            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
         }
     }
+}
+
+// The options that need or exclude others, once each has been applied; "" when they agree.
+std::string combination_problem(CLI::App& app, const RenderOptions& options) {
+    const auto was_given = [&](const char* name) { return app.get_option(name)->count() > 0; };
+    if (was_given("--every") && options.png_dir.empty()) {
+        return "--every needs --png";
+    }
+    if (static_cast<int>(was_given("--silent")) + static_cast<int>(was_given("--spectrum")) +
+            static_cast<int>(was_given("--music")) >
+        1) {
+        return "--music, --silent and --spectrum exclude each other";
+    }
+    if ((was_given("--scale") || was_given("--frame")) && options.video_path.empty()) {
+        return std::string(was_given("--scale") ? "--scale" : "--frame") + " needs --video";
+    }
+    if (was_given("--exact-flashes") && was_given("--limit-flashes")) {
+        return "--exact-flashes and --limit-flashes exclude each other";
+    }
+    if (!options.video_path.empty() && options.frames == 0) {
+        return "--video needs at least one frame";
+    }
+    return "";
+}
+
+}  // namespace
+
+ParseResult parse_render_options(int argc, const char* const* argv, RenderOptions& options,
+                                 std::string& error) {
+    // CLI11 splits the words ("--name value", "--name=value", unknown options, missing values);
+    // the table's rows check and apply the values, with their own messages.
+    CLI::App app{"tessora-render", "tessora-render"};
+    std::array<std::string, kRows> values;
+    std::array<CLI::Option*, kRows> given{};
+    declare_options(app, values, given);
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--") {  // CLI11 would take it as the end of the options
             error = "unexpected argument '--'";
@@ -253,7 +284,7 @@ ParseResult parse_render_options(int argc, const char* const* argv, RenderOption
         error = e.what();
         return ParseResult::usage_error;
     }
-    for (std::size_t i = 0; i < rows; ++i) {
+    for (std::size_t i = 0; i < kRows; ++i) {
         if (given[i]->count() == 0) {
             continue;
         }
@@ -269,30 +300,12 @@ ParseResult parse_render_options(int argc, const char* const* argv, RenderOption
     if (options.help || options.version) {
         return ParseResult::ok;
     }
-    const auto was_given = [&](const char* name) { return app.get_option(name)->count() > 0; };
-    if (was_given("--every") && options.png_dir.empty()) {
-        error = "--every needs --png";
-        return ParseResult::usage_error;
+    const std::string problem = combination_problem(app, options);
+    if (problem.empty()) {
+        return ParseResult::ok;
     }
-    if (static_cast<int>(was_given("--silent")) + static_cast<int>(was_given("--spectrum")) +
-            static_cast<int>(was_given("--music")) >
-        1) {
-        error = "--music, --silent and --spectrum exclude each other";
-        return ParseResult::usage_error;
-    }
-    if ((was_given("--scale") || was_given("--frame")) && options.video_path.empty()) {
-        error = std::string(was_given("--scale") ? "--scale" : "--frame") + " needs --video";
-        return ParseResult::usage_error;
-    }
-    if (was_given("--exact-flashes") && was_given("--limit-flashes")) {
-        error = "--exact-flashes and --limit-flashes exclude each other";
-        return ParseResult::usage_error;
-    }
-    if (!options.video_path.empty() && options.frames == 0) {
-        error = "--video needs at least one frame";
-        return ParseResult::usage_error;
-    }
-    return ParseResult::ok;
+    error = problem;
+    return ParseResult::usage_error;
 }
 
 std::string render_usage(const std::string& program) {

@@ -8,7 +8,7 @@
 
 #include "base/run_timeline.h"
 #include "driver/frame_pass.h"
-#include "driver/intro_run.h"
+#include "driver/intro_state.h"
 #include "effect/blur_passes.h"
 #include "effect/blur_passes_fast.h"
 #include "effect/cpu_features.h"
@@ -27,11 +27,11 @@ std::int32_t elapsed_of(std::int32_t pass) {
 }
 
 // The intro after start-up and a warm-up of silent passes at 60 passes per second, with the fast
-// swarm (LineSwarm, the IntroRun's own) or the straightforward one (ReferenceLineSwarm, over the
-// IntroRun's buffers and font). Silent passes flash every time.
+// swarm (LineSwarm, the IntroState's own) or the straightforward one (ReferenceLineSwarm, over the
+// IntroState's buffers and font). Silent passes flash every time.
 template <class Swarm>
 struct WarmIntro {
-    IntroRun intro;
+    IntroState intro;
     ReferenceLineSwarm reference;  // started and used only when Swarm is ReferenceLineSwarm
     IntroBuffers& buffers = intro.buffers;
     std::int32_t pass = 0;
@@ -96,7 +96,7 @@ void BM_SilentRun(benchmark::State& state) {
     state.SetLabel(vector_path_name(path));
     for (auto _ : state) {
         state.PauseTiming();
-        auto run = std::make_unique<IntroRun>();
+        auto run = std::make_unique<IntroState>();
         run->start();
         state.ResumeTiming();
         for (std::int32_t pass = 0; pass < passes; ++pass) {

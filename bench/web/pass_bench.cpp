@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "base/run_timeline.h"
-#include "driver/intro_run.h"
+#include "driver/intro_state.h"
 #include "effect/cpu_features.h"
 
 namespace tessora {
@@ -21,7 +21,7 @@ constexpr std::int32_t passes = 600;
 constexpr std::int32_t rounds = 1;  // the caller repeats the program for more
 
 double ms_per_pass(VectorPath path) {
-    auto run = std::make_unique<IntroRun>();
+    auto run = std::make_unique<IntroState>();
     run->start();
     const auto start = std::chrono::steady_clock::now();
     for (std::int32_t pass = 0; pass < passes; ++pass) {

@@ -27,26 +27,85 @@ void show(SDL_Window* window, const DialogController& dialog, std::vector<std::u
     SDL_UpdateWindowSurface(window);
 }
 
+// The dialog's window, centred, with the program's icon, raised; null when none can be made. A
+// dialog without a caption is named as the intro's window is: the program's name, in the window
+// manager's list and the task bar.
+SDL_Window* open_dialog_window(const DialogTemplate& dialog_template,
+                               const DialogController& dialog) {
+    const char* title =
+        !dialog_template.title.empty() ? dialog_template.title.c_str() : sdl_program_name();
+    SDL_Window* window =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         dialog.client_width(), dialog.client_height(), SDL_WINDOW_SHOWN);
+    if (window == nullptr) return nullptr;
+    give_sdl_window_icon(window);
+    SDL_RaiseWindow(window);
+    return window;
+}
+
+// A key pressed in the dialog's window (repeats excluded): the keys a dialog answers.
+void press_key(DialogController& dialog, const SDL_Keysym& key) {
+    switch (key.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            dialog.key_enter();
+            break;
+        case SDLK_ESCAPE:
+            dialog.key_escape();
+            break;
+        case SDLK_SPACE:
+            dialog.key_space();
+            break;
+        case SDLK_TAB:
+            dialog.key_tab((key.mod & KMOD_SHIFT) != 0);
+            break;
+        default:
+            break;
+    }
+}
+
+// Hands one event to the dialog: the quit and close requests, the keys and the left button, of
+// the dialog's window (`window_id`) alone.
+void handle_event(DialogController& dialog, const SDL_Event& event, std::uint32_t window_id) {
+    switch (event.type) {
+        case SDL_QUIT:
+            dialog.close_request();
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID != window_id) break;
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) dialog.close_request();
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.windowID != window_id || event.key.repeat != 0) break;
+            press_key(dialog, event.key.keysym);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.windowID == window_id && event.button.button == SDL_BUTTON_LEFT) {
+                dialog.mouse_down(Point{event.button.x, event.button.y});
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.windowID == window_id && event.button.button == SDL_BUTTON_LEFT) {
+                dialog.mouse_up(Point{event.button.x, event.button.y});
+            }
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 std::intptr_t run_sdl_dialog(const DialogTemplate& dialog_template, DialogProcedure procedure,
                              LParam init_param, const TextPainter& painter) {
     if (!start_sdl_video()) return -1;
     DialogController dialog(dialog_template, procedure, init_param);
-    // A dialog without a caption is named as the intro's window is: the program's name, in the
-    // window manager's list and the task bar.
-    const char* title = !dialog_template.title.empty() ? dialog_template.title.c_str()
-                                                        : sdl_program_name();
-    SDL_Window* window =
-        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         dialog.client_width(), dialog.client_height(), SDL_WINDOW_SHOWN);
+    SDL_Window* window = open_dialog_window(dialog_template, dialog);
     if (window == nullptr) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return -1;
     }
-    give_sdl_window_icon(window);
     const std::uint32_t window_id = SDL_GetWindowID(window);
-    SDL_RaiseWindow(window);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(dialog.client_width()) *
                                       static_cast<std::size_t>(dialog.client_height()));
     dialog.start();
@@ -60,47 +119,7 @@ std::intptr_t run_sdl_dialog(const DialogTemplate& dialog_template, DialogProced
         }
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, 100) == 0) continue;
-        switch (event.type) {
-            case SDL_QUIT:
-                dialog.close_request();
-                break;
-            case SDL_WINDOWEVENT:
-                if (event.window.windowID != window_id) break;
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) dialog.close_request();
-                break;
-            case SDL_KEYDOWN:
-                if (event.key.windowID != window_id || event.key.repeat != 0) break;
-                switch (event.key.keysym.sym) {
-                    case SDLK_RETURN:
-                    case SDLK_KP_ENTER:
-                        dialog.key_enter();
-                        break;
-                    case SDLK_ESCAPE:
-                        dialog.key_escape();
-                        break;
-                    case SDLK_SPACE:
-                        dialog.key_space();
-                        break;
-                    case SDLK_TAB:
-                        dialog.key_tab((event.key.keysym.mod & KMOD_SHIFT) != 0);
-                        break;
-                    default:
-                        break;
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (event.button.windowID == window_id && event.button.button == SDL_BUTTON_LEFT) {
-                    dialog.mouse_down(Point{event.button.x, event.button.y});
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.windowID == window_id && event.button.button == SDL_BUTTON_LEFT) {
-                    dialog.mouse_up(Point{event.button.x, event.button.y});
-                }
-                break;
-            default:
-                break;
-        }
+        handle_event(dialog, event, window_id);
         if (!dialog.ended()) show(window, dialog, pixels, painter);
     }
     SDL_DestroyWindow(window);

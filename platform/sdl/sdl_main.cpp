@@ -4,7 +4,7 @@
 
 #include "driver/command_line.h"
 #include "driver/font_text_painter.h"
-#include "driver/intro.h"
+#include "driver/play_intro.h"
 #include "driver/music_search.h"
 #include "driver/program_start.h"
 #include "driver/program_resources.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     install_interrupt_handler();
 
     // The run's buffers and objects live for the whole process, zero at start.
-    static IntroRun state{};
+    static IntroState state{};
 
     platform::set_sdl_process_hints();
     platform::set_sdl_program_identity("tessora", program_icon());
@@ -37,5 +37,5 @@ int main(int argc, char** argv) {
     const auto audio = make_audio_library();
 
     const IntroServices services{desktop, *audio, stderr};
-    return run_intro(services, state, start);
+    return play_intro(services, state, start);
 }

@@ -1,7 +1,7 @@
 # The page, built with Emscripten: what the rest of the build reads of this platform (see the
 # top-level CMakeLists.txt); included by it before anything else is configured.
 set(TESSORA_PLATFORM_FOLDERS posix web)
-set(TESSORA_DESKTOP OFF)  # the page's module only; of the tests, the effect's
+set(TESSORA_NATIVE_PROGRAMS OFF)  # the page's module only; of the tests, the effect's
 set(TESSORA_POSIX_TESTS OFF)
 set(TESSORA_WINE_TESTS OFF)
 set(TESSORA_NOTICES_FROM archives)  # Emscripten's linker writes no map

@@ -1,7 +1,7 @@
 # Windows over Win32, cross-built with mingw-w64: what the rest of the build reads of this platform
 # (see the top-level CMakeLists.txt); included by it before anything else is configured.
 set(TESSORA_PLATFORM_FOLDERS win32)
-set(TESSORA_DESKTOP ON)
+set(TESSORA_NATIVE_PROGRAMS ON)
 set(TESSORA_POSIX_TESTS OFF)
 set(TESSORA_WINE_TESTS ON)
 set(TESSORA_NOTICES_FROM link_map)  # static programs: the linker's map names what they took

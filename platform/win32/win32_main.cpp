@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "driver/intro.h"
+#include "driver/play_intro.h"
 #include "driver/launcher.h"
 #include "driver/music_search.h"
 #include "driver/program_start.h"
@@ -53,7 +53,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     install_interrupt_handler();
 
     // The run's buffers and objects live for the whole process, zero at start.
-    static IntroRun state{};
+    static IntroState state{};
 
     // The name and icon of the launcher and the display's window, as on Linux.
     platform::set_win32_program_identity("tessora", kIconGroupId);
@@ -65,7 +65,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const auto audio = make_audio_library();
 
     const IntroServices services{desktop, *audio, stderr};
-    const std::int32_t exit_code = run_intro(services, state, start);
+    const std::int32_t exit_code = play_intro(services, state, start);
 
     platform::install_window_system(nullptr);
     return exit_code;

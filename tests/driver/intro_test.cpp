@@ -81,8 +81,8 @@ TEST_F(IntroTest, StartUpRunsInItsOrderAndShutsDownAfterTheLoop) {
     const std::size_t pass = first("audio.fetch_data 7 2147483650");
     EXPECT_LT(find_call(l, "display.present", pass), find_call(l, "desktop.key_pressed", pass))
         << "the pass polled a key before it presented its frame";
-    EXPECT_TRUE(in_order(l, {"audio.fetch_data 7 2147483650", "display.present",
-                             "desktop.key_pressed escape"}));
+    EXPECT_TRUE(in_order(
+        l, {"audio.fetch_data 7 2147483650", "display.present", "desktop.key_pressed escape"}));
     EXPECT_EQ(display.last_frame, state->buffers.frame);
     // Shutdown after the loop: the music stops and is released before the display closes, once.
     EXPECT_TRUE(in_order(l, {"audio.stop_output", "audio.release", "display.close"}));
@@ -201,7 +201,7 @@ TEST_F(IntroTest, TitleAppearsOnlyAfter98000) {
     };
     run({98000});
     EXPECT_NE(state->buffers.frame[kTitlePixel], kRed);
-    state = std::make_unique<IntroRun>();
+    state = std::make_unique<IntroState>();
     run({98001});
     EXPECT_EQ(state->buffers.frame[kTitlePixel], kRed);
 }
@@ -299,7 +299,7 @@ TEST_F(IntroTest, TheFlashLimiterLetsThreeSilentPassesFlashInASecondUnlessExact)
         };
         IntroStart start;
         start.limit_flashes = c.limit_flashes;
-        state = std::make_unique<IntroRun>();
+        state = std::make_unique<IntroState>();
         run(c.times, 1000, start);
         ASSERT_EQ(count("audio.fetch_data"), c.times.size());
         const IntroBuffers& b = state->buffers;

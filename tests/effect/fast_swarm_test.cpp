@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "driver/frame_pass.h"
-#include "driver/intro_run.h"
+#include "driver/intro_state.h"
 #include "effect/lcg_jump.h"
 #include "effect/line_swarm.h"
 #include "effect/segment_kernels.h"
@@ -48,10 +48,10 @@ template <class A, class B>
     return ::testing::AssertionSuccess();
 }
 
-// The intro after start-up, once with the fast swarm (the IntroRun's own) and once with the
+// The intro after start-up, once with the fast swarm (the IntroState's own) and once with the
 // straightforward one over buffers of its own that start as the run's.
 struct TwinIntros {
-    IntroRun run;
+    IntroState run;
     IntroBuffers& fast_buffers = run.buffers;
     LineSwarm& fast = run.swarm;
     IntroBuffers reference_buffers{};

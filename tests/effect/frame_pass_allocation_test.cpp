@@ -10,7 +10,7 @@
 #include <new>
 
 #include "driver/frame_pass.h"
-#include "driver/intro_run.h"
+#include "driver/intro_state.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST(FrameLoopAllocations, TheCounterSeesAnAllocation) {
 }
 
 TEST(FrameLoopAllocations, NoneInHundredsOfFramePasses) {
-    auto intro = std::make_unique<IntroRun>();
+    auto intro = std::make_unique<IntroState>();
     intro->start();
     std::int32_t n = 0;
     const auto pass = [&] {

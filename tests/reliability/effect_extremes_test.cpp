@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "driver/frame_pass.h"
-#include "driver/intro_run.h"
+#include "driver/intro_state.h"
 #include "effect/line_swarm_impl.h"
 #include "effect/source_feedback.h"
 #include "tests/support/reference_frame_pass.h"
@@ -69,7 +69,7 @@ class GuardedLayer {
     std::vector<std::uint32_t> words_;
 };
 
-// The intro's buffers with guard zones before the frame and after the spectrum. (An IntroRun
+// The intro's buffers with guard zones before the frame and after the spectrum. (An IntroState
 // holds its font and swarm beside its buffers, where no guard zone fits, so the passes here run
 // on these.)
 struct GuardedBuffers {
@@ -247,7 +247,7 @@ TEST_P(SpectrumExtremes, FramePassesStayInsideAndMatchTheReference) {
     static auto fast = std::make_unique<GuardedBuffers>();
     static auto reference = std::make_unique<GuardedBuffers>();
     static const auto started = [] {
-        auto run = std::make_unique<IntroRun>();
+        auto run = std::make_unique<IntroState>();
         run->start();
         return run;
     }();

@@ -11,40 +11,12 @@
 #include "audio/vorbis_decoder.h"
 #include "audio_fixtures.h"
 #include "music_cases.h"
+#include "run_record.h"
 #include "scoped_process_state.h"
-#include "tests/support/call_order.h"
 #include "tests/support/directdraw_intro.h"
 
 namespace tessora::testing {
 namespace {
-
-// The real library, passed through, keeping the handle of the stream the intro opens so that the
-// test can look at the music's spectrum between passes.
-class WatchedLibrary final : public AudioLibrary {
-  public:
-    explicit WatchedLibrary(AudioLibrary& real) : real_(real) {}
-    std::uint32_t version_word() const override { return real_.version_word(); }
-    bool init_output(int device, std::uint32_t rate, std::uint32_t flags, void* window) override {
-        return real_.init_output(device, rate, flags, window);
-    }
-    std::uint32_t create_file_stream(const char* path, std::uint64_t offset, std::uint64_t length,
-                                     std::uint32_t flags) override {
-        handle = real_.create_file_stream(path, offset, length, flags);
-        return handle;
-    }
-    bool set_output_volume(float volume) override { return real_.set_output_volume(volume); }
-    bool play(std::uint32_t h, bool restart) override { return real_.play(h, restart); }
-    std::int32_t fetch_data(std::uint32_t h, void* buffer, std::uint32_t request) override {
-        return real_.fetch_data(h, buffer, request);
-    }
-    bool stop_output() override { return real_.stop_output(); }
-    bool release() override { return real_.release(); }
-
-    std::uint32_t handle = 0;  // the last stream opened, 0 before
-
-  private:
-    AudioLibrary& real_;
-};
 
 class HostileMusic : public ::testing::TestWithParam<MusicCase> {
   protected:
@@ -75,7 +47,8 @@ TEST_P(HostileMusic, IntroPlaysWhatItCanRunsToItsEndAndSaysSoOnce) {
 
     DirectDrawIntro intro;
     auto real_audio = make_audio_library();
-    WatchedLibrary audio(*real_audio);
+    RecordingLibrary audio(*real_audio);
+    audio.on_record = [&](const std::string& s) { intro.record(s); };
     float tone_level = 0.0f;  // the tone's bin at its loudest over the passes
     std::int32_t code = -1;
     std::string said;
@@ -87,8 +60,9 @@ TEST_P(HostileMusic, IntroPlaysWhatItCanRunsToItsEndAndSaysSoOnce) {
             if (pass > 0) std::this_thread::sleep_for(std::chrono::milliseconds(40));
             if (pass == 1 && c.tone && audio.handle != 0) {
                 float spectrum[kSpectrumBins];
+                // Asked of the library itself: the log counts the driver's fetches alone.
                 wait_until([&] {
-                    return audio.fetch_data(audio.handle, spectrum, kDataFft2048) == 4096 &&
+                    return real_audio->fetch_data(audio.handle, spectrum, kDataFft2048) == 4096 &&
                            spectrum[kToneBin] > 0.2f;
                 });
             }
@@ -101,8 +75,7 @@ TEST_P(HostileMusic, IntroPlaysWhatItCanRunsToItsEndAndSaysSoOnce) {
 
     EXPECT_EQ(code, 0);
     EXPECT_EQ(intro.passes(), times.size());
-    EXPECT_EQ(count_calls(intro.log(), "display.primary.flip"),
-              2 + times.size());  // the chain's clear, then one per pass
+    EXPECT_TRUE(ran_and_ended(intro.log(), times.size(), RunEnd::timeline));
     const std::vector<std::string> lines = lines_of(said);
     if (!c.says) {
         EXPECT_TRUE(lines.empty()) << said;

@@ -16,7 +16,7 @@
 #include "audio/decoded_music.h"
 #include "base/run_timeline.h"
 #include "driver/frame_pass.h"
-#include "driver/intro_run.h"
+#include "driver/intro_state.h"
 
 namespace tessora::testing {
 namespace {
@@ -50,7 +50,7 @@ struct RenderResult {
 // One render: the intro's start-up, then passes at 60 fps until the first that reads 118000 ms
 // (or `limit` passes), the spectrum of each pass taken from the music as the renderer takes it.
 RenderResult render(DecodedMusic& music, std::int64_t limit) {
-    auto r = std::make_unique<IntroRun>();  // made fresh for each render, as the renderer does
+    auto r = std::make_unique<IntroState>();  // made fresh for each render, as the renderer does
     r->start();
     const BarFlags bars;
     RenderResult result;

@@ -8,6 +8,7 @@
 #include "audio_fixtures.h"
 #include "driver/options.h"
 #include "music_cases.h"
+#include "run_record.h"
 #include "scoped_process_state.h"
 #include "tests/support/call_order.h"
 #include "tests/support/directdraw_intro.h"
@@ -39,12 +40,14 @@ TEST(RunFaults, AudioDeviceVanishingMidRunLeavesTheClockAndTheEndAlone) {
                   44100);
     const WorkingDirectory cwd(std::filesystem::path(path).parent_path());
     ScriptedAudioOutput* device = nullptr;
-    SoundSystem audio([&](int, int rate, AudioSource& source) -> std::unique_ptr<AudioOutput> {
+    SoundSystem sound([&](int, int rate, AudioSource& source) -> std::unique_ptr<AudioOutput> {
         auto out = std::make_unique<ScriptedAudioOutput>(rate, source);
         device = out.get();
         return out;
     });
     DirectDrawIntro intro;
+    RecordingLibrary audio(sound);
+    audio.on_record = [&](const std::string& s) { intro.record(s); };
     const std::vector<std::uint32_t> times = timeline(2000);
     constexpr std::size_t kGone = 12;               // the pass at which the device disappears
     std::vector<float> heard(times.size(), -1.0f);  // the tone's bin as each pass found it
@@ -61,7 +64,7 @@ TEST(RunFaults, AudioDeviceVanishingMidRunLeavesTheClockAndTheEndAlone) {
     const std::int32_t code = intro.run(audio, times, 7000);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(intro.passes(), times.size());
-    EXPECT_EQ(count_calls(intro.log(), "display.primary.flip"), 2 + times.size());
+    EXPECT_TRUE(ran_and_ended(intro.log(), times.size(), RunEnd::timeline));
     EXPECT_EQ(intro.state->buffers.frame[kTitlePixel], kRed);  // the clock went on past 98000
     EXPECT_GT(heard[kGone - 1], 0.3f);                         // it played while it could
     for (std::size_t pass = kGone + 1; pass < times.size(); ++pass) {
@@ -147,9 +150,10 @@ TEST_P(ClockFaults, ElapsedTimeIsTheSignedWrappingDifference) {
     const ClockCase& c = GetParam();
     DirectDrawIntro intro;
     FakeAudio audio;
+    audio.on_record = [&](const std::string& s) { intro.record(s); };
     EXPECT_EQ(intro.run(audio, c.offsets, c.start), 0);
     EXPECT_EQ(intro.passes(), c.passes);
-    EXPECT_EQ(count_calls(intro.log(), "display.primary.flip"), 2 + c.passes);
+    EXPECT_TRUE(ran_and_ended(intro.log(), c.passes, RunEnd::timeline));
     EXPECT_EQ(intro.state->buffers.frame[kTitlePixel], kRed);  // the last pass drew the title
 }
 
@@ -180,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RunFaults, UpAndDownHeldFlipBothBarsInEveryPass) {
     DirectDrawIntro intro;
     FakeAudio audio;
+    audio.on_record = [&](const std::string& s) { intro.record(s); };
     intro.desktop.script.keys = [](platform::Key key, std::uint64_t) {
         return key != platform::Key::escape;
     };
@@ -192,6 +197,7 @@ TEST(RunFaults, UpAndDownHeldFlipBothBarsInEveryPass) {
         EXPECT_EQ(seen[pass].top, pass % 2 == 0) << pass;
         EXPECT_EQ(seen[pass].bottom, pass % 2 == 1) << pass;
     }
+    EXPECT_TRUE(ran_and_ended(intro.log(), times.size(), RunEnd::timeline));
     EXPECT_EQ(intro_options().bars.top, times.size() % 2 == 0);
     EXPECT_EQ(intro_options().bars.bottom, times.size() % 2 == 1);
 }
@@ -199,12 +205,13 @@ TEST(RunFaults, UpAndDownHeldFlipBothBarsInEveryPass) {
 TEST(RunFaults, EscHeldForTheWholeRunEndsAfterOnePass) {
     DirectDrawIntro intro;
     FakeAudio audio;
+    audio.on_record = [&](const std::string& s) { intro.record(s); };
     intro.desktop.script.keys = [](platform::Key, std::uint64_t) {
         return true;
     };  // every key, always
     EXPECT_EQ(intro.run(audio, timeline(1000)), 0);
     EXPECT_EQ(intro.passes(), 1u);
-    EXPECT_EQ(count_calls(intro.log(), "display.primary.flip"), 3u);
+    EXPECT_TRUE(ran_and_ended(intro.log(), 1, RunEnd::escape));
     EXPECT_FALSE(intro_options().bars.top);  // Up and Down were polled before Esc in that pass
     EXPECT_TRUE(intro_options().bars.bottom);
 }

@@ -10,7 +10,7 @@
 #include "driver/flash_limiter.h"
 #include "base/run_timeline.h"
 #include "driver/frame_pass.h"
-#include "driver/intro_run.h"
+#include "driver/intro_state.h"
 
 namespace tessora {
 namespace {
@@ -58,13 +58,13 @@ TEST(FlashLimiter, CountsWhatItRefused) {
 }
 
 // The intro's run after start-up, on the heap (the buffers are 2.4 MiB).
-std::unique_ptr<IntroRun> started_run() {
-    auto run = std::make_unique<IntroRun>();
+std::unique_ptr<IntroState> started_run() {
+    auto run = std::make_unique<IntroState>();
     run->start();
     return run;
 }
 
-bool same_picture(const IntroRun& a, const IntroRun& b) {
+bool same_picture(const IntroState& a, const IntroState& b) {
     for (std::int32_t k = 0; k < kFramePixels; ++k) {
         if (a.buffers.frame[k] != b.buffers.frame[k] || a.buffers.source[k] != b.buffers.source[k])
             return false;

@@ -11,7 +11,7 @@
 
 #include "base/run_timeline.h"
 #include "driver/frame_pass.h"
-#include "driver/intro_run.h"
+#include "driver/intro_state.h"
 #include "effect/number_rules.h"
 #include "effect/source_feedback.h"
 
@@ -61,8 +61,8 @@ TEST(FlashTrigger, StrictSinglePrecisionThresholds) {
 }
 
 // The intro's run after start-up, held on the heap (the buffers are 2.4 MiB).
-std::unique_ptr<IntroRun> started_run() {
-    auto run = std::make_unique<IntroRun>();
+std::unique_ptr<IntroState> started_run() {
+    auto run = std::make_unique<IntroState>();
     run->start();
     return run;
 }
@@ -102,11 +102,11 @@ class FramePass : public ::testing::Test {
         for (std::int32_t n = 0; n < 40; ++n) {
             intro->pass(elapsed_of_pass(n, 60));
         }
-        twin = std::make_unique<IntroRun>(*intro);
+        twin = std::make_unique<IntroState>(*intro);
     }
 
-    std::unique_ptr<IntroRun> intro;
-    std::unique_ptr<IntroRun> twin;
+    std::unique_ptr<IntroState> intro;
+    std::unique_ptr<IntroState> twin;
 };
 
 TEST_F(FramePass, StepsRunInTheIntrosOrder) {
@@ -189,7 +189,7 @@ TEST_F(FramePass, FlashTakesTheFrameBeforeTheTitleAndBarsFollowTheFlags) {
 }
 
 TEST_F(FramePass, WithoutATriggerTheMiddleRowsKeepTheirValues) {
-    std::unique_ptr<IntroRun> before = std::make_unique<IntroRun>(*intro);
+    std::unique_ptr<IntroState> before = std::make_unique<IntroState>(*intro);
     intro->buffers.spectrum[20] = 0.5f;
     intro->buffers.spectrum[300] = -0.4999f;  // sum 0.0001: quiet enough, not silent
     for (std::int32_t n = 0; n < 5; ++n) {

@@ -17,7 +17,7 @@
 #include "audio_fixtures.h"
 #include "render_test_support.h"
 #include "render/music_file.h"
-#include "render/render_run.h"
+#include "render/render_intro.h"
 #include "render/spectrum_source.h"
 
 namespace tessora {
@@ -301,7 +301,9 @@ TEST_F(MusicRender, AnMkvOfAFlacKeepsItsSamples) {
     const fs::path ogg = make_melody("melody.ogg");
     const std::string quiet = "ffmpeg -nostdin -v error -y ";
     const fs::path flac = dir / "m.flac";
-    ASSERT_EQ(std::system((quiet + "-i '" + ogg.string() + "' -c:a flac '" + flac.string() + "'").c_str()), 0);
+    ASSERT_EQ(std::system(
+                  (quiet + "-i '" + ogg.string() + "' -c:a flac '" + flac.string() + "'").c_str()),
+              0);
     const Outcome o = run("--fps 20 --frames 20 --music m.flac --video v.mkv");
     ASSERT_EQ(o.exit_code, 0) << o.err;
     const auto samples_of = [&](const fs::path& from, const char* to) {

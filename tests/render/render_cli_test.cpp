@@ -20,7 +20,7 @@
 
 #include "driver/frame_pass.h"
 #include "render_test_support.h"
-#include "render/render_run.h"
+#include "render/render_intro.h"
 
 namespace tessora {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "render/render_options.h"
-#include "render/render_run.h"
+#include "render/render_intro.h"
 
 namespace tessora {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "driver/frame_pass.h"
-#include "driver/intro_run.h"
+#include "driver/intro_state.h"
 
 namespace tessora::render_test {
 
@@ -50,7 +50,7 @@ class RenderCli : public ::testing::Test {
 };
 
 // The intro after start-up, stepped in this process.
-struct Reference : IntroRun {
+struct Reference : IntroState {
     Reference();
 };
 

@@ -17,7 +17,7 @@
 #include "render/ffmpeg_command.h"
 #include "render/music_file.h"
 #include "render/render_options.h"
-#include "render/render_run.h"
+#include "render/render_intro.h"
 #include "render/spectrum_source.h"
 
 namespace tessora {

@@ -37,7 +37,7 @@ std::int32_t ScriptedIntro::run(AudioLibrary& audio, const std::vector<std::uint
         return start + times[std::min(pass, times.size() - 1)];
     };
     desktop.restart_counts();
-    return run_intro(IntroServices{desktop, audio, notes_}, *state, from);
+    return play_intro(IntroServices{desktop, audio, notes_}, *state, from);
 }
 
 std::string ScriptedIntro::notes() const {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "audio/audio_library.h"
-#include "driver/intro.h"
+#include "driver/play_intro.h"
 #include "tests/support/scripted_desktop.h"
 
 namespace tessora::testing {
@@ -52,7 +52,7 @@ class ScriptedIntro {
     const std::vector<std::string>& log();
 
     platform::ScriptedDesktop desktop;
-    std::unique_ptr<IntroRun> state = std::make_unique<IntroRun>();
+    std::unique_ptr<IntroState> state = std::make_unique<IntroState>();
     // Called when pass n reads the clock, before the pass's work; empty: nothing.
     std::function<void(std::size_t pass)> each_pass;
 

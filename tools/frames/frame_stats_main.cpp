@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/run_timeline.h"
-#include "driver/intro_run.h"
+#include "driver/intro_state.h"
 #include "tools/frames/frame_stats.h"
 
 namespace {
@@ -25,7 +25,7 @@ constexpr std::size_t kPixels =
 
 // The title's pixels, found by drawing it with the intro's own font into an empty frame.
 tessora::TitleArea intro_title_area() {
-    auto intro = std::make_unique<tessora::IntroRun>();
+    auto intro = std::make_unique<tessora::IntroState>();
     intro->prepare_assets();
     std::vector<std::uint32_t> drawn(kPixels, 0u);
     tessora::draw_title(intro->font, intro->buffers.font_strip, drawn.data());

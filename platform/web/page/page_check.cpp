@@ -8,7 +8,7 @@
 #include <emscripten.h>
 
 #include "base/run_timeline.h"
-#include "driver/intro_run.h"
+#include "driver/intro_state.h"
 #include "platform/web/web_display.h"
 #include "platform/web/web_music_stream.h"
 #include "platform/web/web_page.h"
@@ -34,7 +34,7 @@ int run_page_check(int passes, bool music) {
             return 1;
         }
     }
-    auto state = std::make_unique<IntroRun>();  // 2.5 MiB: on the heap
+    auto state = std::make_unique<IntroState>();  // 2.5 MiB: on the heap
     state->start();
     const BarFlags bars;
     double busy_ms = 0.0;

@@ -16,7 +16,7 @@
 #include "audio/spectrum_analyser.h"
 #include "base/intro_sizes.h"
 #include "driver/flash_limiter.h"
-#include "driver/intro.h"
+#include "driver/play_intro.h"
 #include "platform/web/web_audio_library.h"
 #include "platform/web/web_desktop.h"
 #include "platform/web/web_display.h"
@@ -34,11 +34,11 @@ const tessora::FlashLimiter* run_limiter = nullptr;
 // spectrum, one pass over a scratch run and one conversion of its frame take that out of the
 // click. It costs 30-80 ms, so the page runs it once its button is offered, while the visitor
 // reads the warning, rather than keeping the button back for it. The scratch run is a whole run's
-// state (IntroRun): the runs after it are as if it never happened. The check mode warms up before
+// state (IntroState): the runs after it are as if it never happened. The check mode warms up before
 // its passes too, and its frames are the renderer's.
 void warm_up() {
     using namespace tessora;
-    auto scratch = std::make_unique<IntroRun>();
+    auto scratch = std::make_unique<IntroState>();
     scratch->start();
     float spectrum[kSpectrumBins];
     SpectrumAnalyser analyser;
@@ -77,10 +77,10 @@ int main(int argc, char** argv) {
     start.limit_flashes = !(argc == 2 && std::strcmp(argv[1], "--exact-flashes") == 0);
     // Each run starts afresh, as a new process would; the page stays open between runs.
     for (;;) {
-        auto state = std::make_unique<IntroRun>();
+        auto state = std::make_unique<IntroState>();
         auto limiter = std::make_unique<FlashLimiter>();
         start.flash_limiter = limiter.get();
         run_limiter = start.limit_flashes ? limiter.get() : nullptr;
-        run_intro(services, *state, start);
+        play_intro(services, *state, start);
     }
 }

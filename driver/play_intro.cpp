@@ -1,5 +1,5 @@
-// The intro's whole run; see intro.h.
-#include "driver/intro.h"
+// Plays the intro live on a desktop; see play_intro.h.
+#include "driver/play_intro.h"
 
 #include "audio/music_decoder.h"
 #include "display/vostik.h"
@@ -51,7 +51,7 @@ void forget_earlier_key_presses(platform::Desktop& desktop) {
 // also, as Esc, on an interrupt (Ctrl-C) and, in a windowed run, on a request to close the window.
 // Returns true when an interrupt ended it. `windowed`: the display is a window (asked for, or the
 // fallback of a full-screen display that could not be opened).
-bool run_frame_loop(const IntroServices& services, IntroRun& state, std::uint32_t stream,
+bool run_frame_loop(const IntroServices& services, IntroState& state, std::uint32_t stream,
                     std::uint32_t start_stamp, const IntroStart& start, bool windowed) {
     IntroOptions& options = intro_options();
     platform::Desktop& desktop = services.desktop;
@@ -78,67 +78,78 @@ bool run_frame_loop(const IntroServices& services, IntroRun& state, std::uint32_
     return false;
 }
 
+// The audio output, on the foreground window, and the music's stream (0 when the music cannot be
+// played, which is said in one line).
+std::uint32_t open_music(const IntroServices& services, const IntroStart& start) {
+    AudioLibrary& audio = services.audio;
+    audio.init_output(
+        kDefaultDevice, kOutputRate, 0,
+        reinterpret_cast<void*>(static_cast<std::uintptr_t>(services.desktop.foreground_window())));
+    const std::uint32_t stream = audio.create_file_stream(start.music.c_str(), 0, 0, 0);
+    if (stream == 0) note_silent_music(services, start);
+    return stream;
+}
+
+// The display, full-screen or windowed. Full-screen that cannot be had at any depth (a screen
+// that cannot switch to 640 x 480) falls back to the window, which such a screen can show; when
+// no display opens, the music plays without a picture. Returns whether the display is a window.
+bool open_display(const IntroServices& services, bool windowed) {
+    if (vostik_open("", kFrameWidth, kFrameHeight, windowed ? 0 : 1) != 0) return windowed;
+    bool shown = false;
+    if (!windowed) {
+        vostik_close();
+        shown = vostik_open("", kFrameWidth, kFrameHeight, 0) != 0;
+        if (shown)
+            note(services, "tessora: full-screen could not be opened; the intro runs in a window");
+    }
+    if (!shown) {
+        note(services,
+             "tessora: the display could not be opened; the music plays without a picture");
+    }
+    return true;
+}
+
 }  // namespace
 
-std::int32_t run_intro(const IntroServices& services, IntroRun& state, const IntroStart& start) {
+// The start-up in its order: options, the images and font, the audio library's version, the
+// audio output and music, the launcher, mute, the display, the music started, the start stamp,
+// the swarm; then the frame loop and the shutdown.
+std::int32_t play_intro(const IntroServices& services, IntroState& state, const IntroStart& start) {
     platform::Desktop& desktop = services.desktop;
     AudioLibrary& audio = services.audio;
     IntroOptions& options = intro_options();
 
-    options = IntroOptions{};  // 1. option defaults, then the command line's choices
+    options = IntroOptions{};  // the defaults, then the command line's choices
     options.fullscreen = start.fullscreen;
     options.sound = start.sound;
-    state.prepare_assets();  // 2-4. picture, font strip, font
+    state.prepare_assets();
 
-    if (audio.version_word() != kAudioLibraryVersion) {  // 5. the audio library's version
+    if (audio.version_word() != kAudioLibraryVersion) {
         desktop.message_box(platform::WindowHandle::none, kVersionMessage, kVersionCaption,
                             platform::kMessageBoxOk);
         return 0;
     }
-    audio.init_output(
-        kDefaultDevice, kOutputRate, 0,  // 6. audio output
-        reinterpret_cast<void*>(static_cast<std::uintptr_t>(desktop.foreground_window())));
-    const std::uint32_t stream =
-        audio.create_file_stream(start.music.c_str(), 0, 0, 0);  // 7. music
-    if (stream == 0) note_silent_music(services, start);
+    const std::uint32_t stream = open_music(services, start);
     if (interrupt_requested()) {  // Ctrl-C while the music was opening: end before any window
         audio.release();
         return kExitInterrupted;
     }
 
-    if (start.launcher) {  // 8. the launcher
+    if (start.launcher) {
         const std::intptr_t launched =
             desktop.dialog_box(platform::ModuleHandle::none, kLauncherTemplateId,
                                platform::WindowHandle::none, launcher_dialog_proc, 0);
         if (launched == 0) return 1;
     }
 
-    if (!options.sound) audio.set_output_volume(0.0f);  // 9. mute
-    // 10. The display. Full-screen that cannot be had at any depth (a screen that cannot switch
-    // to 640 x 480) falls back to the window, which such a screen can show.
-    bool windowed = !options.fullscreen;
-    if (vostik_open("", kFrameWidth, kFrameHeight, windowed ? 0 : 1) == 0) {
-        bool shown = false;
-        if (!windowed) {
-            vostik_close();
-            windowed = true;
-            shown = vostik_open("", kFrameWidth, kFrameHeight, 0) != 0;
-            if (shown)
-                note(services,
-                     "tessora: full-screen could not be opened; the intro runs in a window");
-        }
-        if (!shown) {
-            note(services,
-                 "tessora: the display could not be opened; the music plays without a picture");
-        }
-    }
-    audio.play(stream, false);                                 // 11. music
-    const std::uint32_t start_stamp = desktop.milliseconds();  // 12. start stamp
-    state.start_swarm();                                       // 13. the swarm
+    if (!options.sound) audio.set_output_volume(0.0f);
+    const bool windowed = open_display(services, !options.fullscreen);
+    audio.play(stream, false);
+    const std::uint32_t start_stamp = desktop.milliseconds();
+    state.start_swarm();
     forget_earlier_key_presses(desktop);
 
-    const bool interrupted =
-        run_frame_loop(services, state, stream, start_stamp, start, windowed);  // 14.
+    const bool interrupted = run_frame_loop(services, state, stream, start_stamp, start, windowed);
 
     audio.stop_output();  // shutdown
     audio.release();

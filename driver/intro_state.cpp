@@ -1,5 +1,5 @@
-// One run of the intro without clock, display or keys (see intro_run.h).
-#include "driver/intro_run.h"
+// One run of the intro without clock, display or keys (see intro_state.h).
+#include "driver/intro_state.h"
 
 #include "assets/embedded_images.h"
 #include "assets/pcx.h"
@@ -8,7 +8,7 @@
 
 namespace tessora {
 
-void IntroRun::prepare_assets() {
+void IntroState::prepare_assets() {
     Stream* picture = open_memory_stream(embedded_picture, kEmbeddedPictureSize);
     if (picture != nullptr) {
         decode_pcx(picture, kFrameWidth, kFrameHeight, buffers.source);
@@ -23,21 +23,21 @@ void IntroRun::prepare_assets() {
     font.init(buffers.font_strip);
 }
 
-void IntroRun::start_swarm() {
+void IntroState::start_swarm() {
     swarm.init(kFrameWidth, kFrameHeight);
 }
 
-void IntroRun::start() {
+void IntroState::start() {
     prepare_assets();
     start_swarm();
 }
 
-void IntroRun::pass(std::int32_t elapsed_ms, const BarFlags& bars, FlashLimiter* limiter) {
+void IntroState::pass(std::int32_t elapsed_ms, const BarFlags& bars, FlashLimiter* limiter) {
     run_frame_pass(swarm, font, buffers, bars, elapsed_ms, limiter);
 }
 
-void IntroRun::pass_on(VectorPath path, std::int32_t elapsed_ms, const BarFlags& bars,
-                       FlashLimiter* limiter) {
+void IntroState::pass_on(VectorPath path, std::int32_t elapsed_ms, const BarFlags& bars,
+                         FlashLimiter* limiter) {
     run_frame_pass_on(path, swarm, font, buffers, bars, elapsed_ms, limiter);
 }
 

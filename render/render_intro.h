@@ -1,4 +1,5 @@
-// The render loop of tessora-render: start-up, passes, outputs; called by its main.
+// Renders the intro without a display, at a fixed rate, into tessora-render's outputs: start-up,
+// passes, outputs; called by its main.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,6 @@ std::int64_t passes_of_run(const RenderOptions& options);
 // user's earlier files as they were. When none of --music, --silent and --spectrum is given, the
 // music is tess.ogg from the first of `music_places` that has it (driver/music_search.h); without
 // it the run is silent and says where it looked. Returns an ExitCode.
-int run_render(const RenderOptions& options, const std::vector<std::string>& music_places);
+int render_intro(const RenderOptions& options, const std::vector<std::string>& music_places);
 
 }  // namespace tessora

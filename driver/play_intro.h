@@ -1,6 +1,7 @@
-// The intro's whole run: start-up, launcher, frame loop and shutdown; called by each platform's
-// entry point (platform/sdl/sdl_main.cpp, platform/win32/win32_main.cpp,
-// platform/web/page/web_main.cpp) and the driver tests.
+// Plays the intro live on a desktop, paced by its clock and steered by its keys: start-up,
+// launcher, display, frame loop and shutdown; called by each platform's entry point
+// (platform/sdl/sdl_main.cpp, platform/win32/win32_main.cpp, platform/web/page/web_main.cpp) and
+// the driver tests.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 #include "audio/audio_library.h"
 #include "driver/flash_limiter.h"
-#include "driver/intro_run.h"
+#include "driver/intro_state.h"
 #include "driver/music_search.h"
 #include "platform/desktop.h"
 
@@ -55,7 +56,7 @@ inline constexpr std::uint32_t kOutputRate = 44100;  // Hz
 // Sets intro_options() first: the defaults, with the full-screen and sound options taken from
 // `start` (which the launcher may still change, as it would change the defaults).
 // Allocates nothing inside the frame loop.
-std::int32_t run_intro(const IntroServices& services, IntroRun& state,
-                       const IntroStart& start = IntroStart{});
+std::int32_t play_intro(const IntroServices& services, IntroState& state,
+                        const IntroStart& start = IntroStart{});
 
 }  // namespace tessora

@@ -1,5 +1,5 @@
-// The render loop of tessora-render (see render_run.h).
-#include "render/render_run.h"
+// Renders the intro into tessora-render's outputs (see render_intro.h).
+#include "render/render_intro.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/decoded_music.h"
-#include "driver/intro_run.h"
+#include "driver/intro_state.h"
 #include "driver/music_search.h"
 #include "render/contact_sheet.h"
 #include "render/ffmpeg_command.h"
@@ -167,6 +167,237 @@ int check_destinations(const RenderOptions& options, std::int64_t passes, std::s
     return exit_success;
 }
 
+// One run of tessora-render, in the order its steps take: check, decode the music, open the
+// outputs, render the passes, put the outputs in place. Each step returns exit_success to go on,
+// else the run's exit code, having reported why and removed what the run made.
+class RenderJob {
+  public:
+    RenderJob(const RenderOptions& options, const std::vector<std::string>& music_places)
+        : options_(options), music_places_(music_places), passes_(passes_of_run(options)) {}
+
+    // Everything that can be checked is checked before any work, and before anything is made.
+    int check();
+    // The music: decoded in full. Music the user named that gives nothing is refused; what
+    // cannot be used of a file found by the search, or of a damaged one, is said in one line and
+    // the run goes on.
+    int load_spectrum();
+    // The outputs, now that the run will take place.
+    int open_outputs();
+    int render_passes();
+    // Every output complete under its temporary names first; only then are they put in place.
+    int finish();
+
+  private:
+    // Ctrl-C or SIGTERM: each output keeps what stands on its own (PngOutput::interrupt).
+    int interrupted();
+    // A step blocked on a pipe or a FIFO (an open, a read, a write) fails early when the signal
+    // arrives: a failure then is the interrupt.
+    int fail(const std::string& message);
+    // Standard output's reader has gone (| head): the run ends quietly, as a filter does, and the
+    // other outputs, unfinished, are removed.
+    int reader_gone();
+    bool write_frame(std::int64_t n, const IntroState& intro);
+
+    const RenderOptions& options_;
+    const std::vector<std::string>& music_places_;
+    const std::int64_t passes_;
+    std::string error_;
+    Outputs outputs_;
+    std::int64_t passes_done_ = 0;  // for the report of an interrupt
+    std::unique_ptr<SpectrumSource> spectrum_;
+    std::unique_ptr<VideoOutput> video_;
+    std::string music_path_;
+    std::unique_ptr<DecodedMusic> music_ = std::make_unique<DecodedMusic>();
+    // Where someone will watch the frames, at most three flashes in any second
+    // (flash_limiter.h).
+    FlashLimiter limiter_;
+    double busy_ms_ = 0.0;
+};
+
+int RenderJob::interrupted() {
+    std::string kept = "nothing kept";
+    if (outputs_.interrupt() > 0) {
+        kept = options_.raw_path.empty() && options_.video_path.empty()
+                   ? "the PNG frames written are kept"
+                   : "the PNG frames written are kept, nothing else";
+    }
+    report("interrupted after " + std::to_string(passes_done_) + " passes; " + kept);
+    return exit_interrupted;
+}
+
+int RenderJob::fail(const std::string& message) {
+    if (interrupt_requested()) {
+        return interrupted();
+    }
+    outputs_.abandon();
+    report(message);
+    return exit_io_error;
+}
+
+int RenderJob::reader_gone() {
+    outputs_.abandon();
+    return exit_output_closed;
+}
+
+int RenderJob::check() {
+    if (options_.spectrum == SpectrumKind::file) {
+        spectrum_ = FileSpectrum::open(options_.spectrum_path, error_);
+        if (!spectrum_) {
+            return fail(error_);
+        }
+    }
+    if (const int code = check_destinations(options_, passes_, error_); code != exit_success) {
+        if (code == exit_io_error) {
+            return fail(error_);
+        }
+        report(error_);
+        return code;
+    }
+    if (!options_.video_path.empty()) {
+        video_ = VideoOutput::prepare(options_.video_path, options_.fps, passes_,
+                                      options_.video_shape, error_);
+        if (!video_) {
+            return fail(error_);
+        }
+    }
+    return exit_success;
+}
+
+int RenderJob::load_spectrum() {
+    music_path_ = music_of_run(options_, music_places_);
+    if (music_path_.empty()) {
+        if (!spectrum_) {
+            spectrum_ = std::make_unique<SilentSpectrum>();
+        }
+        return exit_success;
+    }
+    // Decoded as far as the run reaches: the last pass's window ends before passes / fps
+    // seconds, and so does the sound track.
+    const std::int64_t reach = passes_ * kCaptureAudioRate / options_.fps + 2;
+    const std::string warning = load_music(music_path_, *music_, reach);
+    if (interrupt_requested()) {
+        return interrupted();  // decoding a long file is the longest step before the passes
+    }
+    const bool nothing = !music_->loaded() || music_->frames() == 0;
+    if (nothing && options_.spectrum == SpectrumKind::music) {
+        const std::size_t end = warning.rfind(kWithoutMusic);
+        return fail(end == std::string::npos ? warning : warning.substr(0, end));
+    }
+    if (!warning.empty()) {
+        report(warning);
+    }
+    spectrum_ = std::make_unique<MusicSpectrum>(*music_);
+    return exit_success;
+}
+
+int RenderJob::open_outputs() {
+    if (!options_.raw_path.empty()) {
+        std::unique_ptr<RawOutput> raw = RawOutput::open(options_.raw_path, error_);
+        if (!raw) {
+            return fail(error_);
+        }
+        outputs_.add(std::move(raw));
+    }
+    if (!options_.png_dir.empty()) {
+        std::unique_ptr<PngOutput> png = PngOutput::open(options_.png_dir, options_.every, error_);
+        if (!png) {
+            return fail(error_);
+        }
+        outputs_.add(std::move(png));
+    }
+    if (!options_.contact_sheet_path.empty()) {
+        auto sheet = ContactSheetOutput::open(options_.contact_sheet_path, passes_, error_);
+        if (!sheet) {
+            return fail(error_);
+        }
+        outputs_.add(std::move(sheet));
+    }
+    if (video_) {
+        VideoOutput* const started = video_.get();
+        outputs_.add(std::move(video_));
+        // A video has a sound track exactly when the run has music: what decoded, silence for
+        // the rest.
+        if (!started->start(music_path_.empty() ? nullptr : &music_->stereo(), error_)) {
+            return fail(error_);
+        }
+    }
+    if (interrupt_requested()) {
+        return interrupted();
+    }
+    return exit_success;
+}
+
+// Hands the frame of pass `n` to every output, stopping at the first that fails.
+bool RenderJob::write_frame(std::int64_t n, const IntroState& intro) {
+    for (const auto& output : outputs_.list()) {
+        if (!output->write(n, intro.buffers.frame, error_)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Start-up, as the intro makes it: options at their defaults (bars as given), the images
+// decoded, the font prepared, the swarm initialised; then every pass, written to every output.
+int RenderJob::render_passes() {
+    auto intro = std::make_unique<IntroState>();  // about 2.5 MiB, so on the heap
+    intro->start();
+    FlashLimiter* const flash_limiter = options_.limits_flashes() ? &limiter_ : nullptr;
+
+    ProgressBar progress(passes_);
+    for (std::int64_t n = 0; n < passes_; ++n) {
+        const std::int32_t elapsed = elapsed_of_pass(n, options_.fps);
+        if (!spectrum_->fetch(n, elapsed, intro->buffers.spectrum, error_)) {
+            // A read blocked on a pipe returns early when the signal arrives.
+            progress.clear();
+            if (interrupt_requested()) {
+                passes_done_ = n;
+                return interrupted();
+            }
+            return fail(error_);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        intro->pass(elapsed, options_.bars, flash_limiter);
+        busy_ms_ +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        const bool written = write_frame(n, *intro);
+        if (interrupt_requested()) {
+            progress.clear();
+            passes_done_ = n + 1;
+            return interrupted();
+        }
+        if (!written) {
+            progress.clear();
+            return outputs_.reader_gone() ? reader_gone() : fail(error_);
+        }
+        progress.update(n + 1);
+    }
+    progress.clear();
+    passes_done_ = passes_;
+    return exit_success;
+}
+
+int RenderJob::finish() {
+    for (const auto& output : outputs_.list()) {
+        if (!output->finish(error_)) {
+            return outputs_.reader_gone() ? reader_gone() : fail(error_);
+        }
+    }
+    if (!outputs_.put_in_place(error_)) {
+        return fail(error_);
+    }
+    if (limiter_.refused() > 0) {
+        report("the flash limiter held back " + std::to_string(limiter_.refused()) +
+               " flashes to keep to three in any second (--exact-flashes renders them all)");
+    }
+    if (!options_.has_output()) {
+        std::printf("%lld passes, %.3f ms per pass\n", static_cast<long long>(passes_),
+                    passes_ > 0 ? busy_ms_ / static_cast<double>(passes_) : 0.0);
+    }
+    return exit_success;
+}
+
 }  // namespace
 
 std::int64_t passes_of_run(const RenderOptions& options) {
@@ -176,191 +407,14 @@ std::int64_t passes_of_run(const RenderOptions& options) {
     return passes_of_whole_run(options.fps);
 }
 
-int run_render(const RenderOptions& options, const std::vector<std::string>& music_places) {
-    std::string error;
-    const std::int64_t passes = passes_of_run(options);
-    Outputs outputs;
-    std::int64_t passes_done = 0;  // for the report of an interrupt
-    // Ctrl-C or SIGTERM: each output keeps what stands on its own (PngOutput::interrupt).
-    const auto interrupted = [&]() {
-        std::string kept = "nothing kept";
-        if (outputs.interrupt() > 0) {
-            kept = options.raw_path.empty() && options.video_path.empty()
-                       ? "the PNG frames written are kept"
-                       : "the PNG frames written are kept, nothing else";
-        }
-        report("interrupted after " + std::to_string(passes_done) + " passes; " + kept);
-        return exit_interrupted;
-    };
-    // A step blocked on a pipe or a FIFO (an open, a read, a write) fails early when the signal
-    // arrives: a failure then is the interrupt.
-    const auto fail = [&](const std::string& message) {
-        if (interrupt_requested()) {
-            return interrupted();
-        }
-        outputs.abandon();
-        report(message);
-        return exit_io_error;
-    };
-
-    // Standard output's reader has gone (| head): the run ends quietly, as a filter does, and the
-    // other outputs, unfinished, are removed.
-    const auto reader_gone = [&]() {
-        outputs.abandon();
-        return exit_output_closed;
-    };
-
-    // Everything that can be checked is checked before any work, and before anything is made.
-    std::unique_ptr<SpectrumSource> spectrum;
-    if (options.spectrum == SpectrumKind::file) {
-        spectrum = FileSpectrum::open(options.spectrum_path, error);
-        if (!spectrum) {
-            return fail(error);
-        }
-    }
-    if (const int code = check_destinations(options, passes, error); code != exit_success) {
-        if (code == exit_io_error) {
-            return fail(error);
-        }
-        report(error);
-        return code;
-    }
-    std::unique_ptr<VideoOutput> video;
-    if (!options.video_path.empty()) {
-        video = VideoOutput::prepare(options.video_path, options.fps, passes, options.video_shape,
-                                     error);
-        if (!video) {
-            return fail(error);
-        }
-    }
-
-    // The music: decoded in full. Music the user named that gives nothing is refused; what
-    // cannot be used of a file found by the search, or of a damaged one, is said in one line and
-    // the run goes on.
-    const std::string music_path = music_of_run(options, music_places);
-    auto music = std::make_unique<DecodedMusic>();
-    if (!music_path.empty()) {
-        // Decoded as far as the run reaches: the last pass's window ends before passes / fps
-        // seconds, and so does the sound track.
-        const std::int64_t reach = passes * kCaptureAudioRate / options.fps + 2;
-        std::string warning = load_music(music_path, *music, reach);
-        if (interrupt_requested()) {
-            return interrupted();  // decoding a long file is the longest step before the passes
-        }
-        const bool nothing = !music->loaded() || music->frames() == 0;
-        if (nothing && options.spectrum == SpectrumKind::music) {
-            const std::size_t end = warning.rfind(kWithoutMusic);
-            return fail(end == std::string::npos ? warning : warning.substr(0, end));
-        }
-        if (!warning.empty()) {
-            report(warning);
-        }
-        spectrum = std::make_unique<MusicSpectrum>(*music);
-    } else if (!spectrum) {
-        spectrum = std::make_unique<SilentSpectrum>();
-    }
-
-    // The outputs, now that the run will take place.
-    if (!options.raw_path.empty()) {
-        std::unique_ptr<RawOutput> raw = RawOutput::open(options.raw_path, error);
-        if (!raw) {
-            return fail(error);
-        }
-        outputs.add(std::move(raw));
-    }
-    if (!options.png_dir.empty()) {
-        std::unique_ptr<PngOutput> png = PngOutput::open(options.png_dir, options.every, error);
-        if (!png) {
-            return fail(error);
-        }
-        outputs.add(std::move(png));
-    }
-    if (!options.contact_sheet_path.empty()) {
-        auto sheet = ContactSheetOutput::open(options.contact_sheet_path, passes, error);
-        if (!sheet) {
-            return fail(error);
-        }
-        outputs.add(std::move(sheet));
-    }
-    if (video) {
-        VideoOutput* const started = video.get();
-        outputs.add(std::move(video));
-        // A video has a sound track exactly when the run has music: what decoded, silence for
-        // the rest.
-        if (!started->start(music_path.empty() ? nullptr : &music->stereo(), error)) {
-            return fail(error);
-        }
-    }
-    if (interrupt_requested()) {
-        return interrupted();
-    }
-
-    // Start-up, as the intro makes it: options at their defaults (bars as given), the images
-    // decoded, the font prepared, the swarm initialised. About 2.5 MiB, so on the heap.
-    auto intro = std::make_unique<IntroRun>();
-    intro->start();
-
-    // Where someone will watch the frames, at most three flashes in any second (flash_limiter.h).
-    FlashLimiter limiter;
-    FlashLimiter* const flash_limiter = options.limits_flashes() ? &limiter : nullptr;
-
-    ProgressBar progress(passes);
-    double busy_ms = 0.0;
-    for (std::int64_t n = 0; n < passes; ++n) {
-        const std::int32_t elapsed = elapsed_of_pass(n, options.fps);
-        if (!spectrum->fetch(n, elapsed, intro->buffers.spectrum, error)) {
-            // A read blocked on a pipe returns early when the signal arrives.
-            if (interrupt_requested()) {
-                progress.clear();
-                passes_done = n;
-                return interrupted();
-            }
-            progress.clear();
-            return fail(error);
-        }
-        const auto start = std::chrono::steady_clock::now();
-        intro->pass(elapsed, options.bars, flash_limiter);
-        busy_ms +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        bool written = true;
-        for (const auto& output : outputs.list()) {
-            if (!output->write(n, intro->buffers.frame, error)) {
-                written = false;
-                break;
-            }
-        }
-        if (interrupt_requested()) {
-            progress.clear();
-            passes_done = n + 1;
-            return interrupted();
-        }
-        if (!written) {
-            progress.clear();
-            return outputs.reader_gone() ? reader_gone() : fail(error);
-        }
-        progress.update(n + 1);
-    }
-    progress.clear();
-    passes_done = passes;
-    // Every output complete under its temporary names first; only then are they put in place.
-    for (const auto& output : outputs.list()) {
-        if (!output->finish(error)) {
-            return outputs.reader_gone() ? reader_gone() : fail(error);
-        }
-    }
-    if (!outputs.put_in_place(error)) {
-        return fail(error);
-    }
-    if (limiter.refused() > 0) {
-        report("the flash limiter held back " + std::to_string(limiter.refused()) +
-               " flashes to keep to three in any second (--exact-flashes renders them all)");
-    }
-    if (!options.has_output()) {
-        std::printf("%lld passes, %.3f ms per pass\n", static_cast<long long>(passes),
-                    passes > 0 ? busy_ms / static_cast<double>(passes) : 0.0);
-    }
-    return exit_success;
+int render_intro(const RenderOptions& options, const std::vector<std::string>& music_places) {
+    RenderJob job(options, music_places);
+    int code = job.check();
+    if (code == exit_success) code = job.load_spectrum();
+    if (code == exit_success) code = job.open_outputs();
+    if (code == exit_success) code = job.render_passes();
+    if (code == exit_success) code = job.finish();
+    return code;
 }
 
 }  // namespace tessora
