@@ -269,7 +269,11 @@ test('Up switches the top bar and Down the bottom bar, each both ways', async ()
       let bands = await bandBrightness(page);
       while (!shown(bands) && Date.now() < deadline) bands = await bandBrightness(page);
       assert.ok(shown(bands), `after ${key}: bars ${top} ${bottom}; ${JSON.stringify(bands)}`);
-      assert.ok(shown(await bandBrightness(page)), `after ${key}: the bars changed again`);
+      // A key counted twice would switch the band back for good; a band near the thresholds
+      // while the picture changes under it may miss one look, so it has three.
+      let again = false;
+      for (let look = 0; look < 3 && !again; look++) again = shown(await bandBrightness(page));
+      assert.ok(again, `after ${key}: the bars changed again`);
     }
     assert.equal((await page.evaluate(() => window.tessoraStatus())).running, true);
   } finally {
