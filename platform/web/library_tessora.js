@@ -89,6 +89,8 @@ mergeInto(LibraryManager.library, {
       said: false,                   // the page said what is wrong with the music
       silentFrom: null,              // what the run says when the music runs out early, or null
       own: null,                     // the name of the visitor's own music, when chosen
+      url: '',                       // where the music is fetched from
+      converting: false,             // fetched whole again for the browser to convert its rate
       finished: false,               // the module knows no more bytes come
       pumpDue: false,                // a decoding turn is scheduled
       waiters: [],                   // {frames, resolve}: the check mode's waits
@@ -215,11 +217,12 @@ mergeInto(LibraryManager.library, {
     // module runs once it is ready. `say` puts a line on the page.
     startMusic: function(url, say) {
       var m = TessoraPage.stream;
+      m.url = url;
       TessoraPage.say = say;
       // A fetch that fails at once says why (the rest is said once the decoder has had every
       // byte that came: pump, musicEnded).
       var failed = function(error) {
-        if (m.refused) return;
+        if (m.refused || m.converting) return;
         m.failed = error.message || String(error);
         m.fetched = true;
         if (m.loaded === 0) {
@@ -252,7 +255,7 @@ mergeInto(LibraryManager.library, {
         };
         var next = function() {
           return reader.read().then(function(piece) {
-            if (m.refused || m.own !== null) return;
+            if (m.refused || m.own !== null || m.converting) return;
             if (piece.done) {
               m.fetched = true;
               TessoraPage.pumpSoon();
@@ -290,6 +293,7 @@ mergeInto(LibraryManager.library, {
       var began = performance.now();
       var comfortable = m.rate > 0 && m.frames / m.rate - TessoraPage.heard > 10;
       var budget = TessoraPage.running && comfortable ? 3 : 8;  // ms
+      if (m.converting) return;
       if (m.own !== null) m.queue = [];
       if (!TessoraPage.sniff() && !m.refused) return;  // more bytes to come first
       while (m.queue.length > 0 && !m.refused && performance.now() - began < budget) {
@@ -315,9 +319,8 @@ mergeInto(LibraryManager.library, {
         m.frames = frames;
         m.rate = Module['_tessora_page_music_rate']();
         if (m.rate > 0 && m.rate !== TessoraPage.pageRate) {
-          TessoraPage.refuse('The music (tess.ogg) is at ' + m.rate + ' Hz; the page plays ' +
-                             'music at ' + TessoraPage.pageRate + ' Hz only: the intro runs ' +
-                             'without it.');
+          TessoraPage.convertMusic();
+          return;
         }
       }
       if (m.refused && !m.said) {
@@ -368,31 +371,11 @@ mergeInto(LibraryManager.library, {
       var line = page.element('own-line');
       if (page.running || !page.moduleReady) return;
       line.textContent = 'Reading ' + file.name + '...';
-      var Offline = window.OfflineAudioContext || window.webkitOfflineAudioContext;
-      file.arrayBuffer().then(function(bytes) {
-        var ctx = new Offline(2, 1, page.pageRate);
-        return new Promise(function(ok, fail) {
-          var decoding = ctx.decodeAudioData(bytes, ok, fail);  // the callbacks: older Safari
-          if (decoding && decoding.catch) decoding.catch(fail);
-        });
-      }).then(function(buffer) {
+      file.arrayBuffer().then(page.decodeMusic).then(function(buffer) {
         if (page.running) return;
         if (m.cancel) m.cancel();
         m.own = file.name;
-        m.queue = [];
-        m.fetched = m.finished = m.ended = true;
-        m.failed = null;
-        m.refused = false;
-        m.silentFrom = null;
-        m.frames = buffer.length;
-        m.rate = buffer.sampleRate;
-        Module['_tessora_page_music_own'](buffer.length, buffer.sampleRate);
-        for (var channel = 0; channel < 2; channel++) {
-          var at = Module['_tessora_page_music_channel'](channel) >> 2;
-          var from = buffer.getChannelData(Math.min(channel, buffer.numberOfChannels - 1));
-          HEAPF32.set(from, at);
-        }
-        Module['_tessora_page_music_own_written']();
+        page.installMusic(buffer);
         Module['_tessora_page_limit_flashes']();
         page.element('flash-rule').textContent =
             'It keeps to at most three flashes in any second.';
@@ -404,6 +387,78 @@ mergeInto(LibraryManager.library, {
         line.textContent = 'This browser cannot decode ' + file.name + ': choose music in ' +
             'another format (MP3, AAC, FLAC, Opus, WAV or Ogg Vorbis).';
       });
+    },
+
+    // Decodes a whole file's `bytes` with the browser (any format it decodes) to the page's
+    // 44.1 kHz stereo: the browser converts the rate and the channels. A promise of the buffer.
+    decodeMusic: function(bytes) {
+      var Offline = window.OfflineAudioContext || window.webkitOfflineAudioContext;
+      var ctx = new Offline(2, 1, TessoraPage.pageRate);
+      return new Promise(function(ok, fail) {
+        var decoding = ctx.decodeAudioData(bytes, ok, fail);  // the callbacks: older Safari
+        if (decoding && decoding.catch) decoding.catch(fail);
+      });
+    },
+
+    // Makes the decoded `buffer` the module's music, whole: its spectra are read from it as from
+    // the streamed music.
+    installMusic: function(buffer) {
+      var m = TessoraPage.stream;
+      m.queue = [];
+      m.fetched = m.finished = m.ended = true;
+      m.failed = null;
+      m.refused = false;
+      m.converting = false;
+      m.silentFrom = null;
+      m.frames = buffer.length;
+      m.rate = buffer.sampleRate;
+      Module['_tessora_page_music_own'](buffer.length, buffer.sampleRate);
+      for (var channel = 0; channel < 2; channel++) {
+        var at = Module['_tessora_page_music_channel'](channel) >> 2;
+        var from = buffer.getChannelData(Math.min(channel, buffer.numberOfChannels - 1));
+        HEAPF32.set(from, at);
+      }
+      Module['_tessora_page_music_own_written']();
+    },
+
+    // tess.ogg at a rate other than the module's 44.1 kHz (48 kHz, or 22.05 kHz mono): the
+    // stream stops, and the whole file is fetched again and decoded by the browser, which
+    // converts its rate. The button waits for it (musicReadiness), its progress the bytes that
+    // came. Music the browser cannot decode is refused with the rate said.
+    convertMusic: function() {
+      var m = TessoraPage.stream;
+      var rate = m.rate;
+      if (m.cancel) m.cancel();
+      m.cancel = null;
+      m.queue = [];
+      m.converting = true;
+      m.loaded = 0;
+      var refuse = function() {
+        m.converting = false;
+        TessoraPage.refuse('The music (tess.ogg) is at ' + rate + ' Hz, which this browser ' +
+                           'cannot convert: the intro runs without it.');
+        TessoraPage.pumpSoon();
+      };
+      fetch(m.url).then(function(response) {
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        if (!response.body || !response.body.getReader) return response.arrayBuffer();
+        var reader = response.body.getReader();
+        var pieces = [];
+        var next = function() {
+          return reader.read().then(function(piece) {
+            if (piece.done) return new Blob(pieces).arrayBuffer();
+            pieces.push(piece.value);
+            m.loaded += piece.value.length;
+            if (TessoraPage.launcherWaiting) TessoraPage.launcherWaiting();
+            return next();
+          });
+        };
+        return next();
+      }).then(TessoraPage.decodeMusic).then(function(buffer) {
+        if (m.own !== null) return;
+        TessoraPage.installMusic(buffer);
+        TessoraPage.pumpSoon();
+      }).catch(refuse);
     },
 
     // Refuses the music: says `line` once (beside the button, or over the run and beside the
@@ -561,6 +616,7 @@ mergeInto(LibraryManager.library, {
     // there (0 to 1).
     musicReadiness: function() {
       var m = TessoraPage.stream;
+      if (m.converting) return m.total ? Math.min(0.99, m.loaded / m.total) : 0;
       if (m.finished || m.refused || (m.fetched && m.failed !== null && m.loaded === 0)) return 1;
       if (m.rate === 0 || m.frames === 0) return 0;
       var seconds = m.frames / m.rate;

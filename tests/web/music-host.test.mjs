@@ -64,10 +64,10 @@ const cases = [
     state: 'refused',
     line: /^The music \(tess\.ogg\) is not Ogg Vorbis but a PNG image: the intro runs without it\.$/,
   },
-  ...[['at48', 48000, 'stereo at 48 kHz'], ['mono22', 22050, 'mono at 22.05 kHz']].map(([key, rate, what]) => ({
-    name: `Ogg Vorbis ${what}`, delivery: () => ({body: music[key]}), state: 'refused',
-    line: new RegExp(`^The music \\(tess\\.ogg\\) is at ${rate} Hz; the page plays music at 44100 Hz ` +
-                     'only: the intro runs without it\\.$'),
+  // Converted by the browser to the page's 44.1 kHz stereo: the run plays their 10 s.
+  ...[['at48', 'stereo at 48 kHz'], ['mono22', 'mono at 22.05 kHz']].map(([key, what]) => ({
+    name: `Ogg Vorbis ${what}`, delivery: () => ({body: music[key]}), state: 'complete', line: null,
+    seconds: 10,
   })),
   {
     name: 'a file cut short at 100 kB', delivery: () => ({body: music.subarray(0, 100000)}),
@@ -107,8 +107,13 @@ for (const c of cases) {
         assert.ok(delivery.sent() === sentThen && sentThen < music.opus.length / 2,
                   `the fetch stopped (${sentThen} then ${delivery.sent()} bytes sent)`);
       }
+      if (c.seconds) {
+        assert.equal(settled.musicRate, 44100);
+        assert.ok(Math.abs(settled.musicSeconds - c.seconds) < 0.1, `${settled.musicSeconds} s of music`);
+      }
       await page.keyboard.press('Enter');
-      await statusWhen(page, (s) => s.running && s.passes > 30);
+      const running = await statusWhen(page, (s) => s.running && s.passes > 30);
+      if (c.seconds) assert.ok(running.audioPosition > 0.2, `the music is heard (${running.audioPosition} s)`);
       await page.keyboard.press('Escape');
       await pollPage(page, buttonUsable);
     } finally {

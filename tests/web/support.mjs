@@ -141,8 +141,8 @@ export const buttonUsable = () => {
 // chunked (`chunked`: none), or gzipped (`gzip`: Content-Encoding gzip, the compressed bytes counted by
 // `rate`, `holdAt` and `breakAt`). At `holdAt` bytes it stops until release() sends the rest,
 // more(count) sends `count` bytes more and stops again, or breakOff() cuts the connection; at
-// `breakAt` it cuts the connection itself. `sent()` counts the bytes written so far (a fetch
-// that was cancelled stops them).
+// `breakAt` it cuts the connection itself (each counted in the request's own bytes). `sent()`
+// counts the bytes written so far over every request (a fetch that was cancelled stops them).
 export function musicDelivery({name = 'tess.ogg', rate = Infinity, burst = 0, holdAt = Infinity,
                                breakAt = Infinity, chunked = false, gzip = false, body = null,
                                type = 'audio/ogg', piece = 16384} = {}) {
@@ -159,22 +159,24 @@ export function musicDelivery({name = 'tess.ogg', rate = Infinity, burst = 0, ho
     }
     if (!chunked && !gzip) headers['Content-Length'] = bytes.length;
     response.writeHead(200, headers);
+    let at = 0;  // bytes of this response sent
     const send = () => {
       if (response.destroyed) return;
-      if (control.broken || sent >= breakAt) {
+      if (control.broken || at >= breakAt) {
         response.destroy();
         return;
       }
-      if (sent >= holdAt && !control.released) {
+      if (at >= holdAt && !control.released) {
         resume = send;
         return;
       }
-      const count = Math.min(piece, bytes.length - sent, breakAt - sent);
-      const more = response.write(bytes.subarray(sent, sent + count));
+      const count = Math.min(piece, bytes.length - at, breakAt - at);
+      const more = response.write(bytes.subarray(at, at + count));
+      at += count;
       sent += count;
-      if (sent >= bytes.length) {
+      if (at >= bytes.length) {
         response.end();
-      } else if (rate === Infinity || sent < burst) {
+      } else if (rate === Infinity || at < burst) {
         if (more) setImmediate(send);
         else response.once('drain', send);
       } else {
