@@ -26,12 +26,16 @@ const passes = 600;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const passBenchDir = join(siteDir, '../bench/web');
 
+// tessora-render's ms per pass: the time of a run of 1 + `passes` passes less that of a run of one
+// (its start: loading the picture and the font), over the passes; the frames go to /dev/null.
 function nativeMsPerPass() {
-  const out = execFileSync(join(nativeBuild, 'render/tessora-render'),
-                           ['--silent', '--frames', String(passes)], {cwd: siteDir}).toString();
-  const match = out.match(/([\d.]+) ms per pass/);
-  if (!match) throw new Error(`unexpected output of tessora-render: ${out}`);
-  return Number(match[1]);
+  const time = (frames) => {
+    const began = process.hrtime.bigint();
+    execFileSync(join(nativeBuild, 'render/tessora-render'),
+                 ['--silent', '--frames', String(frames), '--raw', '/dev/null'], {cwd: siteDir});
+    return Number(process.hrtime.bigint() - began) / 1e6;
+  };
+  return (time(passes + 1) - time(1)) / passes;
 }
 
 // ms per pass of BM_SilentRun for each vector path the processor has, by name (avx2, avx512 ...);

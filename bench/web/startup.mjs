@@ -3,7 +3,11 @@
 // emulation (Network.emulateNetworkConditions): for each profile, the time from navigation to a
 // usable button (the launcher shown and enabled), then from the click to the first frame and to
 // the first music heard (the page's status: clickAt, firstFrameAt, soundAt). The site is served
-// as a web server sends it: index.html, the scripts and the modules gzipped, the music as it is.
+// as a web server sends it: index.html, the scripts and the modules gzipped, the music as it is
+// (with TESSORA_PLAIN=1, nothing compressed, as the README's `python3 -m http.server` sends it).
+// With TESSORA_SLOW=1 it also takes two lines slower than the music (0.32 Mbit/s; 40 kB/s after a
+// first burst of 160 kB, sent by the suite's music server) and counts the times the music waited
+// for the network in the run's first TESSORA_WAITS seconds (default 30; 0 counts none).
 // Not a test: it prints numbers (medians over the rounds; the machine is shared).
 // Usage (after `make test-web` has installed tests/web's packages):
 //   node bench/web/startup.mjs [ROUNDS] [SITE_DIR]
@@ -13,10 +17,14 @@ import {createServer} from 'node:http';
 import {extname, join, normalize, resolve} from 'node:path';
 import {gzipSync} from 'node:zlib';
 
-import {launchBrowser, siteDir as defaultSite} from '../../tests/web/support.mjs';
+import {launchBrowser, musicDelivery, siteDir as defaultSite} from '../../tests/web/support.mjs';
 
 const rounds = Number(process.argv[2] ?? 3);
+// TESSORA_PLAIN=1: nothing compressed, as `python3 -m http.server` serves the site.
+const plain = process.env.TESSORA_PLAIN === '1';
 const site = resolve(process.argv[3] ?? defaultSite);
+const slow = process.env.TESSORA_SLOW === '1';
+const waitSeconds = Number(process.env.TESSORA_WAITS ?? (slow ? 30 : 0));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // The profiles: none; 10 Mbit/s with 40 ms; "Fast 3G" as 1.6 Mbit/s down, 0.75 up, 150 ms.
@@ -25,6 +33,13 @@ const profiles = [
   {name: '10 Mbit/s, 40 ms', conditions: {latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8}},
   {name: 'Fast 3G (1.6 Mbit/s, 150 ms)',
    conditions: {latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8}},
+  ...(slow ? [
+    {name: '0.32 Mbit/s, 150 ms',
+     conditions: {latency: 150, downloadThroughput: 0.32e6 / 8, uploadThroughput: 0.32e6 / 8}},
+    // The music alone throttled, by the server: the rest of the site arrives at once.
+    {name: '40 kB/s after a 160 kB burst', conditions: null,
+     music: () => musicDelivery({rate: 40000, burst: 163840})},
+  ] : []),
 ];
 
 const types = {
@@ -32,6 +47,8 @@ const types = {
   '.wasm': 'application/wasm', '.ogg': 'audio/ogg', '.png': 'image/png',
 };
 const packed = new Map();
+// `deliver` (set per start): a musicDelivery's, which sends the music its own way.
+let deliver = null;
 function serve() {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -45,9 +62,10 @@ function serve() {
       response.writeHead(404).end();
       return;
     }
+    if (deliver && deliver.deliver(name, body, response)) return;
     const headers = {'Content-Type': types[extname(name)] ?? 'application/octet-stream',
                      'Cache-Control': 'no-store'};
-    if (['.html', '.js', '.wasm'].includes(extname(name))) {
+    if (!plain && ['.html', '.js', '.wasm'].includes(extname(name))) {
       if (!packed.has(name)) packed.set(name, gzipSync(body, {level: 9}));
       body = packed.get(name);
       headers['Content-Encoding'] = 'gzip';
@@ -108,11 +126,18 @@ async function start(browser, url, conditions) {
       if (Date.now() > deadline) throw new Error('the run did not start');
       await new Promise((ok) => setTimeout(ok, 50));
     }
+    const started = s;
+    // The waits in the run's first waitSeconds of music (the run's clock stands still in a wait).
+    while (waitSeconds > 0 && s.running && s.audioPosition < waitSeconds) {
+      await new Promise((ok) => setTimeout(ok, 250));
+      s = await page.evaluate(() => window.tessoraStatus());
+    }
     await page.keyboard.press('Escape');
     return {
       usable,
-      frame: s.firstFrameAt - s.clickAt,
-      sound: (s.soundAt ?? s.heardAt) - s.clickAt,
+      frame: started.firstFrameAt - started.clickAt,
+      sound: (started.soundAt ?? started.heardAt) - started.clickAt,
+      waits: waitSeconds > 0 ? s.networkWaits : null,
     };
   } finally {
     await page.close();
@@ -125,13 +150,21 @@ try {
   console.log(`site ${site}, ${rounds} rounds per profile`);
   for (const profile of profiles) {
     const runs = [];
-    for (let r = 0; r < rounds; r++) runs.push(await start(chromium.browser, server.url, profile.conditions));
+    for (let r = 0; r < rounds; r++) {
+      deliver = profile.music ? profile.music() : null;
+      try {
+        runs.push(await start(chromium.browser, server.url, profile.conditions));
+      } finally {
+        deliver?.breakOff();
+      }
+    }
     const show = (key) => {
       const values = runs.map((run) => run[key]).filter((v) => v !== null);
       return values.length ? `${median(values).toFixed(0)} ms (${values.map((v) => v.toFixed(0)).join(', ')})` : 'n/a';
     };
     console.log(`${profile.name}: usable button ${show('usable')}; click to first frame ` +
-                `${show('frame')}; click to sound ${show('sound')}`);
+                `${show('frame')}; click to sound ${show('sound')}` +
+                (waitSeconds > 0 ? `; waits in ${waitSeconds} s ${show('waits').replace(/ ms/, '')}` : ''));
   }
 } finally {
   await chromium.close();

@@ -121,6 +121,28 @@ bool StreamedMusic::wrote(int bytes) {
     return true;
 }
 
+void StreamedMusic::own(std::int64_t frames, int rate) {
+    codec_ = std::make_unique<Codec>();
+    codec_->ended = true;
+    refused_ = false;
+    finished_ = true;
+    failed_ = false;
+    own_ = true;
+    rate_ = rate;
+    const auto count = static_cast<std::size_t>(frames);
+    left_.assign(count, 0.0f);
+    right_.assign(count, 0.0f);
+    mono_.assign(count, 0.0f);
+}
+
+void StreamedMusic::own_written() {
+    for (std::size_t i = 0; i < mono_.size(); ++i) mono_[i] = 0.5f * (left_[i] + right_[i]);
+}
+
+bool StreamedMusic::ended() const {
+    return codec_->ended;
+}
+
 void StreamedMusic::finish(bool failed) {
     if (finished_) return;
     finished_ = true;
@@ -154,9 +176,31 @@ EMSCRIPTEN_KEEPALIVE double tessora_page_music_wrote(int bytes) {
     return static_cast<double>(music.frames());
 }
 
+// Whether the stream's last packet was decoded (1), or the file ended before it (0).
+EMSCRIPTEN_KEEPALIVE int tessora_page_music_ended() {
+    return tessora::page_music().ended() ? 1 : 0;
+}
+
 // No more bytes: `failed` when the fetch broke off.
 EMSCRIPTEN_KEEPALIVE void tessora_page_music_finish(int failed) {
     tessora::page_music().finish(failed != 0);
+}
+
+// The visitor's own music, decoded by the browser: room for `frames` frames at `rate` Hz, whose
+// channels the page writes (tessora_page_music_channel), then tessora_page_music_own_written.
+EMSCRIPTEN_KEEPALIVE void tessora_page_music_own(double frames, int rate) {
+    tessora::page_music().own(static_cast<std::int64_t>(frames), rate);
+}
+EMSCRIPTEN_KEEPALIVE void tessora_page_music_own_written() {
+    tessora::page_music().own_written();
+}
+
+// The spectrum (kSpectrumBins floats) of the music's 2048 mono samples that end at frame `end`,
+// as a pass reads it: for the page's tests.
+EMSCRIPTEN_KEEPALIVE const float* tessora_page_music_spectrum(double end) {
+    static float spectrum[tessora::kSpectrumBins];
+    tessora::page_music().spectrum_ending_at(static_cast<std::int64_t>(end), spectrum);
+    return spectrum;
 }
 
 // The music's rate (Hz, 0 before its headers) and its samples: channel 0 (left) or 1 (right).

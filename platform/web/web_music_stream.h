@@ -39,15 +39,25 @@ class StreamedMusic {
     bool wrote(int bytes);
     // No more bytes will come: `failed` when the fetch broke off (what decoded stays).
     void finish(bool failed);
+    // Drops the streamed music for `frames` frames of the visitor's own, decoded by the browser
+    // at `rate` Hz: the caller writes the left and right channels (left(), right()), then calls
+    // own_written(), which makes the mono samples the spectrum is taken from.
+    void own(std::int64_t frames, int rate);
+    void own_written();
+    bool is_own() const { return own_; }
 
     bool refused() const { return refused_; }
     bool finished() const { return finished_; }
     bool failed() const { return failed_; }
     bool has_headers() const { return rate_ > 0; }
+    // The stream's last packet was decoded (the file was not cut short).
+    bool ended() const;
     int rate() const { return rate_; }  // Hz; 0 before the headers
     std::int64_t frames() const { return static_cast<std::int64_t>(mono_.size()); }
     const float* left() const { return left_.data(); }    // frames() samples
     const float* right() const { return right_.data(); }  // frames() samples
+    float* left() { return left_.data(); }
+    float* right() { return right_.data(); }
 
     // Spectrum (kSpectrumBins floats into out) of the kWindow mono samples that end at frame
     // `end` (exclusive); samples before the start and not yet decoded read as silence.
@@ -59,6 +69,7 @@ class StreamedMusic {
     bool refused_ = false;
     bool finished_ = false;
     bool failed_ = false;
+    bool own_ = false;
     int rate_ = 0;
     std::vector<float> left_;
     std::vector<float> right_;

@@ -12,9 +12,12 @@
 extern "C" {
 
 // --- clock ---
-// The run's clock in milliseconds: performance.now(), except that in the page's test option
-// ?from=SECONDS (platform/web/page/README.md) it jumps SECONDS ahead at the first frame drawn after
-// the music started.
+// The run's clock in milliseconds. While the music plays (from the return of
+// tessora_page_audio_play until tessora_page_audio_close) it follows the music heard
+// (tessora_page_audio_position): it stands still while the music waits, and runs slower with an
+// audio clock that runs slower than real time. Otherwise performance.now(). In the page's test
+// option ?from=SECONDS (platform/web/page/README.md) it jumps SECONDS ahead at the first frame
+// drawn after the music started.
 double tessora_page_milliseconds();
 
 // --- keys ---
@@ -45,15 +48,19 @@ void tessora_page_present(const std::uint8_t* rgba, int width, int height);
 int tessora_page_audio_open(int rate);
 // Starts the music (the page's streamed music, web_music_stream.h, at `rate` Hz) from its first
 // frame (with ?from=SECONDS, from that point of it); the page hands Web Audio its samples in pieces
-// as they are decoded. `rate` 0: there is no music to play (the clock stays at -1).
+// as they are decoded. Returns when the music is first heard, so that the run's start stamp and
+// first pass come with its sound; a context that does not start within 3 s is given up (the run
+// goes on silent, on the page's clock). `rate` 0: there is no music to play (the clock stays at
+// -1), and it returns at once. Suspends.
 void tessora_page_audio_play(int rate);
 // Gain of what is heard, 0 to 1.
 void tessora_page_audio_volume(double volume);
-// Seconds of the music heard so far: the audio clock (currentTime, less the output latency read
-// at most twice a second) mapped onto the music frames played; negative before the music starts.
-// While the music waits for the network (the decoded samples ran out) it stands at the last frame
-// heard and the run's clock stands still with it. Without Web Audio, or while the context stays
-// suspended (no sound device), the page's clock since the start.
+// Seconds of the music heard so far: the audio clock (currentTime, less the output latency
+// assumed at the start) mapped onto the music frames played, carried on by the page's clock
+// between the audio clock's steps (within 20 ms of it, never back); negative before the music
+// starts. While the music waits for more samples, or the context is suspended, it stands still,
+// and the run's clock with it. Without Web Audio, or when the context did not start (no sound
+// device), the page's clock since the start.
 double tessora_page_audio_position();
 // Stops the music; another open may follow. The page keeps the position it stopped at.
 void tessora_page_audio_close();

@@ -204,8 +204,10 @@ async function openFirefox(desktop) {
   }, selector);
   const session = puppeteerSession(page, {
     click: async (selector) => {
+      // Held as a person holds it: the window manager focuses the window on the press, and
+      // Firefox refuses full-screen to a click that comes before its window has the focus.
       const [x, y] = await screenPoint(selector);
-      await xdotool(desktop.env, 'mousemove', '--sync', x, y, 'click', 1);
+      await xdotool(desktop.env, 'mousemove', '--sync', x, y, 'mousedown', 1, 'sleep', '0.1', 'mouseup', 1);
     },
     key: (name) => xdotool(desktop.env, 'key', {Escape: 'Escape', Enter: 'Return'}[name] ?? name),
   });

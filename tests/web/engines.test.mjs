@@ -1,9 +1,9 @@
 // The page in every engine people open it in: Chromium, Firefox ESR and WebKitGTK (the engines of
 // Chrome, Firefox and Safari), one table of engines and the same checks in each: the page loads
 // without console errors, the button starts the run, which is shown in colour and moving, with the
-// audio context running and the page full-screen (where the engine can go full-screen here); Esc
-// ends it and a second run works; the check mode's frames equal tessora-render's, silent and with
-// the music.
+// audio context running and the page full-screen (where the engine can go full-screen here), its
+// first pass drawn with the sound and no flash held back 5 s into tess.ogg; Esc ends it and a
+// second run works; the check mode's frames equal tessora-render's, silent and with the music.
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
 import {after, before, describe, test} from 'node:test';
@@ -85,8 +85,14 @@ async function oneRun(engine, session, start) {
   await start();
   const started = await statusWhen(session, (s) => s.running && s.firstFrameAt !== null && s.audioPosition > 0.5);
   assert.equal(started.audioState, 'running', 'the audio context runs');
-  const later = await statusWhen(session, (s) => s.audioPosition > 3);
+  const later = await statusWhen(session, (s) => s.audioPosition > 5);
   assert.ok(later.passes > started.passes, 'passes go on');
+  // The first pass comes with the sound: none reads the spectrum of music not yet playing, so
+  // tess.ogg fires no flash the limiter must hold back; from a local server it never waits.
+  assert.ok(later.firstFrameAt >= later.soundAt,
+            `first frame at ${later.firstFrameAt} ms, sound from ${later.soundAt} ms`);
+  assert.equal(later.flashesHeldBack, 0, 'no flash held back 5 s into tess.ogg');
+  assert.equal(later.networkWaits, 0, 'the music never waited for the network');
   if (engine.fullScreen) {
     assert.ok(await poll(session, 'document.fullscreenElement !== null'), 'the page is full-screen');
   }

@@ -8,7 +8,7 @@ import {mkdirSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {buttonUsable, launchBrowser, pollPage, serveSite, siteDir} from './support.mjs';
+import {buttonUsable, launchBrowser, musicDelivery, pollPage, serveSite, siteDir} from './support.mjs';
 
 let chromium;
 before(async () => {
@@ -269,7 +269,11 @@ test('Up switches the top bar and Down the bottom bar, each both ways', async ()
       let bands = await bandBrightness(page);
       while (!shown(bands) && Date.now() < deadline) bands = await bandBrightness(page);
       assert.ok(shown(bands), `after ${key}: bars ${top} ${bottom}; ${JSON.stringify(bands)}`);
-      assert.ok(shown(await bandBrightness(page)), `after ${key}: the bars changed again`);
+      // A key counted twice would switch the band back for good; a band near the thresholds
+      // while the picture changes under it may miss one look, so it has three.
+      let again = false;
+      for (let look = 0; look < 3 && !again; look++) again = shown(await bandBrightness(page));
+      assert.ok(again, `after ${key}: the bars changed again`);
     }
     assert.equal((await page.evaluate(() => window.tessoraStatus())).running, true);
   } finally {
@@ -473,70 +477,32 @@ test('a tap on the picture ends the run; a mouse click does not', async () => {
   }
 });
 
-// Sends tess.ogg as a stream of 16 KiB pieces at `rate` bytes a second, with its length. At
-// `holdAt` bytes (a whole number of pieces) it stops until the test calls release() (send the
-// rest) or breakOff() (cut the connection).
-function musicStream({rate, holdAt = Infinity}) {
-  const piece = 16384;
-  let resume = null;
-  const control = {released: false, broken: false};
-  control.deliver = (name, body, response) => {
-    if (name !== 'tess.ogg') return false;
-    response.writeHead(200, {'Content-Type': 'audio/ogg', 'Content-Length': body.length});
-    let sent = 0;
-    const send = () => {
-      if (response.destroyed) return;
-      if (control.broken) {
-        response.destroy();
-        return;
-      }
-      if (sent >= holdAt && !control.released) {
-        resume = send;
-        return;
-      }
-      const count = Math.min(piece, body.length - sent);
-      response.write(body.subarray(sent, sent + count));
-      sent += count;
-      if (sent >= body.length) response.end();
-      else setTimeout(send, 1000 * count / rate);
-    };
-    send();
-    return true;
-  };
-  const wake = () => {
-    const next = resume;
-    resume = null;
-    next?.();
-  };
-  control.release = () => {
-    control.released = true;
-    wake();
-  };
-  control.breakOff = () => {
-    control.broken = true;
-    wake();
-  };
-  return control;
-}
-
 // The button waits for the music by the rule of "can play through": faster than the music
 // plays (64 KiB/s against its 45 kB/s), it is usable long before the file has arrived, with the
 // progress line shown until then; slower (24 KiB/s), it keeps waiting with more than the 2 s
-// decoded, since the rest would not arrive in time.
+// decoded, since the rest would not arrive in time; so at 40 kB/s after a first burst of 160 kB,
+// which a rule that trusts the first bytes takes for a fast line.
 const speeds = [
   {name: 'faster than the music plays', rate: 65536, usable: true},
   {name: 'slower than the music plays', rate: 24576, usable: false},
+  {name: 'slower than the music plays after a first burst', rate: 40000, burst: 163840,
+   usable: false},
+  // In pieces of 2 KiB, 50 ms apart: the page judges the speed over steps as short as the gaps
+  // allow, and the burst must still not pass for a fast line.
+  {name: 'slower than the music plays in small pieces after a first burst', rate: 40000,
+   burst: 163840, piece: 2048, usable: false},
 ];
 for (const c of speeds) {
   test(`music streaming in ${c.name}: the button ${c.usable ? 'is usable before it has all ' +
        'arrived' : 'waits'}, with a progress line meanwhile`, async () => {
-    const stream = musicStream({rate: c.rate});
+    const stream = musicDelivery({rate: c.rate, burst: c.burst, piece: c.piece});
     const {page, close} = await openPage({deliver: stream.deliver});
     try {
+      // The line counts the module's download first, then the music's.
       const progress = await pollPage(page, () => {
         const line = document.getElementById('progress');
         return line.checkVisibility() && document.getElementById('start').disabled &&
-            line.textContent;
+            document.body.classList.contains('ready') && line.textContent;
       });
       assert.match(progress, /^loading the music: \d+ %$/);
       if (c.usable) {
@@ -577,7 +543,9 @@ const outages = [
 for (const c of outages) {
   test(`when the network falls behind during the run the page says so, and when ${c.name} the ` +
        'run goes on', async () => {
-    const stream = musicStream({rate: 524288, holdAt: 16384 * 24});
+    // At 128 KiB/s the button is usable (the fetch has kept that speed up for 1.5 s) before the
+    // server holds the rest back, 3 s in, with 9 s of the music sent.
+    const stream = musicDelivery({rate: 131072, holdAt: 16384 * 24});
     const {page, close} = await openPage({deliver: stream.deliver});
     try {
       await pollPage(page, launcherShown);
@@ -604,6 +572,137 @@ for (const c of outages) {
     }
   });
 }
+
+// The network stalls again and again during the run: after 9 s of the music, the server sends
+// 64 KiB more (about 1.4 s of music: the music resumes with 1 s in hand) each time the music has
+// waited for it, 15 times. After each wait the picture's clock takes up the music heard within a frame (the run's
+// clock does not run on through the wait), and it stays within 45 ms of it through the run.
+test('after each of 15 waits for the network the picture follows the music heard', async (t) => {
+  const stream = musicDelivery({rate: 131072, holdAt: 16384 * 24});
+  const {page, close} = await openPage({deliver: stream.deliver});
+  try {
+    await pollPage(page, launcherShown);
+    await page.click('#start');
+    let waits = 0;
+    while (waits < 15) {
+      const s = await statusWhen(page, `(s) => s.running && s.behind && s.networkWaits > ${waits}`,
+                                 {limitMs: 60000});
+      waits = s.networkWaits;
+      stream.more(65536);
+      await statusWhen(page, `(s) => !s.behind || s.networkWaits > ${waits}`);
+    }
+    const s = await page.evaluate(() => window.tessoraStatus());
+    assert.ok(s.running, 'still running');
+    const afterWaits = s.pictureOffsetsAfterWaits;
+    assert.ok(afterWaits.length >= 15, `${afterWaits.length} waits seen by the picture`);
+    for (const offset of afterWaits) {
+      assert.ok(Math.abs(offset) <= 1000 / 60, `after a wait the picture is ${offset} ms off`);
+    }
+    assert.ok(Math.abs(s.pictureOffsetMost) <= 45, `the picture was ${s.pictureOffsetMost} ms off`);
+    t.diagnostic(`picture against the music: ${s.pictureOffsetMost.toFixed(1)} ms at most, after ` +
+                 `the waits ${afterWaits.map((o) => o.toFixed(1)).join(', ')} ms`);
+    stream.release();
+    await page.keyboard.press('Escape');
+    await pollPage(page, launcherShown);
+  } finally {
+    stream.breakOff();
+    await close();
+  }
+});
+
+// Samples the page's status every few milliseconds from the click until the music is `seconds`
+// in: [{passes, audioPosition}] while the run is on, and the status at the end.
+const traceRun = (page, seconds) => page.evaluate(async (seconds) => {
+  const trace = [];
+  for (;;) {
+    const s = window.tessoraStatus();
+    if (s.running && s.passes > 0) trace.push({passes: s.passes, audioPosition: s.audioPosition});
+    if (s.running && s.audioPosition > seconds) return {trace, status: s};
+    await new Promise((ok) => setTimeout(ok, 4));
+  }
+}, seconds);
+
+// The run's first pass is drawn when its sound is first heard: no pass before it reads the
+// spectrum of music not yet playing, which would fire flashes the music does not have (the limiter
+// would then hold some back, and the picture, which feeds back into itself, would part from the
+// renderer's for the rest of the run). An audio context that starts a second late delays the run;
+// the music's position as the passes read it never goes back. A run from a local server never
+// waits for the network.
+const starts = [
+  {name: 'at once', setUp: null},
+  {
+    name: 'a second late',
+    // Every context starts suspended, and its resume() takes a second.
+    setUp: () => {
+      const Context = window.AudioContext;
+      const resume = Context.prototype.resume;
+      window.AudioContext = class extends Context {
+        constructor(options) {
+          super(options);
+          this.suspend();
+        }
+        resume() {
+          return new Promise((ok) => setTimeout(() => resume.call(this).then(ok, ok), 1000));
+        }
+      };
+    },
+  },
+];
+for (const c of starts) {
+  test(`when the audio starts ${c.name}, the first pass comes with the sound and no flash is held ` +
+       'back', async () => {
+    const {page, close} = await openPage({setUp: c.setUp});
+    try {
+      await pollPage(page, launcherShown);
+      await page.click('#start');
+      const {trace, status} = await traceRun(page, 5);
+      assert.ok(status.soundAt !== null && status.firstFrameAt >= status.soundAt,
+                `first frame at ${status.firstFrameAt} ms, sound from ${status.soundAt} ms`);
+      if (c.setUp) {
+        assert.ok(status.soundAt - status.clickAt >= 1000,
+                  `the sound waited for the context (${status.soundAt - status.clickAt} ms)`);
+      }
+      const back = trace.findIndex((t, n) => n > 0 && t.audioPosition < trace[n - 1].audioPosition);
+      assert.equal(back, -1, `the position went back: ${JSON.stringify(trace.slice(back - 2, back + 2))}`);
+      assert.equal(status.flashesHeldBack, 0);
+      assert.equal(status.networkWaits, 0, 'a local run never waits for the network');
+      assert.equal(status.audioState, 'running');
+      await page.keyboard.press('Escape');
+      await pollPage(page, launcherShown);
+    } finally {
+      await close();
+    }
+  });
+}
+
+// The run's clock is the music heard: with an audio clock that runs at half speed (a starved
+// machine's sound), the run still ends when the music reaches 118 s, not when the page's clock
+// does.
+test('with an audio clock at half speed, the run ends when the music reaches its end', async () => {
+  const {page, close} = await openPage({
+    query: '?from=115',
+    setUp: () => {
+      const time = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'currentTime');
+      Object.defineProperty(BaseAudioContext.prototype, 'currentTime', {
+        configurable: true,
+        get() {
+          return time.get.call(this) / 2;
+        },
+      });
+    },
+  });
+  try {
+    await pollPage(page, launcherShown);
+    await page.click('#start');
+    await statusWhen(page, (s) => s.running && s.audioPosition > 115);
+    await pollPage(page, launcherShown, {limitMs: 60000});
+    const ended = await page.evaluate(() => window.tessoraStatus());
+    assert.ok(ended.endPosition >= 117.95 && ended.endPosition < 118.2,
+              `the run ended with the music at ${ended.endPosition} s`);
+  } finally {
+    await close();
+  }
+});
 
 // An AudioContext that never leaves "suspended" (Firefox without a sound device): the page says
 // so and its own clock drives the music's position, so the picture still follows the music.

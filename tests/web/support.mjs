@@ -4,6 +4,7 @@ import {spawn} from 'node:child_process';
 import {createHash} from 'node:crypto';
 import {mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
+import {gzipSync} from 'node:zlib';
 import {tmpdir} from 'node:os';
 import {extname, join, normalize, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -132,3 +133,75 @@ export const buttonUsable = () => {
   const button = document.getElementById('start');
   return document.body.classList.contains('ready') && !box.hidden && !button.disabled;
 };
+
+// The music as hosts and networks deliver it, for serveSite's `deliver`: the file `name` (the
+// site's bytes, or `body` in their place: the wrong file) sent in pieces of `piece` bytes at
+// `rate` bytes a second (Infinity: as fast as the connection takes them) after a first `burst` of
+// bytes sent at once (what a server's and a network's buffers hold), with its Content-Length, or
+// chunked (`chunked`: none), or gzipped (`gzip`: Content-Encoding gzip, the compressed bytes counted by
+// `rate`, `holdAt` and `breakAt`). At `holdAt` bytes it stops until release() sends the rest,
+// more(count) sends `count` bytes more and stops again, or breakOff() cuts the connection; at
+// `breakAt` it cuts the connection itself (each counted in the request's own bytes). `sent()`
+// counts the bytes written so far over every request (a fetch that was cancelled stops them).
+export function musicDelivery({name = 'tess.ogg', rate = Infinity, burst = 0, holdAt = Infinity,
+                               breakAt = Infinity, chunked = false, gzip = false, body = null,
+                               type = 'audio/ogg', piece = 16384} = {}) {
+  let resume = null;
+  let sent = 0;
+  const control = {released: false, broken: false, sent: () => sent};
+  control.deliver = (file, siteBytes, response) => {
+    if (file !== name) return false;
+    let bytes = body ?? siteBytes;
+    const headers = {'Content-Type': type};
+    if (gzip) {
+      bytes = gzipSync(bytes);
+      headers['Content-Encoding'] = 'gzip';
+    }
+    if (!chunked && !gzip) headers['Content-Length'] = bytes.length;
+    response.writeHead(200, headers);
+    let at = 0;  // bytes of this response sent
+    const send = () => {
+      if (response.destroyed) return;
+      if (control.broken || at >= breakAt) {
+        response.destroy();
+        return;
+      }
+      if (at >= holdAt && !control.released) {
+        resume = send;
+        return;
+      }
+      const count = Math.min(piece, bytes.length - at, breakAt - at);
+      const more = response.write(bytes.subarray(at, at + count));
+      at += count;
+      sent += count;
+      if (at >= bytes.length) {
+        response.end();
+      } else if (rate === Infinity || at < burst) {
+        if (more) setImmediate(send);
+        else response.once('drain', send);
+      } else {
+        setTimeout(send, 1000 * count / rate);
+      }
+    };
+    send();
+    return true;
+  };
+  const wake = () => {
+    const next = resume;
+    resume = null;
+    next?.();
+  };
+  control.more = (count) => {
+    holdAt += count;
+    wake();
+  };
+  control.release = () => {
+    control.released = true;
+    wake();
+  };
+  control.breakOff = () => {
+    control.broken = true;
+    wake();
+  };
+  return control;
+}

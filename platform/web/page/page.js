@@ -48,6 +48,55 @@
         'more than three a second included.';
   }
   if (checking) window.tessoraCheck = {state: 'running', hashes: []};
+  // The module's download, counted on the progress line from the first moment: on a slow line it
+  // takes seconds, and the page must not look dead meanwhile. Fetched here rather than by the
+  // loader so that its bytes can be counted; compiled once it has all arrived.
+  var progress = document.getElementById('progress');
+  var loading = function(loaded, total) {
+    if (document.body.classList.contains('ready')) return;
+    progress.textContent = 'loading tessora: ' +
+        (total ? Math.floor(100 * Math.min(loaded / total, 1)) + ' %' :
+                 Math.round(loaded / 1000) + ' kB');
+    progress.hidden = false;
+  };
+  loading(0, 1);
+  Module['instantiateWasm'] = function(imports, receive) {
+    fetch(window.tessoraModule.replace(/\.js$/, '.wasm')).then(function(response) {
+      if (!response.ok) throw new Error('HTTP ' + response.status);
+      var length = Number(response.headers.get('Content-Length'));
+      var total = length > 0 && !response.headers.get('Content-Encoding') ? length : 0;
+      if (!response.body || !response.body.getReader) return response.arrayBuffer();
+      var reader = response.body.getReader();
+      var pieces = [];
+      var loaded = 0;
+      var next = function() {
+        return reader.read().then(function(piece) {
+          if (piece.done) {
+            var bytes = new Uint8Array(loaded);
+            var at = 0;
+            pieces.forEach(function(p) {
+              bytes.set(p, at);
+              at += p.length;
+            });
+            return bytes;
+          }
+          pieces.push(piece.value);
+          loaded += piece.value.length;
+          loading(loaded, total);
+          return next();
+        });
+      };
+      return next();
+    }).then(function(bytes) {
+      return WebAssembly.instantiate(bytes, imports);
+    }).then(function(result) {
+      receive(result.instance, result.module);
+    }).catch(function(error) {
+      progress.hidden = true;
+      say('tessora could not be loaded (' + (error.message || error) + '): reload the page.');
+    });
+    return {};
+  };
   // The music streams in once the module is compiled (it would otherwise share the line with the
   // module, which the button needs first), and is decoded as it comes (library_tessora.js). A
   // silent check needs none.

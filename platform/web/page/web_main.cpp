@@ -4,7 +4,7 @@
 // The page's script (platform/web/page/page.js) starts it. With arguments "--check PASSES
 // silent|music" it runs the page's check mode instead (platform/web/page/page_check.h); with
 // "--exact-flashes" (the page's ?exact-flashes) its runs have no flash limiter, as the intro's
-// option of that name. The page's status shows how many flashes the limiter of the run held
+// option of that name, except with the visitor's own music. The page's status shows how many flashes the limiter of the run held
 // back (tessora_page_flashes_held_back).
 #include <cstdio>
 #include <cstdlib>
@@ -20,12 +20,16 @@
 #include "platform/web/web_audio_library.h"
 #include "platform/web/web_desktop.h"
 #include "platform/web/web_display.h"
+#include "platform/web/web_music_stream.h"
 #include "platform/web/page/page_check.h"
 
 namespace {
 
 // The flash limiter of the current (or last) run; null while runs have none.
 const tessora::FlashLimiter* run_limiter = nullptr;
+// The current run's start and its limiter, for tessora_page_limit_flashes.
+tessora::IntroStart* run_start = nullptr;
+const tessora::FlashLimiter* run_own_limiter = nullptr;
 
 // The first uses of a fresh page's code and memory are slow: a browser compiles a module's
 // functions when they are first called, and hands out its memory's pages when they are first
@@ -58,6 +62,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tessora_page_warm_up() {
     warm_up();
 }
 
+// The visitor chose music of their own: its runs have the flash limiter whatever the page's
+// options, this one (still at its launcher) included.
+extern "C" EMSCRIPTEN_KEEPALIVE void tessora_page_limit_flashes() {
+    if (run_start == nullptr) return;
+    run_start->limit_flashes = true;
+    run_limiter = run_own_limiter;
+}
+
 // Flashes the run's limiter held back so far; -1 when the runs have no limiter (?exact-flashes).
 extern "C" EMSCRIPTEN_KEEPALIVE double tessora_page_flashes_held_back() {
     return run_limiter != nullptr ? static_cast<double>(run_limiter->refused()) : -1.0;
@@ -74,13 +86,17 @@ int main(int argc, char** argv) {
     WebAudioLibrary audio;
     const IntroServices services{desktop, audio, stderr};
     IntroStart start;
-    start.limit_flashes = !(argc == 2 && std::strcmp(argv[1], "--exact-flashes") == 0);
-    // Each run starts afresh, as a new process would; the page stays open between runs.
+    const bool exact_flashes = argc == 2 && std::strcmp(argv[1], "--exact-flashes") == 0;
+    // Each run starts afresh, as a new process would; the page stays open between runs. The
+    // visitor's own music always has the flash limiter: its flashes are nobody's choice.
     for (;;) {
+        start.limit_flashes = !exact_flashes || page_music().is_own();
         auto state = std::make_unique<IntroState>();
         auto limiter = std::make_unique<FlashLimiter>();
         start.flash_limiter = limiter.get();
         run_limiter = start.limit_flashes ? limiter.get() : nullptr;
+        run_start = &start;
+        run_own_limiter = limiter.get();
         play_intro(services, *state, start);
     }
 }
