@@ -8,9 +8,9 @@
 #include "driver/music_search.h"
 #include "driver/program_start.h"
 #include "driver/program_resources.h"
-#include "platform/executable_path.h"
-#include "platform/file_names.h"
-#include "platform/interrupt_flag.h"
+#include "port/executable_path.h"
+#include "port/file_names.h"
+#include "port/interrupt_flag.h"
 #include "platform/sdl/sdl_desktop.h"
 #include "platform/sdl/sdl_video.h"
 
@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     static IntroRun state{};
 
     platform::set_sdl_process_hints();
-    platform::set_sdl_program_identity("tessora", program_icon());
+    platform::set_sdl_program_identity(
+        "tessora", platform::IconImage{program_icon_rgba, kProgramIconSide, kProgramIconSide});
     // The launcher's caption is drawn with the intro's own font, prepared by the run before the
     // launcher.
     FontTextPainter painter(state.font, state.buffers.font_strip);

@@ -13,7 +13,7 @@
 #include "driver/music_search.h"
 #include "driver/program_start.h"
 #include "tests/support/intro_fixture.h"
-#include "platform/executable_path.h"
+#include "port/executable_path.h"
 
 namespace tessora {
 namespace {
