@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/file_names.h"
-#include "platform/replace_file.h"
+#include "port/file_names.h"
+#include "port/replace_file.h"
 
 namespace tessora {
 

@@ -2,7 +2,7 @@
 #include <cerrno>
 
 #include "audio/format_decoder.h"
-#include "platform/file_names.h"
+#include "port/file_names.h"
 
 namespace tessora {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/file_names.h"
+#include "port/file_names.h"
 
 namespace tessora {
 namespace {

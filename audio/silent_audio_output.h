@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/audio_output.h"
+#include "port/audio_output.h"
 
 namespace tessora {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "audio/silent_audio_output.h"
-#include "audio/system_output.h"
-#include "platform/interrupt_flag.h"
+#include "port/system_output.h"
+#include "port/interrupt_flag.h"
 
 namespace tessora {
 

@@ -15,7 +15,7 @@
 #include <mutex>
 
 #include "audio/audio_library.h"
-#include "audio/audio_output.h"
+#include "port/audio_output.h"
 #include "audio/music_stream.h"
 #include "audio/spectrum_analyser.h"
 

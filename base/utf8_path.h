@@ -1,5 +1,5 @@
 // File names as UTF-8 strings and std::filesystem paths, one into the other, on every system;
-// used by platform/file_names.h and whatever builds paths from names (the music search).
+// used by port/file_names.h and whatever builds paths from names (the music search).
 //
 // char8_t strings go between the two: std::filesystem converts those to the system's own encoding
 // everywhere, where a narrow path on Windows would be read in the ANSI code page.

@@ -1,6 +1,6 @@
 // vostik_close: releases the display system's objects, destroys the window, unregisters the class,
 // shows the pointer.
-#include "display/vostik.h"
+#include "port/vostik.h"
 #include "display/vostik_state.h"
 
 namespace tessora {

@@ -2,7 +2,7 @@
 // pixel-format test and converter choice.
 #include <cstring>
 
-#include "display/vostik.h"
+#include "port/vostik.h"
 #include "display/vostik_window_proc.h"
 #include "display/vostik_state.h"
 #include "display/vostik_surfaces.h"

@@ -1,6 +1,6 @@
 // vostik_present and the show step: converts the frame row by row into the back surface, then flips
 // or blits it.
-#include "display/vostik.h"
+#include "port/vostik.h"
 #include "display/vostik_state.h"
 #include "display/vostik_surfaces.h"
 

@@ -1,6 +1,6 @@
 // vostik_window_proc: the window procedure of the class "vostik" (repaint, close, activation,
 // screen saver).
-#include "display/vostik.h"
+#include "port/vostik.h"
 #include "display/vostik_window_proc.h"
 #include "display/vostik_state.h"
 

@@ -70,7 +70,7 @@ class WindowSystem {
     // --- pacing ---
     // Called by the display library once per frame, at the end of vostik_present, whether the
     // frame was shown or dropped (or there is no display): returns no sooner than one frame time
-    // (1/60 s) after the previous call returned. See frame_pacer.h.
+    // (1/60 s) after the previous call returned. See platform/pacing/frame_pacer.h.
     virtual void pace_frame() = 0;
 
     // --- events ---

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/window_types.h"
+#include "port/window_types.h"
 
 namespace tessora::platform {
 

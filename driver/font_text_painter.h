@@ -3,7 +3,7 @@
 #pragma once
 
 #include "font/bitmap_font.h"
-#include "platform/dialog_controller.h"
+#include "port/text_painter.h"
 
 namespace tessora {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/desktop.h"
+#include "port/desktop.h"
 
 namespace tessora {
 

@@ -2,10 +2,10 @@
 #include "driver/play_intro.h"
 
 #include "audio/music_decoder.h"
-#include "display/vostik.h"
+#include "port/vostik.h"
 #include "driver/launcher.h"
 #include "driver/options.h"
-#include "platform/interrupt_flag.h"
+#include "port/interrupt_flag.h"
 
 namespace tessora {
 namespace {

@@ -12,11 +12,11 @@
 #include "driver/flash_limiter.h"
 #include "driver/intro_state.h"
 #include "driver/music_search.h"
-#include "platform/desktop.h"
+#include "port/desktop.h"
 
 namespace tessora {
 
-// The services a run uses. All borrowed for the call. The display is vostik (display/vostik.h),
+// The services a run uses. All borrowed for the call. The display is vostik (port/vostik.h),
 // whichever the program links; on Windows it runs over a window system that the entry point
 // installs beforehand (display/window_system.h), and the other platforms' displays need none.
 struct IntroServices {

@@ -5,10 +5,6 @@
 
 namespace tessora {
 
-platform::IconImage program_icon() {
-    return platform::IconImage{program_icon_rgba, kProgramIconSide, kProgramIconSide};
-}
-
 bool find_program_resource(std::int32_t id, const std::uint8_t** data, std::size_t* size) {
     if (id != kLauncherTemplateId || data == nullptr || size == nullptr) return false;
     *data = launcher_dialog;

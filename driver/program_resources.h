@@ -1,11 +1,9 @@
-// The program's built-in resources (the launcher's dialog template, the icon); looked up by the
-// desktop when it shows a dialog, and by the entry point.
+// The program's built-in resources (the launcher's dialog template, the icon's pixels); looked up
+// by the desktop when it shows a dialog, and by the entry point.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-#include "platform/icon_image.h"
 
 namespace tessora {
 
@@ -19,9 +17,6 @@ extern const std::uint8_t program_icon_rgba[];
 inline constexpr std::int32_t kProgramIconSide = 32;  // pixels
 inline constexpr std::int32_t kProgramIconRgbaSize =
     kProgramIconSide * kProgramIconSide * 4;  // bytes; the build checks it against the file
-
-// The program icon for the window system: the embedded pixels above.
-platform::IconImage program_icon();
 
 // Finds resource `id` (only kLauncherTemplateId exists): sets data and size, returns true; else
 // false.

@@ -5,7 +5,7 @@
 
 #include "assets/png_writer.h"
 #include "driver/frame_pass.h"
-#include "render/output_files.h"
+#include "port/output_files.h"
 
 namespace tessora {
 namespace {

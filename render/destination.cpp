@@ -7,10 +7,10 @@
 #include <random>
 #include <system_error>
 
-#include "platform/file_names.h"
-#include "platform/replace_file.h"
+#include "port/file_names.h"
+#include "port/replace_file.h"
 #include "render/output_checks.h"
-#include "render/output_files.h"
+#include "port/output_files.h"
 
 namespace tessora {
 namespace {

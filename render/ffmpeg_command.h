@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "port/video_pipe.h"
 #include "render/sound_track.h"
 
 namespace tessora {
@@ -87,11 +88,6 @@ SampleFormat sample_format_of(VideoFormat format);
 // Stereo frames of music that accompany `passes` frames at `fps`: passes / fps seconds at
 // kCaptureAudioRate, rounded to the nearest frame.
 std::int64_t capture_audio_frames(std::int64_t passes, std::int32_t fps);
-
-struct EncodeInputs {
-    std::string video;  // ffmpeg URL of the raw frames: "pipe:0", or file_url(a file of them)
-    std::string audio;  // "" for a video without sound; else the URL of the raw samples
-};
 
 // The URL that makes ffmpeg read or write exactly this file, whatever its name holds (a leading
 // '-', a ':' that would otherwise name a protocol, spaces, quotes).

@@ -7,9 +7,9 @@
 
 #include "assets/png_writer.h"
 #include "driver/frame_pass.h"
-#include "platform/file_names.h"
+#include "port/file_names.h"
 #include "render/output_checks.h"
-#include "render/output_files.h"
+#include "port/output_files.h"
 
 namespace tessora {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/interrupt_flag.h"
+#include "port/interrupt_flag.h"
 #include "render/ffmpeg_command.h"
 
 namespace tessora {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/file_names.h"
-#include "render/output_files.h"
+#include "port/file_names.h"
+#include "port/output_files.h"
 
 namespace tessora {
 namespace {

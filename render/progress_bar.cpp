@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "render/standard_streams.h"
+#include "port/standard_streams.h"
 
 namespace tessora {
 namespace {

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "driver/music_search.h"
-#include "platform/executable_path.h"
-#include "platform/file_names.h"
-#include "platform/interrupt_flag.h"
+#include "port/executable_path.h"
+#include "port/file_names.h"
+#include "port/interrupt_flag.h"
 #include "render/render_options.h"
 #include "render/render_intro.h"
-#include "render/standard_streams.h"
+#include "port/standard_streams.h"
 
 int main(int argc, char** argv) {
     tessora::prepare_standard_streams();

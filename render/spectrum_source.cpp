@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "audio/decoded_music.h"
-#include "platform/file_names.h"
+#include "port/file_names.h"
 #include "driver/frame_pass.h"
 
 namespace tessora {

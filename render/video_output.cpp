@@ -9,9 +9,9 @@
 #include <system_error>
 
 #include "driver/frame_pass.h"
-#include "platform/file_names.h"
-#include "render/child_process.h"
-#include "render/output_files.h"
+#include "port/file_names.h"
+#include "port/child_process.h"
+#include "port/output_files.h"
 #include "render/sound_track.h"
 #include "render/video_checks.h"
 

@@ -26,7 +26,7 @@
 
 #include "render/ffmpeg_command.h"
 #include "render/frame_outputs.h"
-#include "render/video_pipe.h"
+#include "port/video_pipe.h"
 
 namespace tessora {
 

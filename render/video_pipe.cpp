@@ -1,7 +1,7 @@
 // The steps of the video pipe that are the same on every system (see video_pipe.h).
-#include "render/video_pipe.h"
+#include "port/video_pipe.h"
 
-#include "platform/interrupt_flag.h"
+#include "port/interrupt_flag.h"
 
 namespace tessora {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "display/vostik.h"
+#include "port/vostik.h"
 #include "tests/support/scripted_window_system.h"
 
 namespace {

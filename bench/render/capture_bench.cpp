@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "audio/decoded_music.h"
-#include "render/child_process.h"
+#include "port/child_process.h"
 #include "render/ffmpeg_command.h"
 
 namespace tessora {

@@ -24,7 +24,7 @@
 #include "driver/launcher.h"
 #include "driver/options.h"
 #include "font/bitmap_font.h"
-#include "platform/dialog_controller.h"
+#include "platform/sdl/dialog_controller.h"
 #include "resources/dialog_template.h"
 
 namespace {

@@ -1,6 +1,6 @@
-// Starting and waiting for a helper program with posix_spawn (see render/child_process.h); the
+// Starting and waiting for a helper program with posix_spawn (see port/child_process.h); the
 // Linux build.
-#include "render/child_process.h"
+#include "port/child_process.h"
 
 #include <cerrno>
 #include <csignal>
@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/interrupt_flag.h"
+#include "port/interrupt_flag.h"
 
 extern char** environ;
 

@@ -1,6 +1,6 @@
 // Where the running program's executable lies: the link /proc/self/exe (Linux; a system without it
 // answers ""); see executable_path.h.
-#include "platform/executable_path.h"
+#include "port/executable_path.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,5 +1,5 @@
 // File names as UTF-8 on Linux and the page: the names are the system's own; see file_names.h.
-#include "platform/file_names.h"
+#include "port/file_names.h"
 
 #include <system_error>
 

@@ -3,7 +3,7 @@
 #include <csignal>
 #include <initializer_list>
 
-#include "platform/interrupt_flag.h"
+#include "port/interrupt_flag.h"
 
 namespace tessora {
 namespace {

@@ -1,6 +1,6 @@
 // The system's side of tessora-render's destinations on POSIX systems (see
-// render/output_files.h): open(2) with O_EXCL.
-#include "render/output_files.h"
+// port/output_files.h): open(2) with O_EXCL.
+#include "port/output_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>

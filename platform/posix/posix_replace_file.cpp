@@ -1,5 +1,5 @@
 // replace_file for POSIX systems: rename(2) replaces the destination atomically.
-#include "platform/replace_file.h"
+#include "port/replace_file.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,9 +1,9 @@
-// prepare_standard_streams on POSIX systems (see render/standard_streams.h): a closed pipe is a
+// prepare_standard_streams on POSIX systems (see port/standard_streams.h): a closed pipe is a
 // write error, not SIGPIPE.
 #include <csignal>
 #include <unistd.h>
 
-#include "render/standard_streams.h"
+#include "port/standard_streams.h"
 
 namespace tessora {
 

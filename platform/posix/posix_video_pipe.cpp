@@ -1,6 +1,6 @@
 // The pipes between tessora-render and ffmpeg on POSIX systems: frames on its standard input, the
-// sound track on its descriptor 3, its messages in a memory file (see render/video_pipe.h).
-#include "render/video_pipe.h"
+// sound track on its descriptor 3, its messages in a memory file (see port/video_pipe.h).
+#include "port/video_pipe.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,9 +14,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/interrupt_flag.h"
-#include "render/child_process.h"
-#include "render/output_files.h"
+#include "port/interrupt_flag.h"
+#include "port/child_process.h"
+#include "port/output_files.h"
 
 namespace tessora {
 namespace {

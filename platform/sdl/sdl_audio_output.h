@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "audio/audio_output.h"
+#include "port/audio_output.h"
 
 namespace tessora {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/interrupt_flag.h"
+#include "port/interrupt_flag.h"
 #include "platform/sdl/sdl_dialog.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_video.h"

@@ -21,7 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/desktop.h"
+#include "port/desktop.h"
 
 namespace tessora::platform {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/interrupt_flag.h"
+#include "port/interrupt_flag.h"
 #include "platform/sdl/sdl_video.h"
 
 namespace tessora::platform {

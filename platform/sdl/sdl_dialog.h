@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "platform/dialog_controller.h"
+#include "platform/sdl/dialog_controller.h"
 
 namespace tessora::platform {
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "display/vostik.h"
+#include "port/vostik.h"
 #include "platform/sdl/sdl_letterbox.h"
 #include "platform/sdl/sdl_video.h"
 

@@ -1,7 +1,7 @@
 // vostik on SDL2: the display's share of SDL's events, and its state for tests; used by the SDL
 // desktop (sdl_desktop.cpp) and the display checks.
 //
-// vostik_open, vostik_present and vostik_close (display/vostik.h) are written directly on SDL in
+// vostik_open, vostik_present and vostik_close (port/vostik.h) are written directly on SDL in
 // sdl_display.cpp:
 // - open: SDL's video on a real display (sdl_video.h; else 0), one window (full-screen: a
 //   borderless window covering the desktop, SDL_WINDOW_FULLSCREEN_DESKTOP, with the pointer
@@ -11,7 +11,7 @@
 // - present: the frame copied once into the texture, drawn scaled to fit the window with its
 //   aspect kept, nearest-neighbour, black bars around it (sdl_letterbox.h), and presented. A
 //   full-screen display that lost the focus drops its frames. Shown or dropped, and after a
-//   failed open too, every present ends with the frame pacer (frame_pacer.h): passes stay at
+//   failed open too, every present ends with the frame pacer (platform/pacing/frame_pacer.h): passes stay at
 //   least 1/60 s apart whatever the display's refresh rate, so the swarm keeps its speed and no
 //   core is pinned while nothing is shown.
 // - close: texture, renderer and window destroyed, the pointer and the screen saver given back.
@@ -27,7 +27,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/frame_pacer.h"
+#include "platform/pacing/frame_pacer.h"
 
 union SDL_Event;
 struct SDL_Window;

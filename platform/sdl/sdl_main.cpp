@@ -1,41 +1,43 @@
-// Entry point of the intro: reads the command line, finds the music, wires the SDL2 platform, the
-// audio library and the run together.
+// Entry point of the intro on Linux: the SDL2 port's services (the desktop, whose launcher is drawn
+// with the run's own font, and the audio library over SDL's sound device) for the program.
 #include <cstdio>
+#include <memory>
+#include <optional>
 
-#include "driver/command_line.h"
 #include "driver/font_text_painter.h"
-#include "driver/play_intro.h"
-#include "driver/music_search.h"
-#include "driver/program_start.h"
 #include "driver/program_resources.h"
-#include "platform/executable_path.h"
-#include "platform/file_names.h"
-#include "platform/interrupt_flag.h"
+#include "driver/program_start.h"
 #include "platform/sdl/sdl_desktop.h"
 #include "platform/sdl/sdl_video.h"
+#include "port/file_names.h"
+
+namespace {
+
+using namespace tessora;
+
+class SdlPort final : public IntroPort {
+  public:
+    IntroServices open_services(IntroState& state) override {
+        platform::set_sdl_process_hints();
+        platform::set_sdl_program_identity(
+            "tessora", platform::IconImage{program_icon_rgba, kProgramIconSide, kProgramIconSide});
+        // The launcher's caption is drawn with the intro's own font, prepared by the run before
+        // the launcher.
+        painter_.emplace(state.font, state.buffers.font_strip);
+        desktop_.emplace(&find_program_resource, *painter_);
+        audio_ = make_audio_library();
+        return IntroServices{*desktop_, *audio_, stderr};
+    }
+
+  private:
+    std::optional<FontTextPainter> painter_;
+    std::optional<platform::SdlDesktop> desktop_;
+    std::unique_ptr<AudioLibrary> audio_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    using namespace tessora;
-    const CommandLine command_line = parse_command_line(platform::program_arguments(argc, argv));
-    if (const int answered = answer_without_running(command_line, stdout, stderr); answered >= 0)
-        return answered;
-    const IntroStart start = start_of_run(
-        command_line, music_places(platform::executable_directory()), platform::is_regular_file);
-
-    // Ctrl-C and termination requests end the run as Esc does, restoring the display (exit 130).
-    install_interrupt_handler();
-
-    // The run's buffers and objects live for the whole process, zero at start.
-    static IntroState state{};
-
-    platform::set_sdl_process_hints();
-    platform::set_sdl_program_identity("tessora", program_icon());
-    // The launcher's caption is drawn with the intro's own font, prepared by the run before the
-    // launcher.
-    FontTextPainter painter(state.font, state.buffers.font_strip);
-    platform::SdlDesktop desktop(&find_program_resource, painter);
-    const auto audio = make_audio_library();
-
-    const IntroServices services{desktop, *audio, stderr};
-    return play_intro(services, state, start);
+    SdlPort port;
+    return tessora::run_program(tessora::platform::program_arguments(argc, argv), port);
 }

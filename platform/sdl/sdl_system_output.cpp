@@ -1,6 +1,6 @@
 // open_system_output over SDL2's audio devices (the Linux build).
 #include "platform/sdl/sdl_audio_output.h"
-#include "audio/system_output.h"
+#include "port/system_output.h"
 
 namespace tessora {
 

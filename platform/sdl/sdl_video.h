@@ -5,7 +5,7 @@
 // SDL_QuitSubSystem(SDL_INIT_VIDEO) by the same caller.
 #pragma once
 
-#include "platform/icon_image.h"
+#include "platform/sdl/icon_image.h"
 
 struct SDL_Window;
 

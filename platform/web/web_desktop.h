@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "platform/desktop.h"
+#include "port/desktop.h"
 
 namespace tessora::platform {
 

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "display/vostik.h"
+#include "port/vostik.h"
 #include "base/intro_sizes.h"
 #include "platform/web/web_page.h"
 

@@ -9,4 +9,4 @@ set(TESSORA_KERNELS x86)
 set(TESSORA_PACKAGES ${CMAKE_SOURCE_DIR}/cmake/windows_package.cmake)  # tessora-win64.zip
 set(TESSORA_TEST_LINK_OPTIONS)
 
-include(${CMAKE_SOURCE_DIR}/cmake/cross.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)

@@ -1,4 +1,4 @@
-// Starting and waiting for a helper program with CreateProcessW (see render/child_process.h); the
+// Starting and waiting for a helper program with CreateProcessW (see port/child_process.h); the
 // Windows build.
 //
 // The child's standard handles come from our C run-time descriptors (_get_osfhandle); only
@@ -6,7 +6,7 @@
 // exactly those three (PROC_THREAD_ATTRIBUTE_HANDLE_LIST), never another handle of ours that
 // happens to be inheritable. Arguments are quoted by the rules CommandLineToArgvW and the C
 // run-time use to split them again.
-#include "render/child_process.h"
+#include "port/child_process.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,8 +18,8 @@
 
 #include <vector>
 
-#include "platform/file_names.h"
-#include "platform/interrupt_flag.h"
+#include "port/file_names.h"
+#include "port/interrupt_flag.h"
 #include "platform/win32/win32_text.h"
 
 namespace tessora {

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "platform/interrupt_flag.h"
+#include "port/interrupt_flag.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_program_identity.h"
 

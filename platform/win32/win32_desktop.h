@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "platform/desktop.h"
+#include "port/desktop.h"
 #include "platform/win32/win32_window_system.h"
 
 namespace tessora::platform {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/executable_path.h"
+#include "port/executable_path.h"
 #include "platform/win32/win32_text.h"
 
 namespace tessora::platform {

@@ -1,6 +1,6 @@
 // File names as UTF-8 on Windows, through the wide calls (_wfopen, CommandLineToArgvW); see
 // file_names.h. Also the UTF-8 conversions of win32_text.h.
-#include "platform/file_names.h"
+#include "port/file_names.h"
 
 #include <windows.h>
 #include <shellapi.h>

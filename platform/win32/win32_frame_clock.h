@@ -22,7 +22,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/frame_pacer.h"
+#include "platform/pacing/frame_pacer.h"
 
 namespace tessora::platform {
 

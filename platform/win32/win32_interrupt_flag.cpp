@@ -13,7 +13,7 @@
 #include <atomic>
 #include <csignal>
 
-#include "platform/interrupt_flag.h"
+#include "port/interrupt_flag.h"
 
 namespace tessora {
 namespace {

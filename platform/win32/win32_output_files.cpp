@@ -1,6 +1,6 @@
-// The system's side of tessora-render's destinations on Windows (see render/output_files.h):
+// The system's side of tessora-render's destinations on Windows (see port/output_files.h):
 // _wopen with _O_EXCL, and the device names every folder has.
-#include "render/output_files.h"
+#include "port/output_files.h"
 
 #include <fcntl.h>
 #include <io.h>

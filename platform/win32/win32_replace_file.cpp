@@ -1,6 +1,6 @@
 // replace_file for Windows: MoveFileExW replaces an existing destination, which std::rename
 // refuses.
-#include "platform/replace_file.h"
+#include "port/replace_file.h"
 
 #include <windows.h>
 

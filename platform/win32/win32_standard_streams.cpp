@@ -1,10 +1,10 @@
-// prepare_standard_streams on Windows (see render/standard_streams.h): standard output in binary
+// prepare_standard_streams on Windows (see port/standard_streams.h): standard output in binary
 // mode (no newline translation).
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
 
-#include "render/standard_streams.h"
+#include "port/standard_streams.h"
 
 namespace tessora {
 

@@ -1,6 +1,6 @@
 // open_system_output on Windows: the waveOut devices (index -1: the wave mapper, the system's
 // default output).
-#include "audio/system_output.h"
+#include "port/system_output.h"
 #include "platform/win32/win32_waveout_output.h"
 
 namespace tessora {

@@ -1,7 +1,7 @@
 // The pipes between tessora-render.exe and ffmpeg.exe: frames on its standard input, the sound
 // track through a named pipe it opens by name, its messages in a temporary file (see
-// render/video_pipe.h).
-#include "render/video_pipe.h"
+// port/video_pipe.h).
+#include "port/video_pipe.h"
 
 #include <windows.h>
 
@@ -16,10 +16,11 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "platform/interrupt_flag.h"
+#include "port/interrupt_flag.h"
 #include "platform/win32/win32_text.h"
-#include "render/child_process.h"
-#include "render/output_files.h"
+#include "port/child_process.h"
+#include "port/output_files.h"
+#include "render/ffmpeg_command.h"
 
 namespace tessora {
 namespace {

@@ -19,7 +19,7 @@
 //   top-level window created without a title gets the program's name as caption.
 // - Events. pump_events takes every message waiting for this thread and dispatches it; a WM_QUIT
 //   taken there is remembered (quit_posted) and not acted on.
-// - Pacing. pace_frame keeps the passes at least 1/60 s apart on the steady clock (frame_pacer.h),
+// - Pacing. pace_frame keeps the passes at least 1/60 s apart on the steady clock (pacing/frame_pacer.h),
 //   sleeping on a high-resolution timer (win32_frame_clock.h). After a pass whose full-screen flip
 //   succeeded it keeps only after_flip_minimum of the display's refresh rate: the flip chain
 //   already waited for the display, and waiting twice would halve the rate on a display faster
@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "display/window_system.h"
-#include "platform/frame_pacer.h"
+#include "platform/pacing/frame_pacer.h"
 #include "platform/win32/win32_frame_clock.h"
 
 namespace tessora::platform {

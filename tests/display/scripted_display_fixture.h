@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/vostik.h"
+#include "port/vostik.h"
 #include "display/vostik_window_proc.h"
 #include "display/vostik_state.h"
 #include "tests/support/scripted_window_system.h"

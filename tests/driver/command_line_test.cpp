@@ -6,14 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/command_line.h"
 #include "driver/music_search.h"
 #include "driver/program_start.h"
 #include "tests/support/intro_fixture.h"
-#include "platform/executable_path.h"
+#include "port/executable_path.h"
 
 namespace tessora {
 namespace {
@@ -144,6 +146,37 @@ TEST(ProgramStart, AnswersWithoutARunOnlyForHelpVersionAndErrors) {
         }
         std::fclose(out);
         std::fclose(err);
+    }
+}
+
+// A port whose services must not be needed: it counts the calls and has nothing to give.
+class UnopenedPort final : public IntroPort {
+  public:
+    IntroServices open_services(IntroState&) override {
+        ++opened;
+        throw std::logic_error("the port was opened");
+    }
+    int opened = 0;
+};
+
+TEST(ProgramStart, HelpVersionAndBadOptionsNeedNoServicesOfThePort) {
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{"--help"}, 0},
+        {{"--version"}, 0},
+        {{"--bogus"}, kExitUsageError},
+        {{"--windowed", "extra"}, kExitUsageError},
+    };
+    for (const auto& [words, status] : cases) {
+        SCOPED_TRACE(words.front());
+        UnopenedPort port;
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const int answered = run_program(words, port);
+        const std::string said =
+            ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answered, status);
+        EXPECT_EQ(port.opened, 0);
+        EXPECT_FALSE(said.empty());
     }
 }
 

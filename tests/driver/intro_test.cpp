@@ -11,7 +11,7 @@
 
 #include "driver/launcher.h"
 #include "driver/options.h"
-#include "platform/interrupt_flag.h"
+#include "port/interrupt_flag.h"
 #include "tests/support/call_order.h"
 #include "tests/support/fake_audio.h"
 #include "tests/support/intro_fixture.h"

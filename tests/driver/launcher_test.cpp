@@ -5,7 +5,7 @@
 #include "driver/launcher.h"
 #include "driver/options.h"
 #include "driver/program_resources.h"
-#include "platform/dialog_controller.h"
+#include "platform/sdl/dialog_controller.h"
 
 namespace tessora {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dialog_controller.h"
+#include "platform/sdl/dialog_controller.h"
 
 namespace tessora::testing {
 namespace {

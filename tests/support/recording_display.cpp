@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "display/vostik.h"
+#include "port/vostik.h"
 
 namespace tessora {
 namespace testing {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/audio_output.h"
+#include "port/audio_output.h"
 
 namespace tessora {
 

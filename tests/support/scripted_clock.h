@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/frame_pacer.h"
+#include "platform/pacing/frame_pacer.h"
 
 namespace tessora::platform {
 

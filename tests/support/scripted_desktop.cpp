@@ -1,7 +1,7 @@
 // Scripted desktop services for tests; see scripted_desktop.h.
 #include "tests/support/scripted_desktop.h"
 
-#include "platform/dialog_controller.h"
+#include "platform/sdl/dialog_controller.h"
 
 namespace tessora::platform {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop.h"
-#include "platform/dialog_controller.h"
+#include "port/desktop.h"
+#include "platform/sdl/dialog_controller.h"
 #include "resources/dialog_template.h"
 
 namespace tessora::platform {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "display/window_system.h"
-#include "platform/frame_pacer.h"
+#include "platform/pacing/frame_pacer.h"
 
 namespace tessora::platform {
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "display/vostik.h"
+#include "port/vostik.h"
 #include "display/vostik_state.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_window_system.h"

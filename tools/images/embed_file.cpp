@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/replace_file.h"
+#include "port/replace_file.h"
 
 namespace {
 

@@ -63,9 +63,9 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/assets/png_writer.cpp
   ${CMAKE_SOURCE_DIR}/assets/png_writer.h
   ${CMAKE_SOURCE_DIR}/platform/posix/posix_replace_file.cpp
-  ${CMAKE_SOURCE_DIR}/platform/replace_file.h
+  ${CMAKE_SOURCE_DIR}/port/replace_file.h
   ${CMAKE_SOURCE_DIR}/platform/posix/posix_file_names.cpp
-  ${CMAKE_SOURCE_DIR}/platform/file_names.h)
+  ${CMAKE_SOURCE_DIR}/port/file_names.h)
 
 # Self-contained programs: with only -static-libgcc -static-libstdc++ they still need
 # libwinpthread-1.dll, which Wine reports only as exit code 53.

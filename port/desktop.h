@@ -1,8 +1,8 @@
 // The desktop services the intro's driver uses besides the display: clock, keys, message box, modal
 // dialogs.
 //
-// Who owns what: the program's entry point creates one backend (sdl_desktop.h; tests use
-// tests/support/scripted_desktop.h) and hands it to the driver by reference for the whole run.
+// Who owns what: the program's entry point creates one backend (platform/sdl/sdl_desktop.h; tests
+// use tests/support/scripted_desktop.h) and hands it to the driver by reference for the whole run.
 //
 // Threading: every call comes from the program's one thread. Dialog procedures run only inside
 // dialog_box, on that thread.
@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/window_types.h"
+#include "port/window_types.h"
 
 namespace tessora::platform {
 

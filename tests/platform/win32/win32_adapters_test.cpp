@@ -16,8 +16,8 @@
 
 #include "audio/silent_audio_output.h"
 #include "driver/launcher.h"
-#include "platform/file_names.h"
-#include "platform/replace_file.h"
+#include "port/file_names.h"
+#include "port/replace_file.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_display_device.h"
 #include "platform/win32/win32_frame_clock.h"

@@ -1,5 +1,5 @@
 // The behaviour of one modal dialog, apart from any window system: controls, focus, input,
-// painting; used by the dialog backends.
+// painting; the SDL port's dialog manager, which the tests' scripted desktop runs too.
 //
 // A backend (sdl_dialog.cpp, or the scripted desktop in tests) builds a DialogController from a
 // parsed template, calls start(), feeds it input until ended(), and shows paint()'s pixels in its
@@ -21,28 +21,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/desktop.h"
+#include "port/desktop.h"
+#include "port/text_painter.h"
 #include "resources/dialog_template.h"
 
 namespace tessora::platform {
 
 inline constexpr std::int32_t kBaseUnitX = 6;   // pixels per 4 horizontal dialog units
 inline constexpr std::int32_t kBaseUnitY = 12;  // pixels per 8 vertical dialog units
-
-// Draws text for the dialog; the program supplies one over its bitmap font.
-class TextPainter {
-  public:
-    virtual std::int32_t text_width(std::string_view text) const = 0;  // pixels
-    virtual std::int32_t text_height() const = 0;                      // pixels
-    // Draws `text` with its top-left corner at x, y into a width x height 0x00RRGGBB buffer whose
-    // rows are `pitch` pixels apart, in `colour`, clipped to the buffer.
-    virtual void draw_text(std::uint32_t* pixels, std::int32_t pitch, std::int32_t width,
-                           std::int32_t height, std::int32_t x, std::int32_t y,
-                           std::string_view text, std::uint32_t colour) const = 0;
-
-  protected:
-    ~TextPainter() = default;
-};
 
 struct DialogControl {
     enum class Kind { push_button, check_box, other };

@@ -1,5 +1,5 @@
 // The behaviour of one modal dialog; see dialog_controller.h.
-#include "platform/dialog_controller.h"
+#include "platform/sdl/dialog_controller.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/frame_pacer.h"
+#include "platform/pacing/frame_pacer.h"
 #include "tests/support/scripted_clock.h"
 
 namespace tessora::test {

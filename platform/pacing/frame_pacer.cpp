@@ -1,5 +1,5 @@
 // Keeps passes at least one frame time apart; see frame_pacer.h.
-#include "platform/frame_pacer.h"
+#include "platform/pacing/frame_pacer.h"
 
 namespace tessora::platform {
 

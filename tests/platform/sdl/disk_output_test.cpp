@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "audio/audio_library.h"
-#include "audio/audio_output.h"
+#include "port/audio_output.h"
 #include "audio/decoded_music.h"
 #include "platform/sdl/sdl_audio_output.h"
 #include "audio_fixtures.h"

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Real-window display test, run by CTest: a private Xvfb with openbox, then display_xvfb_check for each mode.
-# Usage: run_xvfb_check.sh PATH_TO_display_xvfb_check
+# Real-window display test, run by CTest: a private Xvfb with openbox, then sdl_display_xvfb_check for each mode.
+# Usage: run_xvfb_check.sh PATH_TO_sdl_display_xvfb_check
 # Exit: 0 all passed, 1 a check failed, 77 (skipped) when Xvfb, openbox or ImageMagick is missing.
 set -euo pipefail
 
 checker=$1
 command -v import >/dev/null 2>&1 || { echo "skipped: ImageMagick is not installed (tools/install-deps.sh test)"; exit 77; }
-# shellcheck source=../xvfb_session.sh
-. "$(dirname "$0")/../xvfb_session.sh"
+# shellcheck source=../../xvfb_session.sh
+. "$(dirname "$0")/../../xvfb_session.sh"
 
 workdir=$(mktemp -d)
 trap 'stop_xvfb_session; rm -rf "$workdir"' EXIT

@@ -11,7 +11,7 @@
 
 #include <SDL.h>
 
-#include "display/vostik.h"
+#include "port/vostik.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_letterbox.h"
 #include "tests/support/scripted_clock.h"

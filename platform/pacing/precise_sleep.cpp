@@ -1,5 +1,5 @@
 // Sleeping until a deadline: a coarse sleep, then yields until the deadline has passed.
-#include "platform/precise_sleep.h"
+#include "platform/pacing/precise_sleep.h"
 
 #include <thread>
 

@@ -13,7 +13,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/precise_sleep.h"
+#include "platform/pacing/precise_sleep.h"
 
 namespace tessora::platform {
 

@@ -1,11 +1,12 @@
 // The pipes between tessora-render and its ffmpeg: the frames on ffmpeg's standard input, the
 // sound track on a second input fed from a thread, ffmpeg's messages kept aside; used by
-// VideoOutput (video_output.h), which is the same on every system over this.
+// VideoOutput (render/video_output.h), which is the same on every system over this.
 //
 // Order of calls: open (the pipes, and the inputs to name on ffmpeg's command line), start (the
 // program), send_sound once when the run has a sound track, send_frame per frame, then finish
 // (the end of the frames, and the wait for ffmpeg) or abandon. The destructor abandons. finish and
-// abandon are the same on every system (video_pipe.cpp), over the system's steps below.
+// abandon are the same on every system (render/video_pipe.cpp), over the system's steps below;
+// the rest a port implements.
 //
 // ffmpeg runs in a group of its own (a process group on POSIX, a job object on Windows), so that
 // ending it ends whatever it started too (an ffmpeg that is a script starting the real one), and
@@ -29,10 +30,15 @@
 #include <string>
 #include <vector>
 
-#include "render/child_process.h"
-#include "render/ffmpeg_command.h"
+#include "port/child_process.h"
 
 namespace tessora {
+
+// Where ffmpeg reads its inputs, as URLs for its command line (render/ffmpeg_command.h).
+struct EncodeInputs {
+    std::string video;  // ffmpeg URL of the raw frames: "pipe:0", or file_url(a file of them)
+    std::string audio;  // "" for a video without sound; else the URL of the raw samples
+};
 
 class VideoPipe {
   public:

@@ -1,6 +1,6 @@
-// The system's side of tessora-render's destinations (destination.h): making a file that no other
-// run can hold, telling a device apart from a file, and the words for an errno. One file per
-// system: platform/posix/posix_output_files.cpp, platform/win32/win32_output_files.cpp.
+// The system's side of tessora-render's destinations (render/destination.h): making a file that
+// no other run can hold, telling a device apart from a file, and the words for an errno. One file
+// per system: platform/posix/posix_output_files.cpp, platform/win32/win32_output_files.cpp.
 #pragma once
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 // Real-window check of vostik over SDL2, run by run_xvfb_check.sh under Xvfb: opens a mode,
 // presents a pattern, screenshots the root window and compares.
 //
-// Usage: display_xvfb_check fullscreen|windowed SCREENSHOT_PATH
+// Usage: sdl_display_xvfb_check fullscreen|windowed SCREENSHOT_PATH
 // Exit code 0 when every screen pixel matches the pattern exactly (and the letterbox is black), 1
 // otherwise. Needs ImageMagick's `import` and an X server with a window manager.
 #include <SDL.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "display/vostik.h"
+#include "port/vostik.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_letterbox.h"
 

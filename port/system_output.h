@@ -1,13 +1,13 @@
 // The system's sound device, as the sound system's default opener reaches it; one file per
 // platform (platform/sdl/sdl_system_output.cpp, platform/win32/win32_system_output.cpp).
-// Called by default_output_opener (sound_system.cpp) on the main thread when the program starts
-// its output; the caller owns the returned output.
+// Called by default_output_opener (audio/sound_system.cpp) on the main thread when the program
+// starts its output; the caller owns the returned output.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "audio/audio_output.h"
+#include "port/audio_output.h"
 
 namespace tessora {
 
