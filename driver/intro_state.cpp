@@ -33,11 +33,13 @@ void IntroState::start() {
 }
 
 void IntroState::pass(std::int32_t elapsed_ms, const BarFlags& bars, FlashLimiter* limiter) {
+    this->elapsed_ms = elapsed_ms;
     run_frame_pass(swarm, font, buffers, bars, elapsed_ms, limiter);
 }
 
 void IntroState::pass_on(VectorPath path, std::int32_t elapsed_ms, const BarFlags& bars,
                          FlashLimiter* limiter) {
+    this->elapsed_ms = elapsed_ms;
     run_frame_pass_on(path, swarm, font, buffers, bars, elapsed_ms, limiter);
 }
 

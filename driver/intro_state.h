@@ -27,6 +27,7 @@ class IntroState {
     IntroBuffers buffers{};
     BitmapFont font;  // prepared by prepare_assets; its glyph table only, the strip is in buffers
     LineSwarm swarm;  // placed by start_swarm; 3000 segments, advanced once per pass
+    std::int32_t elapsed_ms = 0;  // the elapsed time the last pass was drawn at (0 before any)
 
     // The start-up's first work, right after the options are set: decodes the embedded picture
     // into buffers.source (grey levels 0..255) and the embedded font strip into

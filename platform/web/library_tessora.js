@@ -109,6 +109,11 @@ mergeInto(LibraryManager.library, {
     install: function() {
       if (typeof document === 'undefined') return;
       TessoraPage.from = Module['tessoraFrom'] || 0;
+      // ?record-passes=SECONDS: each run keeps, in window.tessoraPasses, every pass drawn in its
+      // first SECONDS: its elapsed time, the music frame heard and its frame's SHA-256, so that
+      // the live run can be held to tessora-replay's frames at the same times.
+      var record = new URLSearchParams(location.search).get('record-passes');
+      TessoraPage.recordMs = record ? 1000 * Number(record) : 0;
       document.addEventListener('keydown', function(event) {
         var k = TessoraPage.keyIndex(event);
         if (k < 0) return;
@@ -1070,6 +1075,7 @@ mergeInto(LibraryManager.library, {
     TessoraPage.running = true;
     TessoraPage.pressed = [false, false, false];
     TessoraPage.nextPass = null;
+    if (TessoraPage.recordMs > 0) window.tessoraPasses = [];
     TessoraPage.firstFrameAt = null;
     TessoraPage.passes = 0;
     TessoraPage.clockSkip = 0;
@@ -1210,6 +1216,19 @@ mergeInto(LibraryManager.library, {
         TessoraPage.stream.waiters.push({frames: frames, resolve: resolve});
         TessoraPage.pumpSoon();
       });
+    });
+  },
+
+  tessora_page_pass_drawn__deps: ['$TessoraPage'],
+  tessora_page_pass_drawn: function(elapsed, heard, bytes, size) {
+    var passes = window.tessoraPasses;
+    if (!(TessoraPage.recordMs > 0) || !passes || elapsed > TessoraPage.recordMs) return;
+    var entry = {elapsed: elapsed, heard: heard, hash: null};
+    passes.push(entry);
+    crypto.subtle.digest('SHA-256', HEAPU8.slice(bytes, bytes + size)).then(function(digest) {
+      entry.hash = Array.from(new Uint8Array(digest), function(b) {
+        return b.toString(16).padStart(2, '0');
+      }).join('');
     });
   },
 

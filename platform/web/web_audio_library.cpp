@@ -77,6 +77,7 @@ std::int32_t WebAudioLibrary::fetch_data(std::uint32_t handle, void* buffer,
     const std::int64_t heard =
         seconds > 0.0 ? static_cast<std::int64_t>(std::floor(seconds * rate_)) : 0;
     page_music().spectrum_ending_at(heard, static_cast<float*>(buffer));
+    last_heard_ = heard;
     return static_cast<std::int32_t>(kSpectrumBins * sizeof(float));
 }
 

@@ -40,11 +40,15 @@ class WebAudioLibrary final : public AudioLibrary {
     bool stop_output() override;
     bool release() override;
 
+    // The music frame the last spectrum's window ended at (the frame heard then), 0 before any.
+    std::int64_t last_heard_frame() const { return last_heard_; }
+
   private:
     bool open_ = false;
     int rate_ = 0;  // Hz of the music and its spectrum: the rate asked for, not the context's
     std::uint32_t handle_ = 0;       // the stream's handle; 0: none
     std::uint32_t next_handle_ = 1;  // handles are never reused within one object
+    std::int64_t last_heard_ = 0;
 };
 
 }  // namespace tessora

@@ -21,6 +21,15 @@ const std::uint8_t* canvas_pixels(const std::uint32_t* frame) {
     return reinterpret_cast<const std::uint8_t*>(rgba.data());
 }
 
+const PassTiming*& pass_timing() {
+    static const PassTiming* timing = nullptr;
+    return timing;
+}
+
+void time_passes_with(const PassTiming* timing) {
+    pass_timing() = timing;
+}
+
 void show_frame_on_stage(const std::uint32_t* frame) {
     tessora_page_present(canvas_pixels(frame), kFrameWidth, kFrameHeight);
 }
@@ -35,6 +44,11 @@ std::int32_t vostik_open(const char*, std::int32_t width, std::int32_t height, s
 }
 
 void vostik_present(const std::uint32_t* frame) {
+    if (const platform::PassTiming* timing = platform::pass_timing(); timing != nullptr) {
+        tessora_page_pass_drawn(timing->elapsed_ms(), static_cast<double>(timing->heard_frame()),
+                                reinterpret_cast<const std::uint8_t*>(frame),
+                                kFramePixels * static_cast<int>(sizeof(std::uint32_t)));
+    }
     platform::show_frame_on_stage(frame);
 }
 

@@ -23,4 +23,14 @@ void show_frame_on_stage(const std::uint32_t* frame);
 // first frame.
 const std::uint8_t* canvas_pixels(const std::uint32_t* frame);
 
+// What the run's passes are drawn at, for the page's record of a live run's passes (the page's
+// script keeps it only when asked, ?record-passes): the elapsed time of the pass just drawn and
+// the music frame its spectrum ended at. Set by the page's entry point for each run.
+struct PassTiming {
+    virtual ~PassTiming() = default;
+    virtual std::int32_t elapsed_ms() const = 0;
+    virtual std::int64_t heard_frame() const = 0;
+};
+void time_passes_with(const PassTiming* timing);
+
 }  // namespace tessora::platform

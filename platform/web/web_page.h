@@ -41,6 +41,10 @@ void tessora_page_hide_stage();
 // Draws width x height RGBA pixels (bytes R, G, B, A) onto the canvas, then waits until the next
 // pass is due: passes are paced to 60 per second whatever the display's refresh rate. Suspends.
 void tessora_page_present(const std::uint8_t* rgba, int width, int height);
+// A pass of a live run, before it is shown: its elapsed time, the music frame its spectrum ended
+// at, and its frame's bytes (as tessora-render --raw writes them), for ?record-passes.
+void tessora_page_pass_drawn(int elapsed_ms, double heard_frame, const std::uint8_t* bytes,
+                             int size);
 
 // --- Web Audio ---
 // Opens the page's audio at `rate` Hz (the context starts suspended until the launcher's click).

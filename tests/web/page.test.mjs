@@ -8,7 +8,7 @@ import {mkdirSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {buttonUsable, launchBrowser, musicDelivery, pollPage, serveSite, siteDir} from './support.mjs';
+import {buttonUsable, launchBrowser, musicDelivery, pollPage, replayFrameDigests, serveSite, siteDir} from './support.mjs';
 
 let chromium;
 before(async () => {
@@ -674,6 +674,42 @@ for (const c of starts) {
     }
   });
 }
+
+// The live run is the renderer's run at the times it drew its passes: each pass of its first 30 s,
+// drawn again by tessora-replay at the elapsed time and the music frame the page drew it at, gives
+// the same frame. A pass drawn before the sound, a spectrum read off the clock the pass was drawn
+// at, or a flash held back where the music has none would part the two from there on.
+test('a live run\'s passes over its first 30 s are the renderer\'s at the times it drew them',
+     async () => {
+  const {page, close} = await openPage({query: '?record-passes=30'});
+  try {
+    await pollPage(page, launcherShown);
+    await page.click('#start');
+    await statusWhen(page, (s) => s.running && s.audioPosition > 31, {limitMs: 120000});
+    await page.keyboard.press('Escape');
+    await pollPage(page, launcherShown);
+    const passes = await pollPage(page, () => {
+      const p = window.tessoraPasses;
+      return p && p.every((pass) => pass.hash !== null) ? p : null;
+    });
+    assert.ok(passes.length > 1500, `${passes.length} passes recorded`);
+    assert.ok(passes.at(-1).elapsed >= 29900, `the last at ${passes.at(-1).elapsed} ms`);
+    // Each pass drawn with the music heard, at the run's clock: the music's position.
+    assert.ok(passes[0].heard > 0, 'the first pass is drawn with the sound');
+    const back = passes.findIndex((pass, n) => n > 0 && pass.heard < passes[n - 1].heard);
+    assert.equal(back, -1, `the music heard went back at pass ${back}`);
+    const offsets = passes.map((pass) => pass.elapsed - pass.heard / 44.1);
+    const worst = Math.max(...offsets.map(Math.abs));
+    assert.ok(worst < 17, `a pass's clock ${worst.toFixed(1)} ms from the music heard`);
+    const replayed = await replayFrameDigests(passes);
+    assert.equal(replayed.length, passes.length);
+    const first = passes.findIndex((pass, n) => pass.hash !== replayed[n]);
+    assert.equal(first, -1, first < 0 ? '' : `pass ${first} (at ${passes[first].elapsed} ms, ` +
+                 `frame ${passes[first].heard}) differs from tessora-replay's`);
+  } finally {
+    await close();
+  }
+});
 
 // The run's clock is the music heard: with an audio clock that runs at half speed (a starved
 // machine's sound), the run still ends when the music reaches 118 s, not when the page's clock

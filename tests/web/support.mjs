@@ -104,6 +104,20 @@ export async function pollPage(page, probe, {limitMs = 120000, arg} = {}) {
 export async function nativeFrameDigests(args) {
   const render = join(nativeBuild, 'render/tessora-render');
   const child = spawn(render, [...args, '--raw', '-'], {cwd: siteDir, stdio: ['ignore', 'pipe', 'inherit']});
+  return rawFrameDigests(child, `tessora-render ${args.join(' ')}`);
+}
+
+// The SHA-256 of each frame tessora-replay draws for `passes` ({elapsed, heard}, as the page's
+// ?record-passes keeps them) with tess.ogg: the passes a live run drew, drawn again at its times.
+export async function replayFrameDigests(passes) {
+  const replay = join(nativeBuild, 'tools/frames/tessora-replay');
+  const child = spawn(replay, ['tess.ogg'], {cwd: siteDir, stdio: ['pipe', 'pipe', 'inherit']});
+  child.stdin.end(passes.map((p) => `${p.elapsed} ${p.heard}\n`).join(''));
+  return rawFrameDigests(child, 'tessora-replay tess.ogg');
+}
+
+// The SHA-256 of each whole frame `child` writes to its standard output.
+async function rawFrameDigests(child, what) {
   const digests = [];
   let hash = createHash('sha256');
   let filled = 0;
@@ -122,7 +136,7 @@ export async function nativeFrameDigests(args) {
     }
   }
   const code = await new Promise((ok) => child.on('close', ok));
-  if (code !== 0) throw new Error(`tessora-render ${args.join(' ')} exited with ${code}`);
+  if (code !== 0) throw new Error(`${what} exited with ${code}`);
   return digests;
 }
 

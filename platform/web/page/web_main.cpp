@@ -52,6 +52,20 @@ void warm_up() {
     platform::canvas_pixels(scratch->buffers.frame);
 }
 
+// A run's pass timing, for the page's record of its passes: the state's last elapsed time and the
+// frame the audio library last analysed up to.
+class RunPassTiming final : public tessora::platform::PassTiming {
+  public:
+    RunPassTiming(const tessora::IntroState& state, const tessora::WebAudioLibrary& audio)
+        : state_(state), audio_(audio) {}
+    std::int32_t elapsed_ms() const override { return state_.elapsed_ms; }
+    std::int64_t heard_frame() const override { return audio_.last_heard_frame(); }
+
+  private:
+    const tessora::IntroState& state_;
+    const tessora::WebAudioLibrary& audio_;
+};
+
 }  // namespace
 
 // The warm-up, once; the page's script calls it when its button is first offered.
@@ -97,6 +111,9 @@ int main(int argc, char** argv) {
         run_limiter = start.limit_flashes ? limiter.get() : nullptr;
         run_start = &start;
         run_own_limiter = limiter.get();
+        const RunPassTiming timing(*state, audio);
+        platform::time_passes_with(&timing);
         play_intro(services, *state, start);
+        platform::time_passes_with(nullptr);
     }
 }
