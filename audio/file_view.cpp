@@ -12,8 +12,8 @@ FileView::~FileView() {
 
 bool FileView::open(const std::string& path, std::uint64_t offset, std::uint64_t length) {
     file = platform::open_file(path, "rb");  // a UTF-8 name, on Windows too
-    if (file == nullptr || fseeko(file, 0, SEEK_END) != 0) return false;
-    const off_t file_size = ftello(file);
+    if (file == nullptr) return false;
+    const std::int64_t file_size = platform::file_length(file);
     if (file_size < 0 || offset >= static_cast<std::uint64_t>(file_size)) return false;
     const std::uint64_t available = static_cast<std::uint64_t>(file_size) - offset;
     begin = offset;
@@ -27,7 +27,7 @@ std::size_t FileView::read(void* into, std::size_t bytes) {
     const std::uint64_t left = size() - pos;
     const auto want = static_cast<std::size_t>(bytes < left ? bytes : left);
     if (want == 0) return 0;
-    if (fseeko(file, static_cast<off_t>(begin + pos), SEEK_SET) != 0) {
+    if (!platform::seek_file(file, begin + pos)) {
         errno = EIO;
         return 0;
     }

@@ -7,8 +7,6 @@
 // when given, is asked between steps, and a true answer makes open() fail at once.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <memory>

@@ -1,14 +1,13 @@
 // Which kind of music a file holds (see music_format.h).
 #include "audio/music_format.h"
 
-#include <sys/types.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
 #include "audio/vorbis_decoder.h"
+#include "port/file_names.h"
 
 namespace tessora {
 namespace {
@@ -21,7 +20,7 @@ constexpr int kMaxId3Tags = 8;
 std::vector<unsigned char> read_at(std::FILE* file, std::uint64_t at, std::uint64_t end,
                                    std::size_t most) {
     std::vector<unsigned char> bytes;
-    if (at >= end || fseeko(file, static_cast<off_t>(at), SEEK_SET) != 0) return bytes;
+    if (at >= end || !platform::seek_file(file, at)) return bytes;
     bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(end - at, most)));
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
     return bytes;

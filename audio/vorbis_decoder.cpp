@@ -13,6 +13,7 @@
 
 #include "audio/channel_mix.h"
 #include "audio/vorbis_setup_check.h"
+#include "port/file_names.h"
 
 namespace tessora {
 namespace {
@@ -45,7 +46,7 @@ constexpr std::uint64_t kLargestPageBytes = 27 + 255 + 255 * 255;
 
 OggScan scan_ogg(std::FILE* file, std::uint64_t begin, std::uint64_t end, bool (*cancelled)()) {
     OggScan scan;
-    if (fseeko(file, static_cast<off_t>(begin), SEEK_SET) != 0) return scan;
+    if (!platform::seek_file(file, begin)) return scan;
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     std::uint64_t consumed = 0;    // bytes the sync layer has judged (pages and skips)
@@ -98,7 +99,7 @@ OggScan scan_ogg(std::FILE* file, std::uint64_t begin, std::uint64_t end, bool (
 
 bool shows_ogg_page(std::FILE* file, std::uint64_t begin, std::uint64_t end,
                     std::vector<unsigned char>* first_body) {
-    if (fseeko(file, static_cast<off_t>(begin), SEEK_SET) != 0) return false;
+    if (!platform::seek_file(file, begin)) return false;
     std::uint64_t left =
         std::min<std::uint64_t>(end - begin, kOggPageSearchBytes + kLargestPageBytes);
     ogg_sync_state sync;

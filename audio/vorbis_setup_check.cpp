@@ -1,13 +1,13 @@
 // Screen of Vorbis setup headers for zero-dimension codebooks; see vorbis_setup_check.h.
 #include "audio/vorbis_setup_check.h"
 
-#include <sys/types.h>
-
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include <ogg/ogg.h>
+
+#include "port/file_names.h"
 
 namespace tessora {
 namespace {
@@ -203,7 +203,7 @@ bool vorbis_setup_packet_safe(const unsigned char* packet, long bytes) {
 bool vorbis_setup_headers_safe(std::FILE* file, std::uint64_t begin, std::uint64_t end,
                                bool whole_file) {
     if (file == nullptr || end <= begin) return true;
-    if (fseeko(file, static_cast<off_t>(begin), SEEK_SET) != 0)
+    if (!platform::seek_file(file, begin))
         return true;  // unreadable: it does not open
     ogg_sync_state sync;
     ogg_sync_init(&sync);

@@ -15,6 +15,7 @@
 // found.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -37,6 +38,13 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 // Whether the program may write into the directory of the UTF-8 name `dir` (access with W_OK;
 // on Windows that only looks at the read-only attribute). Leaves errno set when not.
 bool can_write_into(const std::string& dir);
+
+// Moves `file` to byte `offset` from its start, beyond 2 GiB on every system; false when it
+// cannot (errno set).
+bool seek_file(std::FILE* file, std::uint64_t offset);
+
+// The length of `file` in bytes, leaving it at its end; -1 when it cannot be told (errno set).
+std::int64_t file_length(std::FILE* file);
 
 // Whether the UTF-8 name `path` is a regular file (false on any error).
 bool is_regular_file(const std::string& path);

@@ -20,6 +20,16 @@ bool can_write_into(const std::string&) {
     return false;
 }
 
+bool seek_file(std::FILE*, std::uint64_t) {
+    errno = ENOSYS;
+    return false;
+}
+
+std::int64_t file_length(std::FILE*) {
+    errno = ENOSYS;
+    return -1;
+}
+
 bool is_regular_file(const std::string&) {
     return false;
 }
