@@ -98,6 +98,16 @@ mergeInto(LibraryManager.library, {
 
     element: function(id) { return document.getElementById(id); },
 
+    // A promise of the SHA-256, in hex, of `size` bytes of the module's memory at `bytes` (copied
+    // at once: the module goes on writing there).
+    sha256: function(bytes, size) {
+      return crypto.subtle.digest('SHA-256', HEAPU8.slice(bytes, bytes + size)).then(function(d) {
+        return Array.from(new Uint8Array(d), function(b) {
+          return b.toString(16).padStart(2, '0');
+        }).join('');
+      });
+    },
+
     keyIndex: function(event) {
       var name = event.key;
       if (name === 'Esc') name = 'Escape';
@@ -1225,21 +1235,18 @@ mergeInto(LibraryManager.library, {
     if (!(TessoraPage.recordMs > 0) || !passes || elapsed > TessoraPage.recordMs) return;
     var entry = {elapsed: elapsed, heard: heard, hash: null};
     passes.push(entry);
-    crypto.subtle.digest('SHA-256', HEAPU8.slice(bytes, bytes + size)).then(function(digest) {
-      entry.hash = Array.from(new Uint8Array(digest), function(b) {
-        return b.toString(16).padStart(2, '0');
-      }).join('');
-    });
+    TessoraPage.sha256(bytes, size).then(function(hex) { entry.hash = hex; });
+  },
+
+  tessora_page_records_passes__deps: ['$TessoraPage'],
+  tessora_page_records_passes: function() {
+    return TessoraPage.recordMs > 0 ? 1 : 0;
   },
 
   tessora_page_check_frame__deps: ['$TessoraPage'],
   tessora_page_check_frame: function(pass, bytes, size) {
     return Asyncify.handleAsync(function() {
-      var copy = HEAPU8.slice(bytes, bytes + size);
-      return crypto.subtle.digest('SHA-256', copy).then(function(digest) {
-        var hex = Array.from(new Uint8Array(digest), function(b) {
-          return b.toString(16).padStart(2, '0');
-        }).join('');
+      return TessoraPage.sha256(bytes, size).then(function(hex) {
         window.tessoraCheck.hashes[pass] = hex;
       });
     });

@@ -45,6 +45,8 @@ void tessora_page_present(const std::uint8_t* rgba, int width, int height);
 // at, and its frame's bytes (as tessora-render --raw writes them), for ?record-passes.
 void tessora_page_pass_drawn(int elapsed_ms, double heard_frame, const std::uint8_t* bytes,
                              int size);
+// Whether the page keeps a record of the runs' passes (?record-passes): 1 or 0.
+int tessora_page_records_passes();
 
 // --- Web Audio ---
 // Opens the page's audio at `rate` Hz (the context starts suspended until the launcher's click).

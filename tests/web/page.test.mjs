@@ -677,8 +677,8 @@ for (const c of starts) {
 
 // The live run is the renderer's run at the times it drew its passes: each pass of its first 30 s,
 // drawn again by tessora-replay at the elapsed time and the music frame the page drew it at, gives
-// the same frame. A pass drawn before the sound, a spectrum read off the clock the pass was drawn
-// at, or a flash held back where the music has none would part the two from there on.
+// the same frame; and each pass is drawn with the music heard, its clock within a pass of the
+// music's position.
 test('a live run\'s passes over its first 30 s are the renderer\'s at the times it drew them',
      async () => {
   const {page, close} = await openPage({query: '?record-passes=30'});

@@ -21,6 +21,7 @@
 #include "platform/web/web_desktop.h"
 #include "platform/web/web_display.h"
 #include "platform/web/web_music_stream.h"
+#include "platform/web/web_page.h"
 #include "platform/web/page/page_check.h"
 
 namespace {
@@ -111,8 +112,9 @@ int main(int argc, char** argv) {
         run_limiter = start.limit_flashes ? limiter.get() : nullptr;
         run_start = &start;
         run_own_limiter = limiter.get();
+        // Only a page that records its passes (a test's) hears of each one.
         const RunPassTiming timing(*state, audio);
-        platform::time_passes_with(&timing);
+        platform::time_passes_with(tessora_page_records_passes() != 0 ? &timing : nullptr);
         play_intro(services, *state, start);
         platform::time_passes_with(nullptr);
     }
