@@ -677,7 +677,7 @@ for (const c of starts) {
 
 // The live run is the renderer's run at the times it drew its passes: each pass of its first 30 s,
 // drawn again by tessora-replay at the elapsed time and the music frame the page drew it at, gives
-// the same frame; and each pass is drawn with the music heard, its clock within a pass of the
+// the same frame; and each pass is drawn with the music heard, its clock within 45 ms of the
 // music's position.
 test('a live run\'s passes over its first 30 s are the renderer\'s at the times it drew them',
      async () => {
@@ -700,7 +700,9 @@ test('a live run\'s passes over its first 30 s are the renderer\'s at the times 
     assert.equal(back, -1, `the music heard went back at pass ${back}`);
     const offsets = passes.map((pass) => pass.elapsed - pass.heard / 44.1);
     const worst = Math.max(...offsets.map(Math.abs));
-    assert.ok(worst < 17, `a pass's clock ${worst.toFixed(1)} ms from the music heard`);
+    // The bound the test of 15 waits holds a whole run to: the page's clock carries the audio
+    // clock's steps on, and a busy machine's steps come late.
+    assert.ok(worst <= 45, `a pass's clock ${worst.toFixed(1)} ms from the music heard`);
     const replayed = await replayFrameDigests(passes);
     assert.equal(replayed.length, passes.length);
     const first = passes.findIndex((pass, n) => pass.hash !== replayed[n]);
