@@ -16,10 +16,10 @@
 //   ENGINE: chromium, firefox or webkit; RUNS (default 20); SECONDS of music per run (default 6).
 // Environment: TESSORA_SITE (default build-web/site), and tests/web/engines.mjs's program paths.
 import {execFileSync, spawn} from 'node:child_process';
-import {join} from 'node:path';
 
 import {engines, startDesktop} from '../../tests/web/engines.mjs';
-import {serveSite, siteDir} from '../../tests/web/support.mjs';
+import {serveSite} from '../../tests/web/support.mjs';
+import {decodeMusic, musicLags, rate} from './music-match.mjs';
 
 const names = {chromium: 'Chromium', firefox: 'Firefox ESR', webkit: 'WebKitGTK'};
 const engine = engines.find((e) => e.name === names[process.argv[2]]);
@@ -29,19 +29,8 @@ if (!engine) {
 }
 const runs = Number(process.argv[3] ?? 20);
 const seconds = Number(process.argv[4] ?? 6);
-const rate = 44100;
 const pause = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const now = () => performance.timeOrigin + performance.now();
-
-// The music as the page decodes it, one channel (left) at 44.1 kHz.
-function decodeMusic() {
-  const raw = execFileSync('ffmpeg', ['-v', 'error', '-i', join(siteDir, 'tess.ogg'), '-f', 'f32le',
-                                      '-ac', '2', '-ar', String(rate), '-'], {maxBuffer: 1 << 30});
-  const stereo = new Float32Array(raw.buffer, raw.byteOffset, raw.length / 4);
-  const left = new Float32Array(stereo.length / 2);
-  for (let i = 0; i < left.length; i++) left[i] = stereo[2 * i];
-  return left;
-}
 
 // Records the null sink's monitor: the left channel, and the system time of its first sample
 // (the earliest that is consistent with every chunk's arrival: a chunk only ever arrives late).
@@ -76,49 +65,6 @@ function record(env) {
       return {left, indexAt};
     },
   };
-}
-
-// The lag (in samples) at which the recording holds the music, recording[k] = music[k - lag], for
-// each second of the recording (local, so that a sample lost by the recorder or the engine does
-// not shift the rest). `rough` (from the page's own clock) gives it within a beat of the music
-// (half a second); a correlation of half a second at a quarter of the rate within 240 ms of it,
-// then at the full rate within 4 samples, sharpens it. null for a second too quiet to tell.
-function musicLags(recording, music, rough) {
-  const loud = (x, start) => {
-    for (let i = start; i < x.length; i++) if (Math.abs(x[i]) > 0.02) return i;
-    return -1;
-  };
-  const heardAt = loud(recording, 0);
-  if (heardAt < 0) return [];
-  const length = rate / 2;
-  const correlate = (start, lag, step) => {
-    let score = 0;
-    for (let i = start; i < start + length; i += step) {
-      const j = i - lag;
-      if (j >= 0 && j < music.length) score += recording[i] * music[j];
-    }
-    return score;
-  };
-  const lags = [];
-  for (let second = 0; (second + 1) * rate <= recording.length; second++) {
-    const start = second * rate + rate / 4;
-    if (start < heardAt + rate / 4) {
-      lags.push(null);
-      continue;
-    }
-    let best = {lag: rough, score: -Infinity};
-    for (let lag = rough - 10584; lag <= rough + 10584; lag += 4) {
-      const score = correlate(start, lag, 4);
-      if (score > best.score) best = {lag, score};
-    }
-    let fine = {lag: best.lag, score: -Infinity};
-    for (let lag = best.lag - 4; lag <= best.lag + 4; lag++) {
-      const score = correlate(start, lag, 1);
-      if (score > fine.score) fine = {lag, score};
-    }
-    lags.push(fine.score > 0 ? fine.lag : null);
-  }
-  return lags;
 }
 
 const sinkRunning = async (env) => {

@@ -43,7 +43,7 @@ mergeInto(LibraryManager.library, {
                                      // non-null while the music plays
     playedAt: null,                  // performance.now() when the music was started
     pageClockAudio: false,           // the context stayed suspended: the page's clock stands in
-    outputDelay: 0,                  // s from the context's clock to the output, set at the start
+    outputDelay: 0,                  // s the context's clock leads the music heard as a pass is seen
     soundAt: null,                   // performance.now() at which the music was first heard
     waitSince: null,                 // performance.now() since the music waits for more samples
     behind: false,                   // ... because the network has not brought them yet
@@ -66,6 +66,12 @@ mergeInto(LibraryManager.library, {
     // baseLatency, keeps the picture within 25 ms of the sound measured at the output of all three
     // engines here (WebKitGTK 62 ms, Chromium about 33, Firefox about 35).
     assumedLatency: 0.04,
+    // How long (s) a pass takes from the canvas to the screen: the browser composites it and puts
+    // it up one or two frames later. Each pass is drawn for the music heard when it is seen: a
+    // recording of the screen and the sound (bench/web/screen-sync.mjs) found the picture 21-28 ms
+    // behind the sound in Chromium, 21-38 in Firefox and 13-33 in WebKitGTK (medians of 30 s runs)
+    // when the passes were drawn for the music heard as they were drawn.
+    displayDelay: 0.025,
     channel: null,                   // MessageChannel for yielding without a timer's delay
     context: null,                   // the stage's 2D context
     // The music as it arrives (page.js starts the fetch): bytes waiting for the decoder, what the
@@ -872,7 +878,8 @@ mergeInto(LibraryManager.library, {
       if (afterWait) page.pictureOffsetsAfterWaits.push(ms);
     },
 
-    // The output latency (s), assumed at the start of the music (assumedLatency), never read.
+    // The output latency (s), assumed at the start of the music (assumedLatency), never read,
+    // less the time a pass takes to reach the screen (displayDelay).
     latency: function(ctx) {
       return TessoraPage.outputDelay;
     },
@@ -1180,7 +1187,7 @@ mergeInto(LibraryManager.library, {
       page.scheduledFrame = Math.round(from * rate);
       page.playedAt = performance.now();
       page.pageClockAudio = false;
-      page.outputDelay = page.assumedLatency + (ctx.baseLatency || 0);
+      page.outputDelay = page.assumedLatency + (ctx.baseLatency || 0) - page.displayDelay;
       page.startAt = 0;
       // Pieces are scheduled at each decoding turn and pass, and by this timer besides: the
       // sound keeps 2 s scheduled ahead whatever the passes do.

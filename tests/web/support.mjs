@@ -64,19 +64,21 @@ export async function serveSite({missing = [], deliver = null, head = ''} = {}) 
 // needs a gesture, as in a browser people use: the launcher's click or Enter must resume it.
 // `env`: the browser's environment, the caller's by default; with one given (a sound server of the
 // caller's, say) the sound is heard there, not muted as puppeteer's headless default has it.
-export async function launchBrowser({env} = {}) {
+// `headless: false` opens a window on env's display instead, with `args` added to its command line.
+export async function launchBrowser({env, headless = true, args = []} = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'tessora-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: process.env.TESSORA_CHROMIUM ?? '/usr/bin/chromium',
-    headless: true,
+    headless,
     env: env ?? process.env,
-    ignoreDefaultArgs: env ? ['--mute-audio'] : [],
+    // A window has no automation bar over the page.
+    ignoreDefaultArgs: [...(env ? ['--mute-audio'] : []), ...(headless ? [] : ['--enable-automation'])],
     userDataDir: profile,
-    defaultViewport: {width: 1000, height: 500},
+    defaultViewport: headless ? {width: 1000, height: 500} : null,
     args: [
       '--no-sandbox', '--disable-gpu', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--no-first-run',
-      '--autoplay-policy=document-user-activation-required',
+      '--autoplay-policy=document-user-activation-required', ...args,
     ],
   });
   return {
