@@ -27,7 +27,8 @@ mergeInto(LibraryManager.library, {
     clockSkip: 0,                    // ms the run's clock is ahead by (?from=, after the start)
     following: false,                // the run's clock follows the music heard (audio_play on)
     ending: false,                   // the run ends at its next pass: no more music is scheduled
-    clockOrigin: 0,                  // the run's clock (ms) when the music was first heard
+    clockOrigin: 0,                  // the run's clock (ms) at the music's start (`from`)
+    stampDue: false,                 // the run's next clock reading is its start stamp
     smooth: null,                    // {position, at, waiting}: the music as the run reads it
     pictureOffsetMost: 0,            // ms: the picture's clock against the music heard, at most
     pictureOffsetsAfterWaits: [],    // ms: the same at the first reading after each wait
@@ -71,7 +72,7 @@ mergeInto(LibraryManager.library, {
     // recording of the screen and the sound (bench/web/screen-sync.mjs) found the picture 21-28 ms
     // behind the sound in Chromium, 21-38 in Firefox and 13-33 in WebKitGTK (medians of 30 s runs)
     // when the passes were drawn for the music heard as they were drawn.
-    displayDelay: 0.025,
+    displayDelay: 0.015,
     channel: null,                   // MessageChannel for yielding without a timer's delay
     context: null,                   // the stage's 2D context
     // The music as it arrives (page.js starts the fetch): bytes waiting for the decoder, what the
@@ -842,6 +843,13 @@ mergeInto(LibraryManager.library, {
     clock: function() {
       var page = TessoraPage;
       if (!page.following) return performance.now() + page.clockSkip;
+      if (page.stampDue) {
+        // The run's start stamp, its first reading: the clock at the music's start. The audio
+        // clock moves in steps (WebKitGTK's of up to 70 ms here), so the music may be a step in
+        // when it is first heard; the first pass is then drawn that far in, not at 0.
+        page.stampDue = false;
+        return page.clockOrigin + page.clockSkip;
+      }
       return page.clockOrigin + (page.heardNow() - page.from) * 1000 + page.clockSkip;
     },
 
@@ -971,6 +979,7 @@ mergeInto(LibraryManager.library, {
         page.smooth = null;
         page.clockOrigin = performance.now();
         page.heard = page.heardNow();
+        page.stampDue = true;
         done();
       };
       var check = function() {
@@ -1097,6 +1106,7 @@ mergeInto(LibraryManager.library, {
     TessoraPage.passes = 0;
     TessoraPage.clockSkip = 0;
     TessoraPage.skipPending = false;
+    TessoraPage.stampDue = false;
     TessoraPage.waitSince = null;
     TessoraPage.behind = false;
     TessoraPage.networkWaits = 0;
