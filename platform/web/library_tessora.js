@@ -67,12 +67,13 @@ mergeInto(LibraryManager.library, {
     // baseLatency, keeps the picture within 25 ms of the sound measured at the output of all three
     // engines here (WebKitGTK 62 ms, Chromium about 33, Firefox about 35).
     assumedLatency: 0.04,
-    // How long (s) a pass takes from the canvas to the screen: the browser composites it and puts
-    // it up one or two frames later. Each pass is drawn for the music heard when it is seen: a
-    // recording of the screen and the sound (bench/web/screen-sync.mjs) found the picture 21-28 ms
-    // behind the sound in Chromium, 21-38 in Firefox and 13-33 in WebKitGTK (medians of 30 s runs)
-    // when the passes were drawn for the music heard as they were drawn.
-    displayDelay: 0.015,
+    // How long (s) a pass takes from the canvas to the screen, where it is seen: each pass is
+    // drawn for the music heard then. Recorded from the screen and the sound here
+    // (bench/web/screen-sync.mjs), the browsers put a pass up 9 to 20 ms after it is drawn
+    // (Chromium about 9, Firefox and WebKitGTK about 20), and their sound comes 33 to 62 ms after
+    // the audio clock (assumedLatency's figures). One figure serves the three: 10 ms keeps the
+    // picture on the screen within about 20 ms of the sound in each, on either side.
+    displayDelay: 0.01,
     channel: null,                   // MessageChannel for yielding without a timer's delay
     context: null,                   // the stage's 2D context
     // The music as it arrives (page.js starts the fetch): bytes waiting for the decoder, what the

@@ -72,11 +72,15 @@ bool WebAudioLibrary::play(std::uint32_t handle, bool) {
 std::int32_t WebAudioLibrary::fetch_data(std::uint32_t handle, void* buffer,
                                          std::uint32_t request) {
     if (request != kDataFft2048 || buffer == nullptr || handle == 0 || handle != handle_) return -1;
-    // Frames heard so far; before the start none (the window is then all silence).
+    // Frames heard so far; before the start none (the window is then all silence). While the
+    // music waits for the network the run's clock may stand a little past its last frame (it is
+    // carried on between the audio clock's steps and never goes back): the window then ends at
+    // that frame, not in music that has not come yet. After the music's end it reads silence.
     const double seconds = tessora_page_audio_position();
-    const std::int64_t heard =
-        seconds > 0.0 ? static_cast<std::int64_t>(std::floor(seconds * rate_)) : 0;
-    page_music().spectrum_ending_at(heard, static_cast<float*>(buffer));
+    StreamedMusic& music = page_music();
+    std::int64_t heard = seconds > 0.0 ? static_cast<std::int64_t>(std::floor(seconds * rate_)) : 0;
+    if (!music.finished() && heard > music.frames()) heard = music.frames();
+    music.spectrum_ending_at(heard, static_cast<float*>(buffer));
     last_heard_ = heard;
     return static_cast<std::int32_t>(kSpectrumBins * sizeof(float));
 }

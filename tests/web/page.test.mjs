@@ -610,6 +610,53 @@ test('after each of 15 waits for the network the picture follows the music heard
   }
 });
 
+// While the music waits for the network the run's clock may stand a little past the music's last
+// frame (it is carried on between the audio clock's steps and never goes back); the passes then
+// read the music up to that frame, never silence where the music has not come yet. With an audio
+// clock that moves in 50 ms steps, as WebKitGTK's does, and 8 waits, every pass of the first 22 s
+// is tessora-replay's at the times the page drew it (which reads the whole music).
+test('while the music waits for the network the passes read only music that came', async () => {
+  const stream = musicDelivery({rate: 131072, holdAt: 16384 * 24});
+  const {page, close} = await openPage({
+    deliver: stream.deliver, query: '?record-passes=22',
+    setUp: () => {
+      const time = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'currentTime');
+      Object.defineProperty(BaseAudioContext.prototype, 'currentTime', {
+        configurable: true,
+        get() {
+          return Math.floor(time.get.call(this) / 0.05) * 0.05;
+        },
+      });
+    },
+  });
+  try {
+    await pollPage(page, launcherShown);
+    await page.click('#start');
+    let waits = 0;
+    while (waits < 8) {
+      const s = await statusWhen(page, `(s) => s.running && s.behind && s.networkWaits > ${waits}`,
+                                 {limitMs: 60000});
+      waits = s.networkWaits;
+      if (waits < 8) stream.more(65536);
+    }
+    stream.release();
+    await statusWhen(page, (s) => s.running && s.audioPosition > 22.5, {limitMs: 60000});
+    await page.keyboard.press('Escape');
+    await pollPage(page, launcherShown);
+    const passes = await pollPage(page, () => {
+      const p = window.tessoraPasses;
+      return p && p.every((pass) => pass.hash !== null) ? p : null;
+    });
+    const replayed = await replayFrameDigests(passes);
+    const first = passes.findIndex((pass, n) => pass.hash !== replayed[n]);
+    assert.equal(first, -1, first < 0 ? '' : `pass ${first} (at ${passes[first].elapsed} ms, ` +
+                 `frame ${passes[first].heard}) differs from tessora-replay's`);
+  } finally {
+    stream.breakOff();
+    await close();
+  }
+});
+
 // Samples the page's status every few milliseconds from the click until the music is `seconds`
 // in: [{passes, audioPosition}] while the run is on, and the status at the end.
 const traceRun = (page, seconds) => page.evaluate(async (seconds) => {
