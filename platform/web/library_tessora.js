@@ -71,8 +71,9 @@ mergeInto(LibraryManager.library, {
     // drawn for the music heard then. Recorded from the screen and the sound here
     // (bench/web/screen-sync.mjs), the browsers put a pass up 9 to 20 ms after it is drawn
     // (Chromium about 9, Firefox and WebKitGTK about 20), and their sound comes 33 to 62 ms after
-    // the audio clock (assumedLatency's figures). One figure serves the three: 10 ms keeps the
-    // picture on the screen within about 20 ms of the sound in each, on either side.
+    // the audio clock (assumedLatency's figures). One figure serves the three: with 10 ms the
+    // picture on the screen was within 26 ms of the sound in each (medians of 30 s runs: Chromium
+    // -10 to +2 ms, Firefox -25 to -11, WebKitGTK +7 to +13).
     displayDelay: 0.01,
     channel: null,                   // MessageChannel for yielding without a timer's delay
     context: null,                   // the stage's 2D context

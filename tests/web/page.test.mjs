@@ -573,6 +573,34 @@ for (const c of outages) {
   });
 }
 
+// Makes the run wait for the network `count` times: each time the music has waited (its status
+// `behind`), the server sends 64 KiB more (about 1.4 s of music) and the music resumes.
+async function forceWaits(page, stream, count) {
+  let waits = 0;
+  while (waits < count) {
+    const s = await statusWhen(page, `(s) => s.running && s.behind && s.networkWaits > ${waits}`,
+                               {limitMs: 60000});
+    waits = s.networkWaits;
+    stream.more(65536);
+    await statusWhen(page, `(s) => !s.behind || s.networkWaits > ${waits}`);
+  }
+}
+
+// The passes the run recorded (?record-passes), once each has its digest, after it checked that
+// every one is tessora-replay's frame at the elapsed time and the music frame the page drew it at.
+async function recordedPassesReplayed(page) {
+  const passes = await pollPage(page, () => {
+    const p = window.tessoraPasses;
+    return p && p.every((pass) => pass.hash !== null) ? p : null;
+  });
+  const replayed = await replayFrameDigests(passes);
+  assert.equal(replayed.length, passes.length);
+  const first = passes.findIndex((pass, n) => pass.hash !== replayed[n]);
+  assert.equal(first, -1, first < 0 ? '' : `pass ${first} (at ${passes[first].elapsed} ms, ` +
+               `frame ${passes[first].heard}) differs from tessora-replay's`);
+  return passes;
+}
+
 // The network stalls again and again during the run: after 9 s of the music, the server sends
 // 64 KiB more (about 1.4 s of music: the music resumes with 1 s in hand) each time the music has
 // waited for it, 15 times. After each wait the picture's clock takes up the music heard within a frame (the run's
@@ -583,14 +611,7 @@ test('after each of 15 waits for the network the picture follows the music heard
   try {
     await pollPage(page, launcherShown);
     await page.click('#start');
-    let waits = 0;
-    while (waits < 15) {
-      const s = await statusWhen(page, `(s) => s.running && s.behind && s.networkWaits > ${waits}`,
-                                 {limitMs: 60000});
-      waits = s.networkWaits;
-      stream.more(65536);
-      await statusWhen(page, `(s) => !s.behind || s.networkWaits > ${waits}`);
-    }
+    await forceWaits(page, stream, 15);
     const s = await page.evaluate(() => window.tessoraStatus());
     assert.ok(s.running, 'still running');
     const afterWaits = s.pictureOffsetsAfterWaits;
@@ -632,25 +653,12 @@ test('while the music waits for the network the passes read only music that came
   try {
     await pollPage(page, launcherShown);
     await page.click('#start');
-    let waits = 0;
-    while (waits < 8) {
-      const s = await statusWhen(page, `(s) => s.running && s.behind && s.networkWaits > ${waits}`,
-                                 {limitMs: 60000});
-      waits = s.networkWaits;
-      if (waits < 8) stream.more(65536);
-    }
+    await forceWaits(page, stream, 8);
     stream.release();
     await statusWhen(page, (s) => s.running && s.audioPosition > 22.5, {limitMs: 60000});
     await page.keyboard.press('Escape');
     await pollPage(page, launcherShown);
-    const passes = await pollPage(page, () => {
-      const p = window.tessoraPasses;
-      return p && p.every((pass) => pass.hash !== null) ? p : null;
-    });
-    const replayed = await replayFrameDigests(passes);
-    const first = passes.findIndex((pass, n) => pass.hash !== replayed[n]);
-    assert.equal(first, -1, first < 0 ? '' : `pass ${first} (at ${passes[first].elapsed} ms, ` +
-                 `frame ${passes[first].heard}) differs from tessora-replay's`);
+    await recordedPassesReplayed(page);
   } finally {
     stream.breakOff();
     await close();
@@ -737,10 +745,7 @@ test('a live run\'s passes over its first 30 s are the renderer\'s at the times 
     await statusWhen(page, (s) => s.running && s.audioPosition > 31, {limitMs: 120000});
     await page.keyboard.press('Escape');
     await pollPage(page, launcherShown);
-    const passes = await pollPage(page, () => {
-      const p = window.tessoraPasses;
-      return p && p.every((pass) => pass.hash !== null) ? p : null;
-    });
+    const passes = await recordedPassesReplayed(page);
     assert.ok(passes.length > 1500, `${passes.length} passes recorded`);
     assert.ok(passes.at(-1).elapsed >= 29900, `the last at ${passes.at(-1).elapsed} ms`);
     // Each pass drawn with the music heard, at the run's clock: the music's position.
@@ -758,11 +763,6 @@ test('a live run\'s passes over its first 30 s are the renderer\'s at the times 
     // The bound the test of 15 waits holds a whole run to: the page's clock carries the audio
     // clock's steps on, and a busy machine's steps come late.
     assert.ok(worst <= 45, `a pass's clock ${worst.toFixed(1)} ms from the music heard`);
-    const replayed = await replayFrameDigests(passes);
-    assert.equal(replayed.length, passes.length);
-    const first = passes.findIndex((pass, n) => pass.hash !== replayed[n]);
-    assert.equal(first, -1, first < 0 ? '' : `pass ${first} (at ${passes[first].elapsed} ms, ` +
-                 `frame ${passes[first].heard}) differs from tessora-replay's`);
   } finally {
     await close();
   }
