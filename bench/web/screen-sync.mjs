@@ -223,67 +223,65 @@ async function recordRuns() {
     process.exit(1);
   }
   try {
-    for (let n = 1; n <= runs; n++) {
-      // With waits: the music arrives faster than it plays, then stops after 384 KiB (some 9 s);
-      // each time the music has waited for it, 64 KiB more (some 1.4 s) come.
-      const stream = waits ? musicDelivery({rate: 131072, holdAt: 16384 * 24}) : null;
-      const site = await serveSite(stream ? {deliver: stream.deliver} : {});
-      const dir = keep ? join(keep, `${args[0]}-${n}`) : mkdtempSync(join(tmpdir(), 'tessora-sync-'));
-      mkdirSync(dir, {recursive: true});
-      const session = engine.name === 'Chromium' ? await openChromiumWindow(desktop) : await engine.open(desktop);
-      try {
-        await session.goto(`${site.url}?record-passes=${seconds}`);
-        const deadline = Date.now() + 120000;
-        while (!(await session.evaluate(() => document.body.classList.contains('ready') &&
-                                               !document.getElementById('start').disabled))) {
-          if (Date.now() > deadline) throw new Error('the button never became usable');
-          await pause(100);
-        }
-        const recorder = startRecorder(desktop, dir);
-        await pause(1500);  // the sound's stamps settle in its first second
-        await session.click('#start');
-        let status;
-        let waited = 0;
-        for (;;) {
-          status = await session.evaluate(() => window.tessoraStatus());
-          if (!status.running && status.passes > 0) break;
-          if (status.running && status.audioPosition > seconds + 0.5) break;
-          if (stream && status.behind && status.networkWaits > waited) {
-            waited = status.networkWaits;
-            if (waited < waits) stream.more(65536);
-            else stream.release();
-          }
-          await pause(stream ? 20 : 200);
-        }
-        stream?.release();
-        const record = await session.evaluate(() => ({
-          passes: window.tessoraPasses, fullScreen: document.fullscreenElement !== null,
-          networkWaits: window.tessoraStatus().networkWaits,
-        }));
-        await recorder.stop();
-        writeFileSync(join(dir, 'record.json'), JSON.stringify(record));
-        await session.key('Escape').catch(() => {});
-        results.push(await measure(n, dir, record));
-      } finally {
-        stream?.breakOff();
-        await session.close().catch(() => {});
-        await site.close();
-        if (!keep) rmSync(dir, {recursive: true, force: true});
-      }
-    }
+    for (let n = 1; n <= runs; n++) results.push(await recordRun(n, desktop));
   } finally {
     await desktop.close();
   }
 }
 
-async function measure(n, dir, record) {
-  const passes = record.passes.filter((p) => p.hash);
-  const {forms, mismatches} = await replayPasses(passes);
-  if (mismatches > 0) console.log(`run ${n}: ${mismatches} of ${passes.length} passes drawn again differ from the page's`);
-  const images = readScreen(dir);
-  const sound = readSound(dir);
-  const shown = matchImages(images, forms);
-  // Each pass's first image on the screen, and the image before it.
+// One run: the page loaded afresh, its button clicked with the recorder on, SECONDS of music
+// played (the server holding it back `waits` times), then measured.
+async function recordRun(n, desktop) {
+  // With waits: the music arrives faster than it plays, then stops after 384 KiB (some 9 s);
+  // each time the music has waited for it, 64 KiB more (some 1.4 s) come.
+  const stream = waits ? musicDelivery({rate: 131072, holdAt: 16384 * 24}) : null;
+  const site = await serveSite(stream ? {deliver: stream.deliver} : {});
+  const dir = keep ? join(keep, `${args[0]}-${n}`) : mkdtempSync(join(tmpdir(), 'tessora-sync-'));
+  mkdirSync(dir, {recursive: true});
+  const session = engine.name === 'Chromium' ? await openChromiumWindow(desktop) : await engine.open(desktop);
+  try {
+    await session.goto(`${site.url}?record-passes=${seconds}`);
+    const deadline = Date.now() + 120000;
+    while (!(await session.evaluate(() => document.body.classList.contains('ready') &&
+                                           !document.getElementById('start').disabled))) {
+      if (Date.now() > deadline) throw new Error('the button never became usable');
+      await pause(100);
+    }
+    const recorder = startRecorder(desktop, dir);
+    await pause(1500);  // the sound's stamps settle in its first second
+    await session.click('#start');
+    let waited = 0;
+    for (;;) {
+      const status = await session.evaluate(() => window.tessoraStatus());
+      if (!status.running && status.passes > 0) break;
+      if (status.running && status.audioPosition > seconds + 0.5) break;
+      if (stream && status.behind && status.networkWaits > waited) {
+        waited = status.networkWaits;
+        if (waited < waits) stream.more(65536);
+        else stream.release();
+      }
+      await pause(stream ? 20 : 200);
+    }
+    stream?.release();
+    const record = await session.evaluate(() => ({
+      passes: window.tessoraPasses, fullScreen: document.fullscreenElement !== null,
+      networkWaits: window.tessoraStatus().networkWaits,
+    }));
+    await recorder.stop();
+    writeFileSync(join(dir, 'record.json'), JSON.stringify(record));
+    await session.key('Escape').catch(() => {});
+    return await measure(n, dir, record);
+  } finally {
+    stream?.breakOff();
+    await session.close().catch(() => {});
+    await site.close();
+    if (!keep) rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+// Each pass's arrival on the screen: [{pass, at}], `at` halfway between the last image without
+// it and the first with it; and how many images showed a pass.
+function arrivals(images, shown, passes) {
   const appeared = [];
   const seen = new Set();
   let matched = 0;
@@ -293,24 +291,19 @@ async function measure(n, dir, record) {
     matched++;
     if (seen.has(index)) continue;
     seen.add(index);
-    appeared.push({pass: passes[index], at: (images[i - 1].at + images[i].at) / 2,
-                   within: (images[i].at - images[i - 1].at) / 2});
+    appeared.push({pass: passes[index], at: (images[i - 1].at + images[i].at) / 2});
   }
-  const result = {run: n, fullScreen: record.fullScreen, drawn: passes.length, onScreen: appeared.length,
-                  images: images.length, matched};
-  if (appeared.length < 2) {
-    console.log(`run ${n}: ${appeared.length} passes seen on the screen (${images.length} images,` +
-                ` ${passes.length} passes drawn, full-screen ${record.fullScreen}): nothing to measure`);
-    return result;
-  }
-  const span = (appeared.at(-1).at - appeared[0].at) / 1000;
-  result.newImagesPerSecond = (appeared.length - 1) / span;
-  // The recording's sample k holds music sample k - lag; sample k was heard at sound.timeOf(k).
-  // The music stops while it waits for the network: the lag is constant over each stretch of
-  // sound between silences, and grows by about each silence's length. The first stretch's is
-  // found within 2 s of the picture's (the page may be that far off), each next one's within a
-  // beat of the music (240 ms) of the last plus the silence; then each half second's (local, so
-  // that a sample lost by the recorder or the engine does not shift the rest) within a beat of it.
+  return {appeared, matched};
+}
+
+// The music heard at system time `at` (ms), and which stretch of sound it is in, or null.
+// The recording's sample k holds music sample k - lag; sample k was heard at sound.timeOf(k).
+// The music stops while it waits for the network: the lag is constant over each stretch of
+// sound between silences, and grows by about each silence's length. The first stretch's is
+// found within 2 s of the picture's (the page may be that far off), each next one's within a
+// beat of the music (240 ms) of the last plus the silence; then each half second's (local, so
+// that a sample lost by the recorder or the engine does not shift the rest) within a beat of it.
+function musicHeard(sound, appeared) {
   const kAt = (at) => (at - sound.origin) / 1000 * rate;
   const stretches = soundStretches(sound.left).filter(([start, end]) => end - start >= rate / 2);
   const half = rate / 2;
@@ -326,33 +319,52 @@ async function measure(n, dir, record) {
       roughs.push(last === null ? null : lagAt(sound.left, music, start, last + start - stretches[index - 1][1]));
     }
   }
-  const lagCache = new Map();
-  const lagOf = (k) => {
-    const index = stretches.findIndex(([start, end]) => k >= start && k < end);
-    if (index < 0 || roughs[index] === null) return null;
-    const [start, end] = stretches[index];
+  const lags = new Map();
+  const heard = (at) => {
+    // The sample recorded at `at`, from the time of the samples around it.
+    let k = kAt(at);
+    const t = sound.timeOf(k);
+    if (t === null) return null;
+    k += (at - t) / 1000 * rate;
+    const stretch = stretches.findIndex(([start, end]) => k >= start && k < end);
+    if (stretch < 0 || roughs[stretch] === null) return null;
+    const [start, end] = stretches[stretch];
     const from = Math.min(start + Math.floor((k - start) / half) * half, end - half);
-    const key = `${index}:${from}`;
-    if (!lagCache.has(key)) lagCache.set(key, lagAt(sound.left, music, from, roughs[index]));
-    return {lag: lagCache.get(key), stretch: index};
+    const key = `${stretch}:${from}`;
+    if (!lags.has(key)) lags.set(key, lagAt(sound.left, music, from, roughs[stretch]));
+    const lag = lags.get(key);
+    return lag === null ? null : {ms: (k - lag) / rate * 1000, stretch};
   };
+  return {heard, stretches: stretches.length};
+}
+
+async function measure(n, dir, record) {
+  const passes = record.passes.filter((p) => p.hash);
+  const {forms, mismatches} = await replayPasses(passes);
+  if (mismatches > 0) console.log(`run ${n}: ${mismatches} of ${passes.length} passes drawn again differ from the page's`);
+  const images = readScreen(dir);
+  const {appeared, matched} = arrivals(images, matchImages(images, forms), passes);
+  const result = {run: n, fullScreen: record.fullScreen, drawn: passes.length, onScreen: appeared.length,
+                  images: images.length, matched};
+  if (appeared.length < 2) {
+    console.log(`run ${n}: ${appeared.length} passes seen on the screen (${images.length} images,` +
+                ` ${passes.length} passes drawn, full-screen ${record.fullScreen}): nothing to measure`);
+    return result;
+  }
+  result.newImagesPerSecond = (appeared.length - 1) / ((appeared.at(-1).at - appeared[0].at) / 1000);
+  const {heard, stretches} = musicHeard(readSound(dir), appeared);
   const offsets = [];
   const afterWaits = [];
   let stretch = 0;
   for (const a of appeared) {
-    // The sample recorded at a.at, from the time of the samples around it.
-    let k = kAt(a.at);
-    const t = sound.timeOf(k);
-    if (t === null) continue;
-    k += (a.at - t) / 1000 * rate;
-    const found = lagOf(k);
-    if (found === null || found.lag === null) continue;
-    const offset = a.pass.elapsed - (k - found.lag) / rate * 1000;
+    const then = heard(a.at);
+    if (then === null) continue;
+    const offset = a.pass.elapsed - then.ms;
     offsets.push(offset);
-    if (found.stretch > stretch) afterWaits.push(offset);
-    stretch = found.stretch;
+    if (then.stretch > stretch) afterWaits.push(offset);
+    stretch = then.stretch;
   }
-  if (stretches.length > 1) result.afterWaitsMs = afterWaits;
+  if (stretches > 1) result.afterWaitsMs = afterWaits;
   offsets.sort((a, b) => a - b);
   if (offsets.length) {
     result.offsetMs = {median: percentile(offsets, 0.5), p5: percentile(offsets, 0.05),
@@ -360,17 +372,21 @@ async function measure(n, dir, record) {
                        p95: percentile(offsets, 0.95), min: offsets[0], max: offsets.at(-1),
                        count: offsets.length};
   }
+  report(result, record);
+  return result;
+}
+
+function report(result, record) {
   const o = result.offsetMs;
-  console.log(`run ${n}: full-screen ${record.fullScreen}; ${passes.length} passes drawn,` +
-              ` ${appeared.length} reached the screen (${result.newImagesPerSecond.toFixed(1)} new images/s;` +
-              ` ${matched} of ${images.length} screen images are passes);` +
+  console.log(`run ${result.run}: full-screen ${record.fullScreen}; ${result.drawn} passes drawn,` +
+              ` ${result.onScreen} reached the screen (${result.newImagesPerSecond.toFixed(1)} new images/s;` +
+              ` ${result.matched} of ${result.images} screen images are passes);` +
               ` picture - sound ${o ? `median ${o.median.toFixed(1)} ms, 5-95 % ${o.p5.toFixed(1)} .. ` +
                                       `${o.p95.toFixed(1)}, ${o.min.toFixed(1)} .. ${o.max.toFixed(1)} over ${o.count} passes,` +
                                       ` ${o.beyond45} beyond 45 ms either way`
                                     : 'not measured (no music heard?)'}` +
               (record.networkWaits ? `; ${record.networkWaits} waits for the network, the first pass after each` +
-                                     ` ${(result.afterWaitsMs ?? []).map((o) => o.toFixed(1)).join(', ')} ms` : ''));
-  return result;
+                                     ` ${(result.afterWaitsMs ?? []).map((v) => v.toFixed(1)).join(', ')} ms` : ''));
 }
 
 const medians = results.filter((r) => r.offsetMs).map((r) => r.offsetMs.median).sort((a, b) => a - b);
