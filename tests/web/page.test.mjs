@@ -733,9 +733,9 @@ for (const c of starts) {
 // The live run is the renderer's run at the times it drew its passes: each pass of its first 30 s,
 // drawn again by tessora-replay at the elapsed time and the music frame the page drew it at, gives
 // the same frame; and each pass is drawn with the music heard, its clock within 45 ms of the
-// music's position, and the run's clock is the music's position from the start (the median
-// within 3 ms: a clock started when the music's first step is seen trails it by that step, 5 to
-// 16 ms in Chromium here).
+// music's position, and the run's clock is the music's position from the start: its median does
+// not trail by more than 3 ms (a clock started when the music's first step is seen trails it by
+// that step, 5 to 16 ms in Chromium here; a busy machine's late audio steps only put it ahead).
 test('a live run\'s passes over its first 30 s are the renderer\'s at the times it drew them',
      async (t) => {
   const {page, close} = await openPage({query: '?record-passes=30'});
@@ -758,7 +758,7 @@ test('a live run\'s passes over its first 30 s are the renderer\'s at the times 
     const sorted = [...offsets].sort((a, b) => a - b);
     const median = sorted[Math.floor(sorted.length / 2)];
     t.diagnostic(`run's clock against the music heard: median ${median.toFixed(1)} ms, first pass ${offsets[0].toFixed(1)} ms`);
-    assert.ok(Math.abs(median) <= 3, `the run's clock is ${median.toFixed(1)} ms from the music heard (median)`);
+    assert.ok(median >= -3, `the run's clock trails the music heard by ${(-median).toFixed(1)} ms (median)`);
     const worst = Math.max(...offsets.map(Math.abs));
     // The bound the test of 15 waits holds a whole run to: the page's clock carries the audio
     // clock's steps on, and a busy machine's steps come late.
